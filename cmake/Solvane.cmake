@@ -1,0 +1,68 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+# solvane_library(NAME <target> [LIBS <targets...>] [SOURCES <files...>])
+# A static library of one folder. Without SOURCES it takes every .cpp in the folder
+# (not below it), so new files need no edit here.
+function(solvane_library)
+  cmake_parse_arguments(A "" "NAME" "LIBS;SOURCES" ${ARGN})
+  if(NOT A_SOURCES)
+    file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  add_library(${A_NAME} STATIC ${A_SOURCES})
+  target_include_directories(${A_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
+  if(A_LIBS)
+    target_link_libraries(${A_NAME} PUBLIC ${A_LIBS})
+  endif()
+endfunction()
+
+# solvane_tests(LABEL <label> LIBS <targets...> [SOURCES <files>])
+# Every *_test.cpp in the calling folder becomes one GoogleTest executable and one CTest test,
+# labelled LABEL. The test runs in the build tree with SOLVANE_SOURCE_DIR and SOLVANE_BINARY_DIR set.
+function(solvane_tests)
+  cmake_parse_arguments(A "" "LABEL" "LIBS;SOURCES;EXTRA_LABELS" ${ARGN})
+  if(NOT A_SOURCES)
+    file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  endif()
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" prefix "${rel}")
+  foreach(src IN LISTS A_SOURCES)
+    get_filename_component(stem ${src} NAME_WE)
+    set(exe "${prefix}_${stem}")
+    add_executable(${exe} ${src})
+    target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${exe} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+    target_compile_definitions(${exe} PRIVATE
+      SOLVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}" SOLVANE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    add_test(NAME ${exe} COMMAND ${exe})
+    set_tests_properties(${exe} PROPERTIES LABELS "${A_LABEL};${A_EXTRA_LABELS}"
+      ENVIRONMENT "SOLVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR};SOLVANE_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  endforeach()
+endfunction()
+
+# solvane_bundle(NAME <deliverable> SOURCES <files> LIBS <targets> EXPORTS <symbols...>)
+# A loadable deliverable: build/bundles/<name>/<name>.so plus build/bundles/<name>/Resources/.
+# Only the format's entry points (EXPORTS) are visible; everything else binds inside the module
+# (-Bsymbolic and a version script), so two deliverables in one process share no object or global.
+# The bundle's identifier, its folder name, is compiled into the module as kSolvaneBundleIdentifier.
+function(solvane_bundle)
+  cmake_parse_arguments(A "" "NAME" "SOURCES;LIBS;EXPORTS" ${ARGN})
+  set(dir ${PROJECT_BINARY_DIR}/bundles/${A_NAME})
+  set(identity ${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_identity.cpp)
+  file(WRITE ${identity}
+    "// Generated: the identifier of this deliverable's bundle.\n"
+    "extern \"C\" __attribute__((visibility(\"hidden\"))) const char kSolvaneBundleIdentifier[] = \"${A_NAME}\";\n")
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}.map)
+  list(JOIN A_EXPORTS ";\n    " exported)
+  if(A_EXPORTS)
+    file(WRITE ${script} "{\n  global:\n    ${exported};\n  local: *;\n};\n")
+  else()
+    file(WRITE ${script} "{\n  local: *;\n};\n")
+  endif()
+  add_library(${A_NAME} MODULE ${A_SOURCES} ${identity})
+  target_include_directories(${A_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${A_NAME} PRIVATE ${A_LIBS})
+  target_link_options(${A_NAME} PRIVATE -Wl,--version-script=${script} -Wl,-Bsymbolic -Wl,--no-undefined)
+  set_target_properties(${A_NAME} PROPERTIES PREFIX "" OUTPUT_NAME ${A_NAME}
+    LIBRARY_OUTPUT_DIRECTORY ${dir} LINK_DEPENDS ${script})
+  file(MAKE_DIRECTORY ${dir}/Resources)
+endfunction()
