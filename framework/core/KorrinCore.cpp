@@ -1,0 +1,1 @@
+// Placeholder translation unit so the core library exists before its classes do.
