@@ -1,0 +1,304 @@
+#include "framework/core/RingBuffer.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+// Caller errors (a count above the size, a pitched read beyond one turn): they abort in unoptimised
+// builds so the fault is found, and are clamped in optimised builds, where the audio thread runs.
+#if defined(__OPTIMIZE__)
+#define RING_EXPECT(cond) ((void)0)
+#else
+#define RING_EXPECT(cond) assert(cond)
+#endif
+
+namespace
+{
+
+void ZeroSamples(float* destination, int64_t count)
+{
+    if (count > 0) std::memset(destination, 0, size_t(count) * sizeof(float));
+}
+
+void AddFour(float* destination, const float* source, int32_t count)
+{
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        destination[i] += source[i];
+        destination[i + 1] += source[i + 1];
+        destination[i + 2] += source[i + 2];
+        destination[i + 3] += source[i + 3];
+    }
+    for (; i < count; ++i)
+        destination[i] += source[i];
+}
+
+void ScaleFour(float* buffer, float gain, int32_t count)
+{
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        buffer[i] *= gain;
+        buffer[i + 1] *= gain;
+        buffer[i + 2] *= gain;
+        buffer[i + 3] *= gain;
+    }
+    for (; i < count; ++i)
+        buffer[i] *= gain;
+}
+
+} // namespace
+
+RingBuffer::RingBuffer() = default;
+
+RingBuffer::~RingBuffer()
+{
+    FreeStorage();
+}
+
+void RingBuffer::FreeStorage()
+{
+    std::free(fBuffer);
+    std::free(fScratch);
+    fBuffer = nullptr;
+    fScratch = nullptr;
+    fSize = 0;
+    fCapacity = 0;
+    fInitialised = false;
+}
+
+OSErr RingBuffer::Init(int32_t size, int32_t hostBlockSize)
+{
+    FreeStorage();
+    fPutPos = 0;
+    fGetPos = 0;
+    fHostBlockSize = hostBlockSize;
+    if (size < 1) return paramErr;
+    fBuffer = static_cast<float*>(std::calloc(size_t(size), sizeof(float)));
+    fScratch = static_cast<float*>(std::calloc(size_t(size) + 200, sizeof(float)));
+    if (!fBuffer || !fScratch) {
+        FreeStorage();
+        return memFullErr;
+    }
+    fSize = size;
+    fCapacity = size;
+    fInitialised = true;
+    return noErr;
+}
+
+int32_t RingBuffer::Wrap(int64_t position) const
+{
+    if (fSize <= 0) return 0;
+    if (position < 0) {
+        position %= fSize;
+        if (position < 0) position += fSize;
+    } else if (position >= fSize) {
+        position %= fSize;
+    }
+    return int32_t(position);
+}
+
+int32_t RingBuffer::ClampCount(int32_t count) const
+{
+    RING_EXPECT(count >= 0 && count <= fSize);
+    return std::clamp(count, int32_t(0), fSize);
+}
+
+void RingBuffer::SetBufSize(int32_t size)
+{
+    if (size < 1 || size > fCapacity) return;
+    fSize = size;
+    fPutPos = Wrap(fPutPos);
+    fGetPos = Wrap(fGetPos);
+}
+
+int32_t RingBuffer::Put(const float* source, int32_t count)
+{
+    if (!fBuffer || count <= 0) return 0;
+    const int32_t n = ClampCount(count);
+    const int32_t pos = Wrap(fPutPos);
+    const int32_t first = std::min(n, fSize - pos);
+    std::memcpy(fBuffer + pos, source, size_t(first) * sizeof(float));
+    std::memcpy(fBuffer, source + first, size_t(n - first) * sizeof(float));
+    fPutPos = Wrap(int64_t(pos) + n);
+    return 0;
+}
+
+void RingBuffer::Get(float* destination, int32_t count)
+{
+    if (count <= 0) return;
+    if (!fBuffer) {
+        ZeroSamples(destination, count);
+        return;
+    }
+    const int32_t n = ClampCount(count);
+    const int32_t pos = Wrap(fGetPos);
+    const int32_t first = std::min(n, fSize - pos);
+    std::memcpy(destination, fBuffer + pos, size_t(first) * sizeof(float));
+    std::memcpy(destination + first, fBuffer, size_t(n - first) * sizeof(float));
+    ZeroSamples(destination + n, int64_t(count) - n);
+    fGetPos = Wrap(int64_t(pos) + n);
+}
+
+void RingBuffer::GetAndClear(float* destination, int32_t count)
+{
+    if (count <= 0) return;
+    if (!fBuffer) {
+        ZeroSamples(destination, count);
+        return;
+    }
+    const int32_t n = ClampCount(count);
+    const int32_t pos = Wrap(fGetPos);
+    const int32_t first = std::min(n, fSize - pos);
+    std::memcpy(destination, fBuffer + pos, size_t(first) * sizeof(float));
+    std::memcpy(destination + first, fBuffer, size_t(n - first) * sizeof(float));
+    ZeroSamples(fBuffer + pos, first);
+    ZeroSamples(fBuffer, n - first);
+    ZeroSamples(destination + n, int64_t(count) - n);
+    fGetPos = Wrap(int64_t(pos) + n);
+}
+
+void RingBuffer::Add(const float* source, int32_t count, float gain)
+{
+    if (!fBuffer || count <= 0) return;
+    const int32_t n = ClampCount(count);
+    int32_t pos = Wrap(fPutPos);
+    for (int32_t i = 0; i < n; ++i) {
+        fBuffer[pos] = gain * fBuffer[pos] + source[i];
+        if (++pos == fSize) pos = 0;
+    }
+    fPutPos = pos;
+}
+
+void RingBuffer::AddFast(const float* source, int32_t count)
+{
+    if (!fBuffer || count <= 0) return;
+    const int32_t n = ClampCount(count);
+    const int32_t pos = Wrap(fPutPos);
+    const int32_t first = std::min(n, fSize - pos);
+    AddFour(fBuffer + pos, source, first);
+    AddFour(fBuffer, source + first, n - first);
+    fPutPos = Wrap(int64_t(pos) + n);
+}
+
+void RingBuffer::Scale(int32_t count, float gain)
+{
+    if (!fBuffer || count <= 0) return;
+    const int32_t n = ClampCount(count);
+    const int32_t start = Wrap(int64_t(fPutPos) - n);
+    const int32_t first = std::min(n, fSize - start);
+    ScaleFour(fBuffer + start, gain, first);
+    ScaleFour(fBuffer, gain, n - first);
+}
+
+void RingBuffer::Clear()
+{
+    if (fBuffer) ZeroSamples(fBuffer, fSize);
+}
+
+void RingBuffer::GetPitched(float* destination, float rate, int32_t count)
+{
+    if (count <= 0) return;
+    // A rate that is negative, not finite or so large that the read position would leave the
+    // 32-bit range is a caller error; the read then gives silence and leaves the position alone.
+    const bool usable = fBuffer && std::isfinite(rate) && rate >= 0.0f && double(count) * rate < 1073741824.0;
+    if (!usable) {
+        RING_EXPECT(!fBuffer);
+        ZeroSamples(destination, count);
+        return;
+    }
+    RING_EXPECT(double(count) * rate < fSize);
+    const int32_t start = Wrap(fGetPos);
+    const int64_t size = fSize;
+    float x = float(start);
+    for (int32_t i = 0; i < count; ++i) {
+        const int64_t k = int64_t(x);
+        int64_t i0 = k;
+        if (i0 >= size) {
+            i0 -= size;
+            if (i0 >= size) i0 %= size; // beyond one turn: a caller error, kept inside the ring
+        }
+        int64_t i1 = i0 + 1;
+        if (i1 == size) i1 = 0;
+        const float f = x - float(k);
+        destination[i] = (1.0f - f) * fBuffer[i0] + f * fBuffer[i1];
+        x += rate;
+    }
+    fGetPos = Wrap(int64_t(start) + int64_t(float(count) * rate));
+}
+
+void RingBuffer::GetResampled(float* destination, int32_t factor, int32_t mode, const float* coefficients,
+                              int32_t taps, int32_t count)
+{
+    if (count <= 0 || (mode != 0 && mode != 1)) return;
+    const bool usable = fBuffer && coefficients && factor >= 1 && taps >= 0;
+    // The samples the read needs must fit the ring (and so the scratch).
+    const int64_t needed = mode == 0 ? (int64_t(taps) + count) / std::max(factor, 1)
+                                     : int64_t(count) * std::max(factor, 1) + taps;
+    if (!usable || needed > fSize) {
+        RING_EXPECT(!fBuffer);
+        ZeroSamples(destination, count);
+        return;
+    }
+    if (mode == 0) {
+        const int32_t perPhase = taps / factor;
+        OffsetGetPos(-perPhase);
+        Get(fScratch, int32_t(needed));
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t k = factor - 1 + i;
+            const int32_t q = k / factor;
+            const int32_t r = k % factor;
+            float sum = 0.0f;
+            for (int32_t j = 0; j < perPhase; ++j)
+                sum += fScratch[q + j] * coefficients[(factor - 1 - r) + j * factor];
+            destination[i] = sum;
+        }
+    } else {
+        OffsetGetPos(-taps);
+        Get(fScratch, int32_t(needed));
+        for (int32_t i = 0; i < count; ++i) {
+            const float* in = fScratch + int64_t(i) * factor;
+            float sum = 0.0f;
+            for (int32_t j = 0; j < taps; ++j)
+                sum += in[j] * coefficients[j];
+            destination[i] = sum;
+        }
+    }
+}
+
+void RingBuffer::GetFIRRED(float* destination, int32_t count, const float* coefficients, int32_t taps)
+{
+    if (count <= 0) return;
+    const bool usable = fBuffer && coefficients && taps >= 0 && int64_t(taps) + count <= fSize;
+    if (!usable) {
+        RING_EXPECT(!fBuffer);
+        ZeroSamples(destination, count);
+        return;
+    }
+    OffsetGetPos(-taps);
+    Get(fScratch, taps + count);
+    const int32_t used = 4 * (taps / 4);
+    for (int32_t i = 0; i < count; ++i) {
+        const float* in = fScratch + i;
+        float sum = 0.0f;
+        for (int32_t j = 0; j < used; j += 4)
+            sum += in[j] * coefficients[j] + in[j + 1] * coefficients[j + 1] +
+                   in[j + 2] * coefficients[j + 2] + in[j + 3] * coefficients[j + 3];
+        destination[i] = sum;
+    }
+}
+
+int32_t RingBuffer::Gettable() const
+{
+    if (fPutPos > fGetPos) return fPutPos - fGetPos;
+    if (fPutPos == fGetPos) return 0;
+    return fPutPos + fSize - fGetPos;
+}
+
+bool RingBuffer::HasNan() const
+{
+    for (int32_t i = 0; i < fSize; ++i)
+        if (std::isnan(fBuffer[i])) return true;
+    return false;
+}

@@ -1,0 +1,350 @@
+#include "framework/core/RingBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <random>
+#include <vector>
+
+namespace
+{
+
+std::vector<float> Contents(const RingBuffer& ring)
+{
+    return std::vector<float>(ring.GetBufPtr(), ring.GetBufPtr() + ring.GetBufSize());
+}
+
+// A ring of the given size holding 0, 1, 2, ... with both positions at 0.
+void FillRamp(RingBuffer& ring, int32_t size)
+{
+    ASSERT_EQ(ring.Init(size, 0), noErr);
+    std::vector<float> ramp(size);
+    std::iota(ramp.begin(), ramp.end(), 0.0f);
+    ring.Put(ramp.data(), size);
+}
+
+// The obvious model: every sample addressed modulo the size, one at a time.
+struct ModelRing {
+    std::vector<float> s;
+    int64_t put = 0, get = 0;
+    int64_t size() const { return int64_t(s.size()); }
+    size_t at(int64_t p) const { return size_t(((p % size()) + size()) % size()); }
+    void Put(const float* src, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            s[at(put + i)] = src[i];
+        put = int64_t(at(put + n));
+    }
+    void Get(float* dst, int n, bool clear)
+    {
+        for (int i = 0; i < n; ++i) {
+            dst[i] = s[at(get + i)];
+            if (clear) s[at(get + i)] = 0.0f;
+        }
+        get = int64_t(at(get + n));
+    }
+    void Add(const float* src, int n, float g)
+    {
+        for (int i = 0; i < n; ++i)
+            s[at(put + i)] = g * s[at(put + i)] + src[i];
+        put = int64_t(at(put + n));
+    }
+    void AddFast(const float* src, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            s[at(put + i)] += src[i];
+        put = int64_t(at(put + n));
+    }
+    void Scale(int n, float g)
+    {
+        for (int i = 1; i <= n; ++i)
+            s[at(put - i)] *= g;
+    }
+};
+
+} // namespace
+
+TEST(RingBuffer, PositionsWrapIntoTheRing)
+{
+    enum Op { SetGet, SetPut, OffsetGet, OffsetPut, IncreaseGet, IncreasePut };
+    struct Row {
+        Op op;
+        int32_t start;
+        int32_t argument;
+        int32_t expected;
+    };
+    // Ring of 8 samples, host block 3.
+    const Row rows[] = {
+        {SetGet, 0, -3, 5},
+        {SetGet, 0, 19, 3},
+        {SetGet, 0, 8, 0},
+        {SetGet, 0, -8, 0},
+        {SetGet, 0, -17, 7},
+        {SetPut, 0, 7, 7},
+        {SetPut, 0, -1, 7},
+        {OffsetGet, 6, 4, 2},
+        {OffsetGet, 1, -2, 7},
+        {OffsetPut, 2, -2048, 2},
+        {OffsetPut, 5, 2147483647, 4},
+        {IncreaseGet, 6, 0, 1},
+        {IncreasePut, 4, 0, 7},
+        {IncreasePut, 5, 0, 0},
+    };
+    for (const Row& row : rows) {
+        RingBuffer ring;
+        ASSERT_EQ(ring.Init(8, 3), noErr);
+        ring.SetGetPos(row.start);
+        ring.SetPutPos(row.start);
+        switch (row.op) {
+        case SetGet:
+            ring.SetGetPos(row.argument);
+            break;
+        case SetPut:
+            ring.SetPutPos(row.argument);
+            break;
+        case OffsetGet:
+            ring.OffsetGetPos(row.argument);
+            break;
+        case OffsetPut:
+            ring.OffsetPutPos(row.argument);
+            break;
+        case IncreaseGet:
+            ring.IncreaseGetPos();
+            break;
+        case IncreasePut:
+            ring.IncreasePutPos();
+            break;
+        }
+        const bool isGet = row.op == SetGet || row.op == OffsetGet || row.op == IncreaseGet;
+        EXPECT_EQ(isGet ? ring.GetGetPos() : ring.GetPutPos(), row.expected)
+            << "op " << row.op << " from " << row.start << " by " << row.argument;
+    }
+}
+
+TEST(RingBuffer, PutAcrossTheEndFillsBothPieces)
+{
+    RingBuffer ring;
+    ASSERT_EQ(ring.Init(8, 0), noErr);
+    ring.SetPutPos(6);
+    const float in[4] = {1, 2, 3, 4};
+    ring.Put(in, 4);
+    EXPECT_EQ(ring.GetPutPos(), 2);
+    EXPECT_EQ(Contents(ring), (std::vector<float>{3, 4, 0, 0, 0, 0, 1, 2}));
+
+    // Scale touches exactly the samples just put, across the end too.
+    ring.Scale(3, 0.5f);
+    EXPECT_EQ(Contents(ring), (std::vector<float>{1.5f, 2, 0, 0, 0, 0, 1, 1}));
+
+    // Reading the whole ring with GetAndClear returns it in order from get and leaves it silent.
+    ring.SetGetPos(6);
+    std::vector<float> out(8);
+    ring.GetAndClear(out.data(), 8);
+    EXPECT_EQ(out, (std::vector<float>{1, 1, 1.5f, 2, 0, 0, 0, 0}));
+    EXPECT_EQ(Contents(ring), std::vector<float>(8, 0.0f));
+    EXPECT_EQ(ring.GetGetPos(), 6);
+}
+
+TEST(RingBuffer, RandomOperationsMatchAModuloModel)
+{
+    std::mt19937 rng(1234);
+    for (int32_t size : {1, 2, 3, 7, 8, 13, 64, 1000}) {
+        RingBuffer ring;
+        ASSERT_EQ(ring.Init(size, 0), noErr);
+        ModelRing model{std::vector<float>(static_cast<size_t>(size), 0.0f)};
+        std::uniform_int_distribution<int> count(0, size);
+        std::uniform_int_distribution<int> offset(-3 * size, 3 * size);
+        std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+        const size_t samples = static_cast<size_t>(size);
+        std::vector<float> src(samples), got(samples), want(samples);
+        for (int step = 0; step < 2000; ++step) {
+            const int n = count(rng);
+            for (float& v : src)
+                v = value(rng);
+            const float g = value(rng);
+            const int op = int(rng() % 9);
+            switch (op) {
+            case 0:
+                ring.Put(src.data(), n);
+                model.Put(src.data(), n);
+                break;
+            case 1:
+                ring.Get(got.data(), n);
+                model.Get(want.data(), n, false);
+                break;
+            case 2:
+                ring.GetAndClear(got.data(), n);
+                model.Get(want.data(), n, true);
+                break;
+            case 3:
+                ring.AddFast(src.data(), n);
+                model.AddFast(src.data(), n);
+                break;
+            case 4:
+                ring.Add(src.data(), n, g);
+                model.Add(src.data(), n, g);
+                break;
+            case 5:
+                ring.Scale(n, g);
+                model.Scale(n, g);
+                break;
+            case 6: {
+                const int d = offset(rng);
+                ring.OffsetPutPos(d);
+                model.put = int64_t(model.at(model.put + d));
+                break;
+            }
+            case 7: {
+                const int d = offset(rng);
+                ring.OffsetGetPos(d);
+                model.get = int64_t(model.at(model.get + d));
+                break;
+            }
+            case 8:
+                ring.Clear();
+                std::fill(model.s.begin(), model.s.end(), 0.0f);
+                break;
+            }
+            if (op == 1 || op == 2) {
+                ASSERT_EQ(std::vector<float>(got.begin(), got.begin() + n),
+                          std::vector<float>(want.begin(), want.begin() + n))
+                    << "size " << size << " step " << step;
+            }
+            ASSERT_EQ(ring.GetPutPos(), model.put) << "size " << size << " step " << step << " op " << op;
+            ASSERT_EQ(ring.GetGetPos(), model.get) << "size " << size << " step " << step << " op " << op;
+            ASSERT_EQ(Contents(ring), model.s) << "size " << size << " step " << step << " op " << op;
+        }
+    }
+}
+
+TEST(RingBuffer, PitchedReadAtRateOneEqualsGet)
+{
+    RingBuffer a, b;
+    FillRamp(a, 16);
+    FillRamp(b, 16);
+    a.SetGetPos(11);
+    b.SetGetPos(11);
+    std::vector<float> pitched(10), plain(10);
+    a.GetPitched(pitched.data(), 1.0f, 10);
+    b.Get(plain.data(), 10);
+    EXPECT_EQ(pitched, plain);
+    EXPECT_EQ(a.GetGetPos(), 5);
+}
+
+TEST(RingBuffer, PitchedReadInterpolatesAndAdvancesByTheTruncatedSpan)
+{
+    RingBuffer ring;
+    FillRamp(ring, 8);
+    std::vector<float> out(4);
+    ring.GetPitched(out.data(), 0.5f, 4);
+    EXPECT_EQ(out, (std::vector<float>{0, 0.5f, 1, 1.5f}));
+    EXPECT_EQ(ring.GetGetPos(), 2);
+
+    // Across the end: 7 is followed by 0, so the point halfway between is 3.5.
+    ring.SetGetPos(6);
+    std::vector<float> wrapped(6);
+    ring.GetPitched(wrapped.data(), 0.5f, 6);
+    EXPECT_EQ(wrapped, (std::vector<float>{6, 6.5f, 7, 3.5f, 0, 0.5f}));
+    EXPECT_EQ(ring.GetGetPos(), 1);
+
+    // The fraction of the end position is dropped: 3 x 0.75 = 2.25 advances by 2.
+    ring.SetGetPos(0);
+    std::vector<float> three(3);
+    ring.GetPitched(three.data(), 0.75f, 3);
+    EXPECT_EQ(three, (std::vector<float>{0, 0.75f, 1.5f}));
+    EXPECT_EQ(ring.GetGetPos(), 2);
+}
+
+TEST(RingBuffer, WithoutStorageReadsSilenceAndIgnoresWrites)
+{
+    RingBuffer ring;
+    EXPECT_EQ(ring.Init(0, 0), paramErr);
+    EXPECT_FALSE(ring.IsInitialised());
+    const float in[3] = {1, 2, 3};
+    ring.Put(in, 3);
+    ring.AddFast(in, 3);
+    ring.Scale(3, 2.0f);
+    std::vector<float> out(3, 9.0f);
+    ring.Get(out.data(), 3);
+    EXPECT_EQ(out, std::vector<float>(3, 0.0f));
+    out.assign(3, 9.0f);
+    ring.GetPitched(out.data(), 0.5f, 3);
+    EXPECT_EQ(out, std::vector<float>(3, 0.0f));
+    EXPECT_EQ(ring.GetGetPos(), 0);
+}
+
+TEST(RingBuffer, ACountAboveTheSizeIsACallerError)
+{
+    RingBuffer ring;
+    ASSERT_EQ(ring.Init(4, 0), noErr);
+    std::vector<float> in{1, 2, 3, 4, 5, 6}, out(6, 9.0f);
+#if defined(__OPTIMIZE__)
+    // Optimised builds clamp: only the size is copied and the rest of the output is silence.
+    ring.Put(in.data(), 6);
+    EXPECT_EQ(Contents(ring), (std::vector<float>{1, 2, 3, 4}));
+    EXPECT_EQ(ring.GetPutPos(), 0);
+    ring.Get(out.data(), 6);
+    EXPECT_EQ(out, (std::vector<float>{1, 2, 3, 4, 0, 0}));
+    EXPECT_EQ(ring.GetGetPos(), 0);
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(ring.Put(in.data(), 6), "");
+    EXPECT_DEATH(ring.Get(out.data(), 6), "");
+#endif
+}
+
+TEST(RingBuffer, FilteredReadsUseTheSamplesBeforeTheGetPosition)
+{
+    // Ring holding a ramp, get position 10: the filtered reads start taps samples back.
+    const int32_t g = 10;
+    {
+        RingBuffer ring;
+        FillRamp(ring, 32);
+        ring.SetGetPos(g);
+        const float average[4] = {0.25f, 0.25f, 0.25f, 0.25f};
+        std::vector<float> out(5);
+        ring.GetFIRRED(out.data(), 5, average, 4);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_FLOAT_EQ(out[size_t(i)], float(g + i) - 2.5f) << i;
+        EXPECT_EQ(ring.GetGetPos(), g + 5);
+    }
+    {
+        // Decimation by 2 with a two-tap average.
+        RingBuffer ring;
+        FillRamp(ring, 32);
+        ring.SetGetPos(g);
+        const float pair[2] = {0.5f, 0.5f};
+        std::vector<float> out(4);
+        ring.GetResampled(out.data(), 2, 1, pair, 2, 4);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FLOAT_EQ(out[size_t(i)], float(g - 2 + 2 * i) + 0.5f) << i;
+    }
+    {
+        // Interpolation by 2 with a linear-interpolation prototype gives the half-way points.
+        RingBuffer ring;
+        FillRamp(ring, 32);
+        ring.SetGetPos(g);
+        const float linear[4] = {0.5f, 1.0f, 0.5f, 0.0f};
+        std::vector<float> out(6);
+        ring.GetResampled(out.data(), 2, 0, linear, 4, 6);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_FLOAT_EQ(out[size_t(i)], float(g) - 1.5f + 0.5f * float(i)) << i;
+    }
+}
+
+TEST(RingBuffer, GettableAndNanReport)
+{
+    RingBuffer ring;
+    ASSERT_EQ(ring.Init(8, 0), noErr);
+    EXPECT_EQ(ring.Gettable(), 0);
+    ring.SetPutPos(5);
+    ring.SetGetPos(2);
+    EXPECT_EQ(ring.Gettable(), 3);
+    ring.SetGetPos(6);
+    EXPECT_EQ(ring.Gettable(), 7);
+    EXPECT_FALSE(ring.HasNan());
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    ring.Put(&nan, 1);
+    EXPECT_TRUE(ring.HasNan());
+}
