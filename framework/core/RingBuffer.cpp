@@ -1,5 +1,7 @@
 #include "framework/core/RingBuffer.h"
 
+#include "framework/core/BufferUtils.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -20,32 +22,6 @@ namespace
 void ZeroSamples(float* destination, int64_t count)
 {
     if (count > 0) std::memset(destination, 0, size_t(count) * sizeof(float));
-}
-
-void AddFour(float* destination, const float* source, int32_t count)
-{
-    int32_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        destination[i] += source[i];
-        destination[i + 1] += source[i + 1];
-        destination[i + 2] += source[i + 2];
-        destination[i + 3] += source[i + 3];
-    }
-    for (; i < count; ++i)
-        destination[i] += source[i];
-}
-
-void ScaleFour(float* buffer, float gain, int32_t count)
-{
-    int32_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        buffer[i] *= gain;
-        buffer[i + 1] *= gain;
-        buffer[i + 2] *= gain;
-        buffer[i + 3] *= gain;
-    }
-    for (; i < count; ++i)
-        buffer[i] *= gain;
 }
 
 } // namespace
@@ -177,8 +153,8 @@ void RingBuffer::AddFast(const float* source, int32_t count)
     const int32_t n = ClampCount(count);
     const int32_t pos = Wrap(fPutPos);
     const int32_t first = std::min(n, fSize - pos);
-    AddFour(fBuffer + pos, source, first);
-    AddFour(fBuffer, source + first, n - first);
+    AddBuffer(source, fBuffer + pos, first);
+    AddBuffer(source + first, fBuffer, n - first);
     fPutPos = Wrap(int64_t(pos) + n);
 }
 
@@ -188,8 +164,8 @@ void RingBuffer::Scale(int32_t count, float gain)
     const int32_t n = ClampCount(count);
     const int32_t start = Wrap(int64_t(fPutPos) - n);
     const int32_t first = std::min(n, fSize - start);
-    ScaleFour(fBuffer + start, gain, first);
-    ScaleFour(fBuffer, gain, n - first);
+    ScaleBuffer(fBuffer + start, gain, first);
+    ScaleBuffer(fBuffer, gain, n - first);
 }
 
 void RingBuffer::Clear()
