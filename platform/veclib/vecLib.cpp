@@ -1,0 +1,170 @@
+#include "platform/veclib/vecLib.h"
+
+#include <atomic>
+#include <cassert>
+#include <map>
+#include <mutex>
+#include <new>
+
+#include <fftw3.h>
+
+namespace
+{
+
+// FFTW's planner and plan destruction are not thread-safe; executing a plan with new arrays is.
+// Plans are shared by every set-up of the same size and freed with the last of them.
+std::mutex gPlannerLock;
+
+struct SharedPlans {
+    fftwf_plan forward = nullptr; // n reals -> n/2 + 1 complex
+    fftwf_plan inverse = nullptr; // n/2 + 1 complex -> n reals
+    int users = 0;
+};
+std::map<vDSP_Length, SharedPlans>& PlanTable()
+{
+    static std::map<vDSP_Length, SharedPlans> table;
+    return table;
+}
+
+} // namespace
+
+struct OpaqueFFTSetup {
+    vDSP_Length log2n = 0;
+    vDSP_Length n = 0;
+    float* time = nullptr;         // n reals, aligned by fftwf_malloc like the arrays planned with
+    fftwf_complex* freq = nullptr; // n/2 + 1 complex bins
+    fftwf_plan forward = nullptr;  // borrowed from the plan table
+    fftwf_plan inverse = nullptr;
+    std::atomic<bool> busy{false}; // set while a transform runs: one thread at a time
+};
+
+FFTSetup create_fftsetup(vDSP_Length log2n, FFTRadix radix)
+{
+    if (radix != FFT_RADIX2 || log2n < 1 || log2n > kFFTMaxLog2n) return nullptr;
+    auto* setup = new (std::nothrow) OpaqueFFTSetup;
+    if (!setup) return nullptr;
+    setup->log2n = log2n;
+    setup->n = vDSP_Length(1) << log2n;
+    const vDSP_Length n = setup->n;
+
+    std::lock_guard<std::mutex> lock(gPlannerLock);
+    setup->time = static_cast<float*>(fftwf_malloc(sizeof(float) * n));
+    setup->freq = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * (n / 2 + 1)));
+    if (!setup->time || !setup->freq) {
+        fftwf_free(setup->time);
+        fftwf_free(setup->freq);
+        delete setup;
+        return nullptr;
+    }
+    SharedPlans& plans = PlanTable()[log2n];
+    if (!plans.forward || !plans.inverse) {
+        // Planning overwrites the arrays, so plan on scratch of the same alignment as the set-up's.
+        float* t = static_cast<float*>(fftwf_malloc(sizeof(float) * n));
+        auto* f = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * (n / 2 + 1)));
+        if (t && f) {
+            const int size = int(n);
+            if (!plans.forward) plans.forward = fftwf_plan_dft_r2c_1d(size, t, f, FFTW_MEASURE);
+            if (!plans.inverse) plans.inverse = fftwf_plan_dft_c2r_1d(size, f, t, FFTW_MEASURE);
+        }
+        fftwf_free(t);
+        fftwf_free(f);
+    }
+    if (!plans.forward || !plans.inverse) {
+        fftwf_free(setup->time);
+        fftwf_free(setup->freq);
+        delete setup;
+        return nullptr;
+    }
+    ++plans.users;
+    setup->forward = plans.forward;
+    setup->inverse = plans.inverse;
+    return setup;
+}
+
+void destroy_fftsetup(FFTSetup setup)
+{
+    if (!setup) return;
+    {
+        std::lock_guard<std::mutex> lock(gPlannerLock);
+        auto& table = PlanTable();
+        auto it = table.find(setup->log2n);
+        if (it != table.end() && --it->second.users == 0) {
+            fftwf_destroy_plan(it->second.forward);
+            fftwf_destroy_plan(it->second.inverse);
+            table.erase(it);
+        }
+        fftwf_free(setup->time);
+        fftwf_free(setup->freq);
+    }
+    delete setup;
+}
+
+void ctoz(const DSPComplex* C, vDSP_Stride strideC, const DSPSplitComplex* Z, vDSP_Stride strideZ,
+          vDSP_Length count)
+{
+    const float* c = reinterpret_cast<const float*>(C);
+    float* re = Z->realp;
+    float* im = Z->imagp;
+    for (vDSP_Length k = 0; k < count; ++k) {
+        re[vDSP_Stride(k) * strideZ] = c[vDSP_Stride(k) * strideC];
+        im[vDSP_Stride(k) * strideZ] = c[vDSP_Stride(k) * strideC + 1];
+    }
+}
+
+void ztoc(const DSPSplitComplex* Z, vDSP_Stride strideZ, DSPComplex* C, vDSP_Stride strideC,
+          vDSP_Length count)
+{
+    float* c = reinterpret_cast<float*>(C);
+    const float* re = Z->realp;
+    const float* im = Z->imagp;
+    for (vDSP_Length k = 0; k < count; ++k) {
+        c[vDSP_Stride(k) * strideC] = re[vDSP_Stride(k) * strideZ];
+        c[vDSP_Stride(k) * strideC + 1] = im[vDSP_Stride(k) * strideZ];
+    }
+}
+
+void fft_zrip(FFTSetup setup, const DSPSplitComplex* data, vDSP_Stride stride, vDSP_Length log2n,
+              FFTDirection direction)
+{
+    const bool valid =
+        setup && data && log2n == setup->log2n && (direction == FFT_FORWARD || direction == FFT_INVERSE);
+    assert(valid && "fft_zrip: no set-up, or a size or direction the set-up was not made for");
+    if (!valid) return;
+    const bool wasBusy = setup->busy.exchange(true, std::memory_order_acquire);
+    assert(!wasBusy && "fft_zrip: one set-up used by two threads at once");
+    (void)wasBusy;
+
+    const vDSP_Length half = setup->n / 2;
+    float* re = data->realp;
+    float* im = data->imagp;
+    float* t = setup->time;
+    fftwf_complex* f = setup->freq;
+    if (direction == FFT_FORWARD) {
+        for (vDSP_Length k = 0; k < half; ++k) {
+            t[2 * k] = re[vDSP_Stride(k) * stride];
+            t[2 * k + 1] = im[vDSP_Stride(k) * stride];
+        }
+        fftwf_execute_dft_r2c(setup->forward, t, f);
+        re[0] = 2.0f * f[0][0];
+        im[0] = 2.0f * f[half][0];
+        for (vDSP_Length k = 1; k < half; ++k) {
+            re[vDSP_Stride(k) * stride] = 2.0f * f[k][0];
+            im[vDSP_Stride(k) * stride] = 2.0f * f[k][1];
+        }
+    } else {
+        f[0][0] = re[0];
+        f[0][1] = 0.0f;
+        f[half][0] = im[0];
+        f[half][1] = 0.0f;
+        for (vDSP_Length k = 1; k < half; ++k) {
+            f[k][0] = re[vDSP_Stride(k) * stride];
+            f[k][1] = im[vDSP_Stride(k) * stride];
+        }
+        fftwf_execute_dft_c2r(setup->inverse, f, t);
+        for (vDSP_Length k = 0; k < half; ++k) {
+            re[vDSP_Stride(k) * stride] = t[2 * k];
+            im[vDSP_Stride(k) * stride] = t[2 * k + 1];
+        }
+    }
+    setup->busy.store(false, std::memory_order_release);
+}
