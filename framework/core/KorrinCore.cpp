@@ -1,1 +1,0 @@
-// Placeholder translation unit so the core library exists before its classes do.

@@ -1,0 +1,118 @@
+// The parameter store of one plug-in instance and the single door through which the editor, the
+// process and the host adapters read and change parameter values. It also writes and reads the
+// parameter state chunk.
+//
+// Threads: the maps are built (IKorrinSettings) before the process runs and never change while it
+// runs; the audio thread then reads values through the getters while the UI thread and the host write
+// them (the values are relaxed atomics inside the parameters). No locks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+
+#include "framework/core/KorrinParm.h"
+#include "framework/core/Transceiver.h"
+#include "platform/toolbox/MacTypes.h"
+
+class KorrinHost;
+class KorrinPlugInInfo;
+
+// Ordered by parameter ID (ascending); the store owns the parameters.
+using ParmMap = std::map<uint32_t, KorrinParm*>;
+
+class KorrinSettings : public Transceiver
+{
+public:
+    // Registers itself with the host (SetSettings(this)).
+    explicit KorrinSettings(KorrinHost* host);
+    // Deletes every parameter; tells the host it has no settings only when the host still points here.
+    ~KorrinSettings() override;
+
+    // Builds both maps from the description for the host's current variant (the argument is unused).
+    void IKorrinSettings(int32_t variant);
+    void CreatePublicStorage();
+    void CreatePrivateStorage();
+    void DisposePublicStorage();
+    void DisposePrivateStorage();
+
+    // Lookup.
+    KorrinParm* GetParamFromMap(uint32_t id);
+    KorrinParm* GetParameter(uint32_t id);               // 'byps' gives the bypass parameter
+    KorrinParm* GetParameterFromIndex(int32_t index);    // public entries, bypass last; null beyond
+    int32_t GetNumParameters();                          // public entries including the bypass
+    uint32_t FindParamIDFromPellanID(int32_t controlID); // kNoParmID when none
+    KorrinHost* GetHost() const { return fHost; }
+    KorrinPlugInInfo* GetInfo();
+    double GetSampleRate(); // the host's, 0.0 without a host
+    const ParmMap& GetPublicMap() const { return fPublic; }
+    const ParmMap& GetPrivateMap() const { return fPrivate; }
+
+    // Values (audio thread safe: no allocation, no locks). Unknown IDs read as 0 / null.
+    float GetParamFloat(uint32_t id);             // NaN -> initial value; then clamped to max, then min
+    int32_t GetParamLong(uint32_t id);            // clamped to [min, max]; a pointer parameter is not clamped
+    void* GetParamPtr(uint32_t id);               // pointer parameters (type 6) only
+    void GetParamCStr(uint32_t id, char* buffer); // buffer: kKorrinTextSize bytes
+    void GetParamFSSpec(uint32_t id, FSSpec* spec);
+    void SetParamCStr(uint32_t id, const char* text);     // directly, never through the host
+    void SetParamFSSpec(uint32_t id, const FSSpec* spec); // directly, then marked changed
+    float GetParamFloatMin(uint32_t id);
+    float GetParamFloatMax(uint32_t id);
+    float GetParamFloatDefault(uint32_t id);
+    float GetParamFloatCenter(uint32_t id);
+    int32_t GetParamLongMin(uint32_t id);
+    int32_t GetParamLongMax(uint32_t id);
+    int32_t GetParamLongDefault(uint32_t id);
+    int32_t GetParamLongCenter(uint32_t id); // truncated toward zero
+    int32_t GetParamType(uint32_t id);
+    unsigned char CanAutomate(uint32_t id);
+
+    // Routing of a change from the editor (UI thread):
+    //  - automatable or consolable: the host's PutFloat/PutLong;
+    //  - then, when not automatable, the value is set on the parameter at once.
+    // An automatable parameter changes only when the host echoes the value through its adapter.
+    // SetParamLong ignores a value equal to the current one.
+    void SetParamFloat(uint32_t id, float v);
+    void SetParamLong(uint32_t id, int32_t v);
+    // As above wrapped in the host's Override(on)/Override(off) when automatable or consolable; then
+    // always set directly. No equality test.
+    void SetParamFloatWithForce(uint32_t id, float v);
+    void SetParamLongWithForce(uint32_t id, int32_t v);
+
+    void ValidateParam(uint32_t id);
+    void InvalidateParam(uint32_t id);
+    unsigned char IsInvalidParam(uint32_t id);
+    // Marks the parameter touched/released and always tells the host (also for an unknown ID).
+    void Override(uint32_t id, bool on);
+    unsigned char Overridden(uint32_t id);
+
+    int32_t GetBypass();
+    void SetBypass(int32_t v);
+    void SetBypassParm(BypassParm* bypass); // replaces the pointer only
+    BypassParm* GetBypassParm() const { return fBypass; }
+
+    // Parameter state chunk. One record per parameter the description declares (bypass excluded):
+    // 64-byte name, uint32 ID, type and size, then the payload; native byte order.
+    // GetChunkSize counts every public entry including the bypass (76 + data size each).
+    int32_t GetChunkSize();
+    // Writes into *buffer, which holds `capacity` bytes. Every byte up to GetChunkSize() is written:
+    // unused text tails and the trailing bypass-sized bytes are zero, and custom data is cut or
+    // zero-padded to its record's size. Returns GetChunkSize(); returns 0 and writes nothing when there
+    // is no description, the pointer is null or the capacity is smaller than GetChunkSize().
+    int32_t WriteChunk(void** buffer, size_t capacity);
+    // The original form: the caller guarantees GetChunkSize() bytes.
+    int32_t WriteChunk(void** buffer);
+    // Applies the records of `length` bytes of `data` by name. Safe on any input: a record is applied
+    // only when its header and payload lie wholly inside the data. Returns the number of records
+    // applied (callers may ignore it); a negative length or null data is empty.
+    int32_t ReadChunk(const void* data, int32_t length);
+    KorrinParm* GetParameterByName(const char* name); // public parameters, first in ID order
+
+private:
+    void EnterParm(ParmMap& map, KorrinParm* p);
+
+    KorrinHost* fHost;
+    ParmMap fPublic;
+    ParmMap fPrivate;
+    BypassParm* fBypass = nullptr;
+};
