@@ -1,0 +1,97 @@
+// The equaliser's FFT wrapper: packed layout, sign convention, scaling, size checks.
+#include "plugins/verrimond/dsp/CVecLibFFT.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+TEST(CVecLibFFTTest, ImpulseGivesTwoInEveryRealSlot)
+{
+    CVecLibFFT fft;
+    ASSERT_EQ(fft.Init(8), noErr);
+    float x[8] = {1, 0, 0, 0, 0, 0, 0, 0};
+    ASSERT_EQ(fft.Forward(x, 8), noErr);
+    const float expected[8] = {2, 2, 2, 0, 2, 0, 2, 0};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_FLOAT_EQ(x[i], expected[i]) << i;
+}
+
+TEST(CVecLibFFTTest, SineGivesNegativeImaginaryPartAtItsBin)
+{
+    // sin(2 pi 5 t / n) = (e^(i w t) - e^(-i w t)) / 2i, so X[5] = -i n / 2 and the packed slot holds -n.
+    const UInt32 n = 64;
+    CVecLibFFT fft;
+    ASSERT_EQ(fft.Init(n), noErr);
+    std::vector<float> x(n);
+    for (UInt32 t = 0; t < n; ++t)
+        x[t] = float(std::sin(2.0 * M_PI * 5.0 * t / n));
+    fft.Forward(x.data(), n);
+    EXPECT_NEAR(x[10], 0.0f, 1e-4);
+    EXPECT_NEAR(x[11], -float(n), 1e-4);
+    for (UInt32 i = 2; i < n; ++i) {
+        if (i != 10 && i != 11) {
+            EXPECT_NEAR(x[i], 0.0f, 1e-4) << i;
+        }
+    }
+}
+
+TEST(CVecLibFFTTest, InverseOfForwardReturnsTheInputAtEverySize)
+{
+    std::mt19937 rng(1);
+    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+    for (UInt32 n = 32; n <= 16384; n *= 2) {
+        SCOPED_TRACE(n);
+        CVecLibFFT fft;
+        ASSERT_EQ(fft.Init(n), noErr);
+        std::vector<float> x(n), y;
+        for (auto& v : x)
+            v = dist(rng);
+        y = x;
+        fft.Forward(y.data(), n);
+        fft.Inverse(y.data(), n);
+        float worst = 0;
+        for (UInt32 i = 0; i < n; ++i)
+            worst = std::max(worst, std::abs(y[i] - x[i]));
+        EXPECT_LT(worst, 1e-6f);
+    }
+}
+
+TEST(CVecLibFFTTest, InverseFollowsThePackedSynthesisFormula)
+{
+    // x[t] = (1/n) (P0/2 + P1/2 (-1)^t + sum(P[2k] cos(2 pi k t/n) - P[2k+1] sin(2 pi k t/n)))
+    const UInt32 n = 16;
+    float P[n] = {3, -1, 0.5f, 2, 0, 0, 0, 0, 0, 0, 0, -4, 0, 0, 0, 0};
+    std::vector<double> expected(n);
+    for (UInt32 t = 0; t < n; ++t) {
+        double s = P[0] / 2.0 + P[1] / 2.0 * ((t & 1) ? -1 : 1);
+        for (UInt32 k = 1; k < n / 2; ++k) {
+            const double a = 2 * M_PI * k * t / n;
+            s += P[2 * k] * std::cos(a) - P[2 * k + 1] * std::sin(a);
+        }
+        expected[t] = s / n;
+    }
+    CVecLibFFT fft;
+    ASSERT_EQ(fft.Init(n), noErr);
+    fft.Inverse(P, n);
+    for (UInt32 t = 0; t < n; ++t)
+        EXPECT_NEAR(P[t], expected[t], 1e-6) << t;
+}
+
+TEST(CVecLibFFTTest, InitCountsHalvingsAndRefusesSizesThatAreNotPowersOfTwo)
+{
+    CVecLibFFT fft;
+    ASSERT_EQ(fft.Init(4096), noErr);
+    EXPECT_EQ(fft.GetLog2n(), 12u);
+    for (UInt32 bad : {0u, 1u, 3000u, 4095u, 4097u, 0x80000001u}) {
+        EXPECT_EQ(fft.Init(bad), paramErr) << bad;
+        EXPECT_EQ(fft.GetSize(), 0u);
+    }
+    float x[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_EQ(fft.Forward(x, 8), paramErr); // no set-up after a refused Init
+    EXPECT_EQ(x[0], 1.0f);
+    ASSERT_EQ(fft.Init(16), noErr);
+    EXPECT_EQ(fft.Forward(x, 8), paramErr); // not the size it was made for
+    EXPECT_EQ(x[7], 8.0f);
+}
