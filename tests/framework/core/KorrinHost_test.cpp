@@ -193,6 +193,6 @@ TEST(KorrinHost, NeutralAnswers)
     FSSpec spec;
     spec.parID = 5;
     host.GetPlugInFolder(&spec);
-    EXPECT_EQ(spec.parID, 0);
+    EXPECT_EQ(int32_t{spec.parID}, 0);
     EXPECT_EQ(host.GetCPUMeter(), nullptr);
 }

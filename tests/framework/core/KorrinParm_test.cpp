@@ -57,7 +57,7 @@ TEST(KorrinParm, NeutralBaseAnswers)
     std::memset(&spec, 0x55, sizeof(spec));
     p.GetFSSpec(&spec);
     EXPECT_EQ(spec.vRefNum, 0);
-    EXPECT_EQ(spec.parID, 0);
+    EXPECT_EQ(int32_t{spec.parID}, 0);
     EXPECT_EQ(spec.name[0], 0);
     uint32_t size = 16;
     EXPECT_EQ(p.GetCustomData(nullptr, size), 0u);
@@ -329,5 +329,5 @@ TEST(KorrinParm, FileSpecCopiesSeventyBytes)
     p.SetFSSpec(&in);
     EXPECT_EQ(p.GetChanged(), 1);
     p.GetFSSpec(&out);
-    EXPECT_EQ(out.parID, 9);
+    EXPECT_EQ(int32_t{out.parID}, 9);
 }

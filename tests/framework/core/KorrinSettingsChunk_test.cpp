@@ -131,7 +131,7 @@ void ExpectEveryKind(KorrinSettings* s, BlobParm* blob)
     FSSpec spec{};
     s->GetParamFSSpec(4, &spec);
     EXPECT_EQ(spec.vRefNum, -2);
-    EXPECT_EQ(spec.parID, 0x01020304);
+    EXPECT_EQ(int32_t{spec.parID}, 0x01020304);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(spec.name + 1), spec.name[0]), "abc");
     for (size_t i = 0; i < blob->bytes.size(); ++i)
         ASSERT_EQ(blob->bytes[i], static_cast<unsigned char>(i * 7 + 1)) << i;
