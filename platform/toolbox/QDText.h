@@ -8,7 +8,8 @@
 // Glyphs are rendered with FreeType's light auto-hinting into 8-bit coverage and blended over the
 // port with the foreground colour; advances are whole pixels, so StringWidth is exactly the distance
 // DrawString moves the pen. Rendering depends only on the font files and the FreeType version, not on
-// the run. Strings are Pascal strings in Mac Roman (0xC6 is the increment sign, U+2206).
+// the run. Strings are Pascal strings in Mac Roman (0xC6 is the increment sign, U+2206), mapped by
+// TextEncoding's MacRomanToUnicode.
 #pragma once
 
 #include "platform/toolbox/QuickDraw.h"
@@ -62,6 +63,3 @@ enum : int16_t {
 // Erases box with the background colour and draws the text in it, broken into lines at spaces and
 // at carriage returns, clipped to the box. Alignment: flush left (default), centre or right.
 void TETextBox(const void* text, int32_t length, const Rect* box, int16_t just);
-
-// The Unicode code point of a Mac Roman byte.
-uint32_t MacRomanToUnicode(uint8_t c);

@@ -1,5 +1,6 @@
 // Text: FreeType glyphs through QuickDraw's text calls.
 #include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/TextEncoding.h"
 
 #include <gtest/gtest.h>
 
@@ -131,11 +132,12 @@ TEST(Text, MacRomanMapsAsTheSystemConverterExceptTheIncrementSign)
         size_t il = 1, ol = 4;
         ASSERT_NE(iconv(cd, &ip, &il, &op, &ol), size_t(-1)) << c;
         if (c == 0xC6)
-            EXPECT_EQ(MacRomanToUnicode(uint8_t(c)), 0x2206u); // increment, not Greek Delta
+            EXPECT_EQ(uint32_t(MacRomanToUnicode(uint8_t(c))), 0x2206u); // increment, not Greek Delta
         else if (c == 0xF0)
-            EXPECT_EQ(MacRomanToUnicode(uint8_t(c)), 0xF8FFu); // the maker's logo, private use either way
+            EXPECT_EQ(uint32_t(MacRomanToUnicode(uint8_t(c))),
+                      0xF8FFu); // the maker's logo, private use either way
         else
-            EXPECT_EQ(MacRomanToUnicode(uint8_t(c)), out) << std::hex << c;
+            EXPECT_EQ(uint32_t(MacRomanToUnicode(uint8_t(c))), out) << std::hex << c;
     }
     iconv_close(cd);
 }
