@@ -19,12 +19,12 @@ constexpr char16_t kHigh[128] = {
 
 } // namespace
 
-char32_t MacRomanCodePoint(uint8_t c)
+char32_t MacRomanToUnicode(uint8_t c)
 {
     return c < 0x80 ? char32_t(c) : char32_t(kHigh[c - 0x80]);
 }
 
-int CodePointToMacRoman(char32_t u)
+int UnicodeToMacRoman(char32_t u)
 {
     if (u < 0x80) return int(u);
     for (int i = 0; i < 128; ++i)
@@ -98,7 +98,7 @@ void MacRomanToUTF8(const void* src, size_t n, std::string& out)
 {
     auto* p = static_cast<const uint8_t*>(src);
     for (size_t i = 0; i < n; ++i)
-        AppendUTF8(MacRomanCodePoint(p[i]), out);
+        AppendUTF8(MacRomanToUnicode(p[i]), out);
 }
 
 bool UTF8ToMacRoman(const char* src, size_t n, std::string& out)
@@ -108,7 +108,7 @@ bool UTF8ToMacRoman(const char* src, size_t n, std::string& out)
     char32_t cp;
     for (size_t i = 0; i < n;) {
         if (!DecodeUTF8(src, n, i, cp)) return false;
-        int m = CodePointToMacRoman(cp);
+        int m = UnicodeToMacRoman(cp);
         if (m < 0) return false;
         result += char(m);
     }

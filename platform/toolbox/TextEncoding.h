@@ -7,9 +7,9 @@
 #include <string>
 
 // The Unicode code point of a Mac Roman byte.
-char32_t MacRomanCodePoint(uint8_t c);
+char32_t MacRomanToUnicode(uint8_t c);
 // The Mac Roman byte of a code point, or -1 when Mac Roman has none.
-int CodePointToMacRoman(char32_t u);
+int UnicodeToMacRoman(char32_t u);
 
 // Appends the UTF-8 form of n Mac Roman bytes to out. Every byte maps, so this cannot fail.
 void MacRomanToUTF8(const void* src, size_t n, std::string& out);

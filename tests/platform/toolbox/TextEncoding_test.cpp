@@ -19,12 +19,12 @@ TEST(TextEncoding, MacRomanMatchesTheCLibrarysTable)
         size_t il = 1, ol = 4;
         size_t r = iconv(cd, &ip, &il, &op, &ol);
         if (c == 0xC6 || c == 0xDB || c == 0xF0 || r == size_t(-1)) continue;
-        EXPECT_EQ(uint32_t(MacRomanCodePoint(uint8_t(c))), uint32_t(out)) << "byte " << c;
+        EXPECT_EQ(uint32_t(MacRomanToUnicode(uint8_t(c))), uint32_t(out)) << "byte " << c;
     }
     iconv_close(cd);
-    EXPECT_EQ(uint32_t(MacRomanCodePoint(0xC6)), 0x2206u);
-    EXPECT_EQ(uint32_t(MacRomanCodePoint(0xDB)), 0x20ACu);
-    EXPECT_EQ(uint32_t(MacRomanCodePoint(0xF0)), 0xF8FFu);
+    EXPECT_EQ(uint32_t(MacRomanToUnicode(0xC6)), 0x2206u);
+    EXPECT_EQ(uint32_t(MacRomanToUnicode(0xDB)), 0x20ACu);
+    EXPECT_EQ(uint32_t(MacRomanToUnicode(0xF0)), 0xF8FFu);
 }
 
 TEST(TextEncoding, EveryMacRomanByteRoundTripsThroughUTF8)
