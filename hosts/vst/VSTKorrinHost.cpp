@@ -1,0 +1,288 @@
+#include "hosts/vst/VSTKorrinHost.h"
+
+#include "framework/core/KorrinParm.h"
+#include "framework/core/KorrinPlugInInfo.h"
+#include "framework/core/KorrinProcess.h"
+#include "framework/core/KorrinSettings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+VstIntPtr Dispatcher(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
+{
+    VSTKorrinHost* host = VSTKorrinHost::FromEffect(effect);
+    if (!host) return 0;
+    if (opcode == effClose) {
+        delete host;
+        return 0;
+    }
+    return host->Dispatch(opcode, index, value, ptr, opt);
+}
+
+void SetParameterEntry(AEffect* effect, VstInt32 index, float value)
+{
+    if (VSTKorrinHost* host = VSTKorrinHost::FromEffect(effect)) host->SetParameter(index, value);
+}
+
+float GetParameterEntry(AEffect* effect, VstInt32 index)
+{
+    VSTKorrinHost* host = VSTKorrinHost::FromEffect(effect);
+    return host ? host->GetParameter(index) : 0.0f;
+}
+
+void ProcessReplaceEntry(AEffect* effect, float** inputs, float** outputs, VstInt32 frames)
+{
+    if (VSTKorrinHost* host = VSTKorrinHost::FromEffect(effect)) host->VSTReplace(inputs, outputs, frames);
+}
+
+void ProcessEntry(AEffect* effect, float** inputs, float** outputs, VstInt32 frames)
+{
+    if (VSTKorrinHost* host = VSTKorrinHost::FromEffect(effect)) host->VSTProcess(inputs, outputs, frames);
+}
+
+// Double precision is not offered (the flag is not set); a host that calls it anyway gets its buffers
+// back untouched.
+void ProcessDoubleReplaceEntry(AEffect*, double**, double**, VstInt32) {}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Construction and destruction (host main thread)
+// ---------------------------------------------------------------------------------------------------
+
+VSTKorrinHost::VSTKorrinHost(audioMasterCallback audioMaster) : fAudioMaster(audioMaster)
+{
+    KorrinPlugInInfo* info = CreatePlugInDescription();
+    if (!info) return; // the plug-in declined to run: not ready, the entry reports the failure
+    info->SetHost(this);
+    SetInfo(info);
+
+    std::memset(&fEffect, 0, sizeof fEffect);
+    fEffect.magic = kEffectMagic;
+    fEffect.dispatcher = Dispatcher;
+    fEffect.process = ProcessEntry;
+    fEffect.setParameter = SetParameterEntry;
+    fEffect.getParameter = GetParameterEntry;
+    fEffect.numPrograms = 1;
+    fEffect.numParams = std::max(0, info->GetNumParameters(0));
+    int32_t inputs = 0, outputs = 1;
+    for (int32_t v = 0; v < info->GetNumVariants(); ++v) {
+        inputs = std::max(inputs, info->GetNumInputs(v));
+        outputs = std::max(outputs, info->GetNumOutputs(v));
+    }
+    fEffect.numInputs = std::min(inputs, int32_t(kMaxChannels));
+    fEffect.numOutputs = std::min(outputs, int32_t(kMaxChannels));
+    fEffect.flags = effFlagsHasEditor | effFlagsCanReplacing;
+    if (info->PlugIsSynth()) fEffect.flags |= effFlagsIsSynth;
+    if (info->WantsToSaveChunks(0)) fEffect.flags |= effFlagsProgramChunks;
+    fEffect.initialDelay = info->GetLatency(0);
+    fEffect.object = this;
+    fEffect.user = nullptr;
+    fEffect.uniqueID = VstInt32(info->GetPlugInID());
+    fEffect.version = 1;
+    fEffect.processReplacing = ProcessReplaceEntry;
+    fEffect.processDoubleReplacing = ProcessDoubleReplaceEntry;
+
+    auto* settings = new KorrinSettings(this); // registers itself with this host
+    settings->IKorrinSettings(fVariant);
+    fReady = PeekSettings() == settings;
+    fLastFrames = fBlockSize;
+}
+
+VSTKorrinHost::~VSTKorrinHost()
+{
+    fReady = false;
+    DeallocateSprokkel();
+    FreeAccumulationBuffers();
+    // The base destructor deletes the process, the panels, the settings and the description.
+}
+
+VSTKorrinHost* VSTKorrinHost::FromEffect(AEffect* effect)
+{
+    return effect ? static_cast<VSTKorrinHost*>(effect->object) : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Parameters (main thread for the editor's Put and Override; setParameter from any thread)
+// ---------------------------------------------------------------------------------------------------
+
+// The host's index is the parameter ID; only the public parameters below numParams are reachable, so
+// a host can never write the private handshake parameters behind them.
+void VSTKorrinHost::SetParameter(VstInt32 index, float normalised)
+{
+    if (!IsHostParameter(index) || std::isnan(normalised)) return;
+    KorrinSettings* settings = PeekSettings();
+    KorrinParm* p = settings ? settings->GetParameter(uint32_t(index)) : nullptr;
+    if (!p) return;
+    double n = std::clamp(double(normalised), 0.0, 1.0);
+    if (p->GetParmType() == kParmTypeFloat) {
+        double min = p->GetMinFloatValue(), max = p->GetMaxFloatValue();
+        // In double and clamped, so that 1.0 reaches the maximum instead of being refused by the
+        // parameter's range check after a float rounding step.
+        p->SetFloatValue(float(std::clamp(min + (max - min) * n, std::min(min, max), std::max(min, max))));
+    } else if (p->GetParmType() == kParmTypeLong) {
+        double min = p->GetMinLongValue(), max = p->GetMaxLongValue();
+        p->SetLongValue(int32_t(std::trunc(min + (max - min + 0.5) * n)));
+    }
+}
+
+float VSTKorrinHost::GetParameter(VstInt32 index)
+{
+    KorrinSettings* settings = PeekSettings();
+    if (!IsHostParameter(index) || !settings) return 0.0f;
+    KorrinParm* p = settings->GetParameter(uint32_t(index));
+    if (!p || (p->GetParmType() != kParmTypeFloat && p->GetParmType() != kParmTypeLong)) return 0.0f;
+    float min = p->GetMinFloatValue(), max = p->GetMaxFloatValue();
+    if (!(max != min)) return 0.0f;
+    return (settings->GetParamFloat(uint32_t(index)) - min) / (max - min);
+}
+
+void VSTKorrinHost::PutFloat(uint32_t id, float v)
+{
+    KorrinSettings* settings = PeekSettings();
+    KorrinParm* p = settings ? settings->GetParameter(id) : nullptr;
+    if (!p) return;
+    float min = p->GetMinFloatValue(), max = p->GetMaxFloatValue();
+    CallHost(audioMasterAutomate, VstInt32(id), 0, nullptr, max != min ? (v - min) / (max - min) : 0.0f);
+    CallHost(audioMasterIdle);
+    p->SetFloatValue(v);
+}
+
+void VSTKorrinHost::PutLong(uint32_t id, int32_t v)
+{
+    KorrinSettings* settings = PeekSettings();
+    KorrinParm* p = settings ? settings->GetParameter(id) : nullptr;
+    if (!p) return;
+    float min = p->GetMinFloatValue(), max = p->GetMaxFloatValue();
+    CallHost(audioMasterAutomate, VstInt32(id), 0, nullptr, max != min ? (float(v) - min) / (max - min) : 0.0f);
+    CallHost(audioMasterIdle);
+    p->SetLongValue(v);
+}
+
+float VSTKorrinHost::GetFloat(uint32_t id)
+{
+    KorrinSettings* settings = PeekSettings();
+    KorrinParm* p = settings ? settings->GetParameter(id) : nullptr;
+    return p ? p->GetFloatValue() : 0.0f;
+}
+
+int32_t VSTKorrinHost::GetLong(uint32_t id)
+{
+    KorrinSettings* settings = PeekSettings();
+    KorrinParm* p = settings ? settings->GetParameter(id) : nullptr;
+    return p ? p->GetLongValue() : 0;
+}
+
+void VSTKorrinHost::Override(uint32_t id, bool on)
+{
+    CallHost(on ? audioMasterBeginEdit : audioMasterEndEdit, VstInt32(id));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Host object answers
+// ---------------------------------------------------------------------------------------------------
+
+void VSTKorrinHost::Idle() {}
+
+// The rate the host told with effSetSampleRate; the host is asked only if it never said.
+double VSTKorrinHost::GetSampleRate()
+{
+    if (fSampleRate == 0.0) {
+        VstIntPtr rate = CallHost(audioMasterGetSampleRate);
+        fSampleRate = rate > 0 ? double(rate) : 44100.0;
+    }
+    return fSampleRate;
+}
+
+// Every frame count from 1 to the block size is rendered as it comes, so the format adds no latency.
+uint32_t VSTKorrinHost::GetSystemLatency() { return 0; }
+
+uint32_t VSTKorrinHost::GetLatency() { return GetSystemLatency() + fPlugInLatency; }
+
+void VSTKorrinHost::SetPlugInLatency(uint32_t samples)
+{
+    fPlugInLatency = samples;
+    VstInt32 delay = VstInt32(GetLatency());
+    if (delay != fEffect.initialDelay) {
+        fEffect.initialDelay = delay;
+        CallHost(audioMasterIOChanged);
+    }
+}
+
+// This format's host object has no window of its own to resize.
+void VSTKorrinHost::SetBox(Rect*, Rect*) {}
+
+void VSTKorrinHost::GetPlugInFolder(FSSpec* spec)
+{
+    if (spec) KorrinHost::GetPlugInFolder(spec);
+}
+
+VstIntPtr VSTKorrinHost::CallHost(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
+{
+    return fAudioMaster ? fAudioMaster(&fEffect, opcode, index, value, ptr, opt) : 0;
+}
+
+VstIntPtr VSTKorrinHost::HostCanDo(const char* text)
+{
+    return CallHost(audioMasterCanDo, 0, 0, const_cast<char*>(text));
+}
+
+VstIntPtr VSTKorrinHost::PlugCanDo(const char* text)
+{
+    KorrinPlugInInfo* info = GetInfo();
+    if (!text || !info) return 0;
+    auto is = [text](const char* s) { return std::strcmp(text, s) == 0; };
+    if (is("receiveVstEvents") || is("receiveVstMidiEvent") || is("receiveVstTimeInfo"))
+        return info->PlugWantsMidi();
+    if (is("plugAsChannelInsert") || is("plugAsSend")) return info->PlugIsSynth() ? 0 : 1;
+    static const char* const kLayouts[] = {"1in1out", "1in2out", "2in2out", "2in4out", "4in2out",
+                                           "4in4out", "4in8out", "8in4out", "8in8out"};
+    for (const char* layout : kLayouts) {
+        if (!is(layout)) continue;
+        int32_t in = layout[0] - '0', out = layout[3] - '0';
+        for (int32_t v = 0; v < info->GetNumVariants(); ++v)
+            if (info->GetNumInputs(v) == in && info->GetNumOutputs(v) == out) return 1;
+        return 0;
+    }
+    return 0;
+}
+
+// The scratch buffers exist for the format's history; the render path does not use them.
+void VSTKorrinHost::AllocateSprokkel()
+{
+    DeallocateSprokkel();
+    fSprokkelIn = new float*[kMaxChannels];
+    fSprokkelOut = new float*[kMaxChannels];
+    for (int i = 0; i < kMaxChannels; ++i) {
+        fSprokkelIn[i] = new float[fBlockSize]();
+        fSprokkelOut[i] = new float[fBlockSize]();
+    }
+}
+
+void VSTKorrinHost::DeallocateSprokkel()
+{
+    auto release = [](float**& array) {
+        if (!array) return;
+        for (int i = 0; i < kMaxChannels; ++i) delete[] array[i];
+        delete[] array;
+        array = nullptr;
+    };
+    release(fSprokkelIn);
+    release(fSprokkelOut);
+}
+
+void VSTKorrinHost::MakeAccumulationBuffers()
+{
+    if (!fAccumulation) fAccumulation = new float*[kMaxChannels]();
+    for (int i = 0; i < kMaxChannels; ++i)
+        if (!fAccumulation[i]) fAccumulation[i] = new float[fBlockSize]();
+}
+
+void VSTKorrinHost::FreeAccumulationBuffers()
+{
+    if (!fAccumulation) return;
+    for (int i = 0; i < kMaxChannels; ++i) delete[] fAccumulation[i];
+    delete[] fAccumulation;
+    fAccumulation = nullptr;
+}

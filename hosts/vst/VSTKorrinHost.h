@@ -1,0 +1,106 @@
+// The framework's host object for the VST 2 format: one per plug-in instance, made by the entry and
+// deleted by effClose. It carries the instance's effect record, answers the host's dispatcher,
+// converts parameters between the host's 0..1 and their own ranges, and renders.
+//
+// Threads: the dispatcher, the editor and state calls arrive on the host's main thread; the render
+// entries (with the time information and MIDI events, which real hosts send from the audio thread)
+// on its audio thread. Nothing here locks; the render path and effProcessEvents allocate nothing.
+#pragma once
+
+#include "framework/core/KorrinHost.h"
+#include "platform/vst/VstInterface.h"
+
+#include <cstdint>
+#include <vector>
+
+class VSTKorrinHost : public KorrinHost
+{
+public:
+    static constexpr int kMaxChannels = 16; // accumulation and scratch buffers
+
+    explicit VSTKorrinHost(audioMasterCallback audioMaster);
+    ~VSTKorrinHost() override;
+
+    // The record, once construction completed (description and settings made), else null.
+    AEffect* GetVSTEffect() { return fReady ? &fEffect : nullptr; }
+    static VSTKorrinHost* FromEffect(AEffect* effect);
+
+    // ---- dispatcher (main thread; effProcessEvents: audio thread) ----
+    VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
+
+    // ---- parameter entries (either thread) ----
+    void SetParameter(VstInt32 index, float normalised);
+    float GetParameter(VstInt32 index);
+
+    // ---- render entries (audio thread; never block, never allocate) ----
+    void VSTReplace(float** inputs, float** outputs, VstInt32 frames);
+    void VSTProcess(float** inputs, float** outputs, VstInt32 frames);
+
+    // ---- KorrinHost ----
+    void Idle() override;
+    double GetSampleRate() override;
+    uint32_t GetBufferSize() override { return fBlockSize; }
+    uint32_t GetSystemLatency() override;
+    uint32_t GetLatency() override;
+    void SetPlugInLatency(uint32_t samples) override;
+    void PutFloat(uint32_t id, float v) override;
+    float GetFloat(uint32_t id) override;
+    void PutLong(uint32_t id, int32_t v) override;
+    int32_t GetLong(uint32_t id) override;
+    void SetBox(Rect* oldBox, Rect* newBox) override;
+    int32_t GetVariant() override { return fVariant; }
+    void Override(uint32_t id, bool on) override;
+
+    // ---- this format's own operations ----
+    void GetPlugInFolder(FSSpec* spec);
+    VstIntPtr CallHost(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
+                       float opt = 0.0f);
+    VstIntPtr HostCanDo(const char* text);
+    VstIntPtr PlugCanDo(const char* text);
+    void AllocateSprokkel();
+    void DeallocateSprokkel();
+    void GetTimeInfo();
+    int32_t IsInputConnected(int32_t) { return 1; }
+    int32_t IsOutputConnected(int32_t) { return 1; }
+
+private:
+    // One translation function per dispatcher opcode that does more than answer a constant.
+    VstIntPtr DoGetParamText(VstInt32 opcode, VstInt32 index, void* ptr);
+    VstIntPtr DoSetSampleRate(float rate);
+    VstIntPtr DoSetBlockSize(VstIntPtr frames);
+    VstIntPtr DoMainsChanged(VstIntPtr on);
+    VstIntPtr DoEditGetRect(void* ptr);
+    VstIntPtr DoGetChunk(void* ptr);
+    VstIntPtr DoSetChunk(VstIntPtr size, void* ptr);
+    VstIntPtr DoProcessEvents(void* ptr);
+    VstIntPtr DoCanBeAutomated(VstInt32 index);
+    VstIntPtr DoGetPinProperties(bool input, VstInt32 pin, void* ptr);
+    VstIntPtr DoSetSpeakerArrangement(VstIntPtr input, void* output);
+    VstIntPtr DoGetName(void* ptr, size_t capacity);
+    VstIntPtr DoGetParameterProperties(VstInt32 index, void* ptr);
+
+    void SwitchOn();
+    void Initialize(int32_t inputs, int32_t outputs);
+    bool MakeProcess(int32_t variant);
+    void DeleteProcess();
+    void MakeAccumulationBuffers();
+    void FreeAccumulationBuffers();
+    bool IsHostParameter(VstInt32 index) const { return index >= 0 && index < fEffect.numParams; }
+    void ZeroOutputs(float** outputs, int32_t from, VstInt32 frames);
+
+    AEffect fEffect{};
+    audioMasterCallback fAudioMaster = nullptr;
+    uint32_t fBlockSize = 512;
+    int32_t fVariant = 0;
+    int32_t fArrangedInputs = 0; // 0: not arranged
+    int32_t fArrangedOutputs = 0;
+    double fSampleRate = 0.0; // 0: neither told nor asked yet
+    uint32_t fLastFrames = 512;
+    uint32_t fPlugInLatency = 0;
+    ERect fEditRect{};
+    std::vector<uint8_t> fChunk; // the block handed out by effGetChunk, valid until the next call
+    float** fAccumulation = nullptr;
+    float** fSprokkelIn = nullptr;
+    float** fSprokkelOut = nullptr;
+    bool fReady = false;
+};

@@ -1,0 +1,524 @@
+// The VST host object in-process, against a scripted audio-master callback.
+#include "hosts/vst/VSTKorrinHost.h"
+
+#include "framework/core/KorrinContext.h"
+#include "framework/core/KorrinProcess.h"
+#include "framework/core/KorrinSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+// Counts every allocation made while counting is on, to show the render path allocates nothing.
+static std::atomic<bool> gCounting{false};
+static std::atomic<int> gAllocations{0};
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(size_t n)
+{
+    if (gCounting.load()) ++gAllocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+
+namespace {
+struct Master {
+    VstIntPtr version = kVstVersion;
+    VstIntPtr sampleRate = 44100;
+    std::string product = "Test Host";
+    bool answerTime = true;
+    VstTimeInfo time{};
+    std::vector<std::pair<VstInt32, VstInt32>> calls; // opcode, index
+    std::vector<float> automated;
+    int sampleRateAsked = 0;
+};
+Master* gMaster = nullptr;
+
+VstIntPtr AudioMaster(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void* ptr, float opt)
+{
+    Master& m = *gMaster;
+    switch (opcode) {
+    case audioMasterVersion: return m.version;
+    case audioMasterGetSampleRate: ++m.sampleRateAsked; return m.sampleRate;
+    case audioMasterGetProductString: std::strncpy(static_cast<char*>(ptr), m.product.c_str(), 64); return 1;
+    case audioMasterGetTime: return m.answerTime ? reinterpret_cast<VstIntPtr>(&m.time) : 0;
+    case audioMasterAutomate: m.automated.push_back(opt); break;
+    }
+    if (!gCounting.load()) m.calls.push_back({opcode, index});
+    return 0;
+}
+
+VstSpeakerArrangement Arrangement(int channels)
+{
+    VstSpeakerArrangement a{};
+    a.numChannels = channels;
+    a.type = channels == 1 ? kSpeakerArrMono : channels == 2 ? kSpeakerArrStereo : kSpeakerArr51;
+    return a;
+}
+
+struct VSTHostTest : ::testing::Test {
+    Master master;
+    std::unique_ptr<VSTKorrinHost> host;
+    AEffect* effect = nullptr;
+
+    void SetUp() override
+    {
+        gMaster = &master;
+        host = std::make_unique<VSTKorrinHost>(&AudioMaster);
+        effect = host->GetVSTEffect();
+        ASSERT_NE(effect, nullptr);
+    }
+    void TearDown() override { host.reset(); }
+
+    VstIntPtr Dispatch(VstInt32 op, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0)
+    {
+        return effect->dispatcher(effect, op, index, value, ptr, opt);
+    }
+    void Arrange(int in, int out)
+    {
+        VstSpeakerArrangement a = Arrangement(in), b = Arrangement(out);
+        Dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&a), &b);
+    }
+    void SwitchOn() { Dispatch(effMainsChanged, 0, 1); }
+    std::string Text(VstInt32 op, VstInt32 index = 0)
+    {
+        char text[256];
+        std::memset(text, 'x', sizeof text);
+        text[255] = 0;
+        Dispatch(op, index, 0, text);
+        return text;
+    }
+    int ArrangementOfOutputs()
+    {
+        VstPinProperties pin{};
+        Dispatch(effGetOutputProperties, 0, 0, &pin);
+        return pin.arrangementType;
+    }
+};
+} // namespace
+
+TEST_F(VSTHostTest, TheRecordDescribesThePlugIn)
+{
+    EXPECT_EQ(effect->magic, 0x56737450);
+    EXPECT_EQ(effect->numPrograms, 1);
+    EXPECT_EQ(effect->numParams, 3);
+    EXPECT_EQ(effect->numInputs, 6);
+    EXPECT_EQ(effect->numOutputs, 6);
+    EXPECT_EQ(effect->flags, 49); // editor, replacing, chunks
+    EXPECT_EQ(effect->initialDelay, 0);
+    EXPECT_EQ(effect->uniqueID, VstInt32(FourCC("Fxtr")));
+    EXPECT_EQ(effect->version, 1);
+    EXPECT_EQ(effect->object, host.get());
+}
+
+TEST_F(VSTHostTest, DispatcherAnswers)
+{
+    struct Row {
+        VstInt32 opcode, index;
+        VstIntPtr expected;
+        const char* text; // null: no text expected
+    };
+    const Row rows[] = {
+        {effOpen, 0, 0, nullptr},
+        {effGetProgram, 0, 0, nullptr},
+        {effGetProgramName, 0, 0, ""},
+        {effGetParamLabel, 0, 0, ""},
+        {effGetParamName, 0, 0, "Level"},
+        {effGetParamName, 1, 0, "Notch co"},
+        {effGetParamDisplay, 1, 0, "8"},
+        {effGetParamDisplay, 2, 0, "Off"},
+        {effGetParamDisplay, 0, 0, "1.000000"},
+        {effGetPlugCategory, 0, kPlugCategEffect, nullptr},
+        {effGetEffectName, 0, 1, "Fixture Effect"},
+        {effGetProductString, 0, 1, "Fixture Effect"},
+        {effGetVendorString, 0, 1, "Kestrav"},
+        {effGetVendorVersion, 0, 3, nullptr},
+        {effGetTailSize, 0, 882000, nullptr},
+        {effGetVstVersion, 0, 2400, nullptr},
+        {effCanBeAutomated, 0, 1, nullptr},
+        {effCanBeAutomated, 2, 0, nullptr}, // a switch that is not automatable
+        {effCanBeAutomated, 3, 0, nullptr}, // the private parameter is not the host's
+        {effGetSpeakerArrangement, 0, 0, nullptr},
+        {effString2Parameter, 0, 0, nullptr},
+        {9999, 0, 0, nullptr},
+    };
+    for (const Row& r : rows) {
+        char text[256];
+        std::memset(text, 'x', sizeof text);
+        text[255] = 0;
+        EXPECT_EQ(Dispatch(r.opcode, r.index, 0, text), r.expected) << "opcode " << r.opcode;
+        if (r.text) {
+            EXPECT_STREQ(text, r.text) << "opcode " << r.opcode;
+        }
+    }
+}
+
+TEST_F(VSTHostTest, ParameterTextsStayWithinThePublishedLimit)
+{
+    EXPECT_EQ(Text(effGetParamDisplay, 0).size(), 8u); // "1.000000" exactly fits
+    host->SetParameter(0, 0.999f);
+    EXPECT_LE(Text(effGetParamDisplay, 0).size(), 8u);
+    EXPECT_EQ(Text(effGetParamName, 3), std::string(255, 'x')); // beyond numParams: nothing written
+}
+
+TEST_F(VSTHostTest, CanDoTable)
+{
+    const std::pair<const char*, VstIntPtr> rows[] = {
+        {"receiveVstEvents", 1}, {"receiveVstMidiEvent", 1}, {"receiveVstTimeInfo", 1},
+        {"sendVstEvents", 0},    {"offline", 0},             {"plugAsChannelInsert", 1},
+        {"plugAsSend", 1},       {"1in1out", 1},             {"2in2out", 1},
+        {"2in1out", 0},          {"8in8out", 0},             {"2in2outX", 0},
+    };
+    for (auto& [text, expected] : rows) {
+        std::string copy = text;
+        EXPECT_EQ(Dispatch(effCanDo, 0, 0, copy.data()), expected) << text;
+    }
+    EXPECT_EQ(Dispatch(effCanDo, 0, 0, nullptr), 0);
+}
+
+TEST_F(VSTHostTest, ParameterMappingIsLinearAndReachesBothEnds)
+{
+    host->SetParameter(0, 1.0f);
+    EXPECT_EQ(host->PeekSettings()->GetParamFloat(0), 2.0f);
+    EXPECT_FLOAT_EQ(host->GetParameter(0), 1.0f);
+    host->SetParameter(0, 0.25f);
+    EXPECT_FLOAT_EQ(host->PeekSettings()->GetParamFloat(0), 0.5f); // linear, no centre skew
+
+    host->SetParameter(1, 1.0f);
+    EXPECT_EQ(host->PeekSettings()->GetParamLong(1), 24);
+    EXPECT_FLOAT_EQ(host->GetParameter(1), 1.0f);
+    host->SetParameter(1, 0.0f);
+    EXPECT_EQ(host->PeekSettings()->GetParamLong(1), 1);
+
+    host->SetParameter(2, 0.7f); // trunc(0 + 1.5 * 0.7) = 1
+    EXPECT_EQ(host->PeekSettings()->GetParamLong(2), 1);
+    host->SetParameter(2, 0.6f);
+    EXPECT_EQ(host->PeekSettings()->GetParamLong(2), 0);
+
+    host->SetParameter(1, NAN);
+    EXPECT_EQ(host->PeekSettings()->GetParamLong(1), 1);
+    host->SetParameter(3, 1.0f); // private: unreachable
+    EXPECT_EQ(host->PeekSettings()->GetParamLong(3), 0);
+    EXPECT_EQ(host->GetParameter(3), 0.0f);
+    EXPECT_TRUE(master.automated.empty()); // host changes are not echoed back
+}
+
+TEST_F(VSTHostTest, EditorChangesAreAutomatedThenSet)
+{
+    host->PeekSettings()->Override(0, true);
+    host->PeekSettings()->SetParamFloat(0, 1.5f);
+    host->PeekSettings()->Override(0, false);
+    std::vector<VstInt32> ops;
+    for (auto& c : master.calls) ops.push_back(c.first);
+    EXPECT_EQ(ops, (std::vector<VstInt32>{audioMasterBeginEdit, audioMasterAutomate, audioMasterIdle,
+                                          audioMasterEndEdit}));
+    ASSERT_EQ(master.automated.size(), 1u);
+    EXPECT_FLOAT_EQ(master.automated[0], 0.75f);
+    EXPECT_EQ(host->PeekSettings()->GetParamFloat(0), 1.5f);
+}
+
+TEST_F(VSTHostTest, ParameterPropertiesFollowTypeAndNature)
+{
+    VstParameterProperties p{};
+    EXPECT_EQ(Dispatch(effGetParameterProperties, 0, 0, &p), 1);
+    EXPECT_EQ(p.flags, 68); // float, continuous: float step + ramp
+    EXPECT_FLOAT_EQ(p.stepFloat, 0.02f);
+    EXPECT_STREQ(p.label, "Level");
+    EXPECT_EQ(Dispatch(effGetParameterProperties, 1, 0, &p), 1);
+    EXPECT_EQ(p.flags, 75); // linear integer
+    EXPECT_EQ(p.minInteger, 1);
+    EXPECT_EQ(p.maxInteger, 24);
+    EXPECT_STREQ(p.label, "Notch ");
+    std::memset(&p, 0, sizeof p);
+    EXPECT_EQ(Dispatch(effGetParameterProperties, 2, 0, &p), 1);
+    EXPECT_EQ(p.flags, 11); // switch
+    EXPECT_EQ(p.minInteger, 0);
+    EXPECT_EQ(p.maxInteger, 1);
+    EXPECT_EQ(p.stepInteger, 0);
+    EXPECT_EQ(Dispatch(effGetParameterProperties, 3, 0, &p), 0);
+    EXPECT_EQ(Dispatch(effGetParameterProperties, 0, 0, nullptr), 0);
+}
+
+TEST_F(VSTHostTest, SwitchOnPicksTheVariantFromProductAndArrangement)
+{
+    struct Row {
+        const char* product;
+        int arrangedIn, arrangedOut; // 0: not arranged
+        int expectedOutputArrangement;
+    };
+    const Row rows[] = {
+        {"Test Host", 0, 0, kSpeakerArrStereo},  // nothing arranged: 2 in 2 out
+        {"Test Host", 1, 1, kSpeakerArrMono},    // arranged counts
+        {"Test Host", 6, 6, kSpeakerArr51},      //
+        {"Peak X", 6, 6, kSpeakerArrStereo},     // these hosts get stereo whatever they arrange
+        {"Vbox", 1, 1, kSpeakerArrStereo},       //
+        {"vstlord", 6, 6, kSpeakerArrStereo},    //
+        {"vstlordX", 6, 6, kSpeakerArr51},       // only the exact name
+        {"Test Host", 3, 3, kSpeakerArrMono},    // no such variant: the first stays
+    };
+    for (const Row& r : rows) {
+        host.reset();
+        master = Master{};
+        master.product = r.product;
+        host = std::make_unique<VSTKorrinHost>(&AudioMaster);
+        effect = host->GetVSTEffect();
+        if (r.arrangedIn) Arrange(r.arrangedIn, r.arrangedOut);
+        SwitchOn();
+        EXPECT_EQ(ArrangementOfOutputs(), r.expectedOutputArrangement) << r.product << " " << r.arrangedIn;
+        EXPECT_NE(host->GetProcess(), nullptr) << r.product;
+    }
+}
+
+TEST_F(VSTHostTest, SwitchOnPublishesTheProcessLatency)
+{
+    SwitchOn();
+    EXPECT_EQ(effect->initialDelay, 300);
+    int ioChanged = 0;
+    for (auto& c : master.calls) ioChanged += c.first == audioMasterIOChanged;
+    EXPECT_EQ(ioChanged, 1);
+    Dispatch(effMainsChanged, 0, 0);
+    SwitchOn();
+    ioChanged = 0;
+    for (auto& c : master.calls) ioChanged += c.first == audioMasterIOChanged;
+    EXPECT_EQ(ioChanged, 1); // unchanged latency: the host is not told again
+}
+
+TEST_F(VSTHostTest, TheSampleRateTheHostSetsReachesTheProcess)
+{
+    Dispatch(effSetSampleRate, 0, 0, nullptr, 96000.0f);
+    SwitchOn();
+    EXPECT_EQ(host->GetProcess()->GetSampleRate(), 96000.0);
+    EXPECT_EQ(master.sampleRateAsked, 0);
+    Dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    EXPECT_EQ(host->GetProcess()->GetSampleRate(), 48000.0);
+}
+
+TEST_F(VSTHostTest, AHostThatNeverToldTheRateIsAskedOnce)
+{
+    master.sampleRate = 0;
+    SwitchOn();
+    EXPECT_EQ(host->GetSampleRate(), 44100.0);
+    EXPECT_EQ(master.sampleRateAsked, 1);
+}
+
+TEST_F(VSTHostTest, TimeInformationReachesTheContext)
+{
+    struct Row {
+        double ppq, tempo;
+        VstInt32 flags;
+        double fraction;
+        int32_t toNextBeat;
+        double contextTempo;
+    };
+    const VstInt32 valid = kVstPpqPosValid | kVstTempoValid;
+    const Row rows[] = {
+        {7.25, 120, valid, 0.25, 18000, 120},
+        {-0.25, 120, valid, -0.25, 30000, 120},
+        {7.25, 0, valid, 0.25, 18000, 120},             // no usable tempo: 120
+        {7.25, 90, kVstPpqPosValid, 0.25, 18000, 120},  // tempo not marked valid
+        {7.25, 60, kVstTempoValid, 0.0, 48000, 60},     // ppq not marked valid
+    };
+    Dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    SwitchOn();
+    std::vector<float> buf(16, 0.0f);
+    float* io[6] = {buf.data(), buf.data(), buf.data(), buf.data(), buf.data(), buf.data()};
+    for (const Row& r : rows) {
+        master.time = VstTimeInfo{};
+        master.time.ppqPos = r.ppq;
+        master.time.tempo = r.tempo;
+        master.time.flags = r.flags;
+        master.time.samplePos = 1000.9;
+        effect->processReplacing(effect, io, io, 16);
+        KorrinContext* context = host->GetProcess()->GetContext();
+        EXPECT_DOUBLE_EQ(context->GetQuarterPosFraction(), r.fraction) << r.ppq << " " << r.tempo;
+        EXPECT_EQ(context->GetSamplesToNextBeat(), r.toNextBeat) << r.ppq << " " << r.tempo;
+        EXPECT_DOUBLE_EQ(context->GetTempo(), r.contextTempo);
+        EXPECT_EQ(context->GetSamplePosition(), 1000);
+    }
+    master.answerTime = false; // a host without time information leaves the context as it was
+    effect->processReplacing(effect, io, io, 16);
+    EXPECT_EQ(host->GetProcess()->GetContext()->GetSamplesToNextBeat(), 48000);
+}
+
+TEST_F(VSTHostTest, TransportChangesAreFlagged)
+{
+    SwitchOn();
+    std::vector<float> buf(8, 0.0f);
+    float* io[6] = {buf.data(), buf.data(), buf.data(), buf.data(), buf.data(), buf.data()};
+    master.time.flags = kVstTransportChanged | kVstTransportPlaying;
+    effect->processReplacing(effect, io, io, 8);
+    KorrinContext* context = host->GetProcess()->GetContext();
+    EXPECT_EQ(context->GetTransportChanged(), 1);
+    EXPECT_EQ(context->GetTransportState(), 1);
+    master.time.flags = kVstTransportPlaying;
+    effect->processReplacing(effect, io, io, 8);
+    EXPECT_EQ(context->GetTransportChanged(), 0);
+    EXPECT_EQ(context->GetTransportState(), 1);
+}
+
+TEST_F(VSTHostTest, ChunksRoundTripIntoAFreshInstance)
+{
+    host->SetParameter(0, 0.75f);
+    host->SetParameter(1, 1.0f);
+    host->SetParameter(2, 1.0f);
+    void* block = nullptr;
+    VstIntPtr size = Dispatch(effGetChunk, 0, 0, &block);
+    ASSERT_GT(size, 0);
+    std::vector<uint8_t> saved(static_cast<uint8_t*>(block), static_cast<uint8_t*>(block) + size);
+
+    VSTKorrinHost fresh(&AudioMaster);
+    AEffect* e = fresh.GetVSTEffect();
+    e->dispatcher(e, effSetChunk, 0, VstIntPtr(saved.size()), saved.data(), 0);
+    EXPECT_FLOAT_EQ(fresh.PeekSettings()->GetParamFloat(0), 1.5f);
+    EXPECT_EQ(fresh.PeekSettings()->GetParamLong(1), 24);
+    EXPECT_EQ(fresh.PeekSettings()->GetParamLong(2), 1);
+
+    void* again = nullptr;
+    EXPECT_EQ(e->dispatcher(e, effGetChunk, 0, 0, &again, 0), size);
+    EXPECT_EQ(std::memcmp(again, saved.data(), saved.size()), 0);
+}
+
+TEST_F(VSTHostTest, BrokenChunksLeaveTheStateAlone)
+{
+    host->SetParameter(1, 1.0f);
+    void* block = nullptr;
+    VstIntPtr size = Dispatch(effGetChunk, 0, 0, &block);
+    std::vector<uint8_t> saved(static_cast<uint8_t*>(block), static_cast<uint8_t*>(block) + size);
+    host->SetParameter(1, 0.0f);
+    for (VstIntPtr cut = 0; cut < 80; ++cut) { // shorter than the first record: nothing is applied
+        std::vector<uint8_t> part(saved.begin(), saved.begin() + cut);
+        Dispatch(effSetChunk, 0, cut, part.empty() ? nullptr : part.data());
+    }
+    EXPECT_EQ(host->PeekSettings()->GetParamLong(1), 1);
+    Dispatch(effSetChunk, 0, -5, saved.data());
+    Dispatch(effSetChunk, 0, 100, nullptr);
+    EXPECT_EQ(host->PeekSettings()->GetParamLong(1), 1);
+    EXPECT_EQ(Dispatch(effGetChunk, 0, 0, nullptr), 0);
+}
+
+TEST_F(VSTHostTest, MidiEventsLoseTheirChannel)
+{
+    SwitchOn();
+    VstMidiEvent note{};
+    note.type = kVstMidiType;
+    note.byteSize = sizeof note;
+    note.midiData[0] = char(0x91); // note-on, MIDI channel 2
+    note.midiData[1] = 60;
+    note.midiData[2] = 100;
+    VstEvent* list[1] = {reinterpret_cast<VstEvent*>(&note)};
+    struct {
+        VstInt32 numEvents;
+        VstIntPtr reserved;
+        VstEvent* events[1];
+    } events{1, 0, {list[0]}};
+    Dispatch(effProcessEvents, 0, 0, &events);
+    EXPECT_EQ(host->PeekSettings()->GetParamLong(1), 13);
+
+    events.numEvents = -3; // hostile counts and pointers are ignored
+    Dispatch(effProcessEvents, 0, 0, &events);
+    events.numEvents = 1;
+    events.events[0] = nullptr;
+    Dispatch(effProcessEvents, 0, 0, &events);
+    Dispatch(effProcessEvents, 0, 0, nullptr);
+}
+
+TEST_F(VSTHostTest, RendersEveryFrameCountAndSilencesExtraOutputs)
+{
+    Arrange(2, 2);
+    Dispatch(effSetBlockSize, 0, 64);
+    SwitchOn();
+    host->SetParameter(0, 0.25f); // level 0.5
+    std::vector<std::vector<float>> in(6, std::vector<float>(200)), out(6, std::vector<float>(200, 9.0f));
+    float* ip[6];
+    float* op[6];
+    for (int c = 0; c < 6; ++c) {
+        for (int i = 0; i < 200; ++i) in[c][i] = float(c + 1) * float(i);
+        ip[c] = in[c].data();
+        op[c] = out[c].data();
+    }
+    for (VstInt32 frames : {1, 17, 64, 200}) { // partial, full and longer than the block size
+        effect->processReplacing(effect, ip, op, frames);
+        for (int c = 0; c < 2; ++c) {
+            for (int i = 0; i < frames; ++i) ASSERT_EQ(op[c][i], 0.5f * in[c][i]) << frames << " " << c << " " << i;
+        }
+        for (int c = 2; c < 6; ++c)
+            for (int i = 0; i < frames; ++i) ASSERT_EQ(op[c][i], 0.0f) << frames;
+    }
+    EXPECT_EQ(host->GetSystemLatency(), 0u);
+}
+
+TEST_F(VSTHostTest, AccumulatingRenderAddsOntoTheOutputs)
+{
+    std::vector<float> in(100, 1.0f), out(100, 2.0f);
+    float* ip[6] = {in.data(), in.data(), in.data(), in.data(), in.data(), in.data()};
+    float* op[6] = {out.data(), nullptr, nullptr, nullptr, nullptr, nullptr};
+    effect->process(effect, ip, op, 100); // before switch-on: nothing harmful, nothing added
+    EXPECT_EQ(out[99], 2.0f);
+    Arrange(1, 1);
+    Dispatch(effSetBlockSize, 0, 32);
+    SwitchOn();
+    effect->process(effect, ip, op, 100);
+    for (float v : out) ASSERT_EQ(v, 3.0f);
+}
+
+TEST_F(VSTHostTest, WithoutAProcessTheOutputsAreSilent)
+{
+    std::vector<float> in(32, 1.0f), out(32, 5.0f);
+    float* ip[6] = {in.data(), in.data(), in.data(), in.data(), in.data(), in.data()};
+    float* op[6] = {out.data(), out.data(), out.data(), out.data(), out.data(), out.data()};
+    effect->processReplacing(effect, ip, op, 32);
+    for (float v : out) ASSERT_EQ(v, 0.0f);
+}
+
+TEST_F(VSTHostTest, RenderAndEventsAllocateNothing)
+{
+    SwitchOn();
+    std::vector<float> buf(1024, 0.5f);
+    float* io[6] = {buf.data(), buf.data(), buf.data(), buf.data(), buf.data(), buf.data()};
+    VstMidiEvent note{};
+    note.type = kVstMidiType;
+    note.midiData[0] = char(0x90);
+    note.midiData[1] = 62;
+    note.midiData[2] = 1;
+    struct {
+        VstInt32 numEvents;
+        VstIntPtr reserved;
+        VstEvent* events[1];
+    } events{1, 0, {reinterpret_cast<VstEvent*>(&note)}};
+    gAllocations = 0;
+    gCounting = true;
+    for (int i = 0; i < 10; ++i) {
+        Dispatch(effProcessEvents, 0, 0, &events);
+        effect->processReplacing(effect, io, io, 512);
+        effect->processReplacing(effect, io, io, 100);
+        effect->process(effect, io, io, 700);
+    }
+    gCounting = false;
+    EXPECT_EQ(gAllocations.load(), 0);
+}
+
+TEST_F(VSTHostTest, BlockSizeChangesAreIgnoredWhenZeroOrUnchanged)
+{
+    SwitchOn();
+    Dispatch(effSetBlockSize, 0, 0);
+    EXPECT_EQ(host->GetBufferSize(), 512u);
+    Dispatch(effSetBlockSize, 0, 256);
+    EXPECT_EQ(host->GetBufferSize(), 256u);
+    EXPECT_EQ(host->GetProcess()->GetBufferSize(), 256u);
+}
+
+TEST_F(VSTHostTest, EditRectIsHandedOutEvenWithoutAPicture)
+{
+    ERect* rect = nullptr;
+    EXPECT_EQ(Dispatch(effEditGetRect, 0, 0, &rect), 0);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(Dispatch(effEditGetRect, 0, 0, nullptr), 0);
+}
