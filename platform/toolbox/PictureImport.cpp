@@ -1,4 +1,5 @@
 #include "platform/toolbox/PictureImport.h"
+#include "platform/toolbox/Files.h"
 #include "platform/toolbox/QDPrivate.h"
 
 #include <png.h>
@@ -135,6 +136,16 @@ OSErr GetGraphicsImporterForPath(const char* path, GraphicsImportComponent* impo
     }
     *importer = gi;
     return noErr;
+}
+
+OSErr GetGraphicsImporterForFile(const FSSpec* spec, GraphicsImportComponent* importer)
+{
+    if (!spec || !importer) return paramErr;
+    *importer = nullptr;
+    char path[kSolvanePathMax];
+    const OSErr err = FSpMakePath(spec, path, sizeof path);
+    if (err != noErr) return err;
+    return GetGraphicsImporterForPath(path, importer);
 }
 
 OSErr GraphicsImportGetNaturalBounds(GraphicsImportComponent importer, Rect* bounds)

@@ -1,0 +1,52 @@
+#include "framework/editor/StackSavers.h"
+
+StPort::StPort(GrafPtr port)
+{
+    GetPort(&mSaved);
+    SetPort(port);
+}
+
+StPort::~StPort()
+{
+    SetPort(mSaved);
+}
+
+StForeColor::StForeColor(uint16_t r, uint16_t g, uint16_t b) : StForeColor(RGBColor{r, g, b}) {}
+
+StForeColor::StForeColor(const RGBColor& c)
+{
+    GetForeColor(&mSaved);
+    RGBForeColor(&c);
+}
+
+StForeColor::~StForeColor()
+{
+    RGBForeColor(&mSaved);
+}
+
+StBackColor::StBackColor(uint16_t r, uint16_t g, uint16_t b)
+{
+    GetBackColor(&mSaved);
+    const RGBColor c{r, g, b};
+    RGBBackColor(&c);
+}
+
+StBackColor::~StBackColor()
+{
+    RGBBackColor(&mSaved);
+}
+
+StFontSize::StFontSize(int16_t font, int16_t size)
+{
+    GrafPtr port = QDCurrentPort();
+    mFont = GetPortTextFont(port);
+    mSize = GetPortTextSize(port);
+    TextFont(font);
+    TextSize(size);
+}
+
+StFontSize::~StFontSize()
+{
+    TextFont(mFont);
+    TextSize(mSize);
+}

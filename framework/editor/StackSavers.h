@@ -1,0 +1,57 @@
+// Stack savers: each saves one piece of QuickDraw port state when made and puts it back when it goes
+// out of scope, on every exit path. Non-copyable. UI thread only.
+#pragma once
+
+#include "platform/toolbox/QuickDraw.h"
+
+// Saves the current port and makes the given one current.
+class StPort
+{
+public:
+    explicit StPort(GrafPtr port);
+    virtual ~StPort();
+    StPort(const StPort&) = delete;
+    StPort& operator=(const StPort&) = delete;
+
+private:
+    GrafPtr mSaved = nullptr;
+};
+
+class StForeColor
+{
+public:
+    StForeColor(uint16_t r, uint16_t g, uint16_t b);
+    explicit StForeColor(const RGBColor& c);
+    ~StForeColor();
+    StForeColor(const StForeColor&) = delete;
+    StForeColor& operator=(const StForeColor&) = delete;
+
+private:
+    RGBColor mSaved;
+};
+
+class StBackColor
+{
+public:
+    StBackColor(uint16_t r, uint16_t g, uint16_t b);
+    ~StBackColor();
+    StBackColor(const StBackColor&) = delete;
+    StBackColor& operator=(const StBackColor&) = delete;
+
+private:
+    RGBColor mSaved;
+};
+
+// Saves the current port's text font and size and sets both; restores font, then size.
+class StFontSize
+{
+public:
+    StFontSize(int16_t font, int16_t size);
+    ~StFontSize();
+    StFontSize(const StFontSize&) = delete;
+    StFontSize& operator=(const StFontSize&) = delete;
+
+private:
+    int16_t mFont;
+    int16_t mSize;
+};
