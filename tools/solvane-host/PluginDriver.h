@@ -1,0 +1,46 @@
+// What solvane-host needs of a deliverable, whatever its format: the format's simulated host behind
+// one small interface, so every command works the same for every format.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct VariantInfo {
+    int inputs;
+    int outputs;
+};
+
+struct ParameterInfo {
+    int index;
+    std::string name;
+    double minimum;
+    double maximum;
+    double defaultValue;
+    std::string valueText;
+};
+
+class PluginDriver
+{
+public:
+    virtual ~PluginDriver() = default;
+
+    virtual std::string Format() const = 0;
+    virtual std::vector<VariantInfo> Variants() = 0;
+    virtual std::vector<ParameterInfo> Parameters() = 0;
+    // Sets a parameter by its plain value (in its own range, not normalised).
+    virtual bool SetParameter(int index, double plain, std::string* error) = 0;
+    // The format's own state, as its host saves it.
+    virtual std::vector<uint8_t> SaveState() = 0;
+    virtual bool LoadState(const std::vector<uint8_t>& state, std::string* error) = 0;
+    // Switches the plug-in on for a variant at a rate and block size, with the transport playing at a
+    // tempo (0: the host reports no tempo).
+    virtual bool Prepare(int variant, double rate, int blockSize, double tempo, std::string* error) = 0;
+    virtual int Latency() = 0;
+    virtual void Render(float** inputs, float** outputs, int frames) = 0;
+};
+
+// Loads the deliverable at `path` (a bundle folder or its module) through its format's host; null and
+// an error text when it cannot.
+std::unique_ptr<PluginDriver> LoadDeliverable(const std::string& path, std::string* error);

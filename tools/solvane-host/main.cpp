@@ -1,0 +1,250 @@
+// solvane-host: loads any deliverable through its format's simulated host.
+//
+//   solvane-host info BUNDLE
+//       prints, as JSON, the format, the variants (inputs, outputs) and every public parameter.
+//   solvane-host render BUNDLE --in IN --out OUT [--variant N] [--rate HZ] [--block N]
+//                      [--set NAME=VALUE]... [--tempo BPM] [--state-in FILE] [--state-out FILE]
+//       renders a sound file (WAV or AIFF) through the deliverable. --set takes the parameter's plain
+//       value; --rate plays the file's samples at that rate (no resampling; default: the file's rate);
+//       the output is aligned with the input (the plug-in's reported latency is compensated) and has
+//       the variant's output channels. The state files hold the format's own state.
+//
+// Exits non-zero with a message on standard error for any failure.
+#include "PluginDriver.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+struct Failure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::string JsonString(const std::string& s)
+{
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else if (c < 0x20) {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\u%04x", c);
+            out += esc;
+        } else {
+            out += char(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::unique_ptr<PluginDriver> Load(const std::string& bundle)
+{
+    std::string error;
+    std::unique_ptr<PluginDriver> driver = LoadDeliverable(bundle, &error);
+    if (!driver) throw Failure(error);
+    return driver;
+}
+
+int Info(const std::string& bundle)
+{
+    std::unique_ptr<PluginDriver> driver = Load(bundle);
+    std::vector<ParameterInfo> params = driver->Parameters();
+    std::vector<VariantInfo> variants = driver->Variants();
+    std::printf("{\n  \"format\": %s,\n  \"variants\": [", JsonString(driver->Format()).c_str());
+    for (size_t i = 0; i < variants.size(); ++i)
+        std::printf("%s{\"index\": %zu, \"inputs\": %d, \"outputs\": %d}", i ? ", " : "", i, variants[i].inputs,
+                    variants[i].outputs);
+    std::printf("],\n  \"parameters\": [\n");
+    for (size_t i = 0; i < params.size(); ++i) {
+        const ParameterInfo& p = params[i];
+        std::printf("    {\"index\": %d, \"name\": %s, \"minimum\": %.9g, \"maximum\": %.9g, \"default\": %.9g, "
+                    "\"value_text\": %s}%s\n",
+                    p.index, JsonString(p.name).c_str(), p.minimum, p.maximum, p.defaultValue,
+                    JsonString(p.valueText).c_str(), i + 1 < params.size() ? "," : "");
+    }
+    std::printf("  ]\n}\n");
+    return 0;
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw Failure("cannot read " + path);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!out) throw Failure("cannot write " + path);
+}
+
+struct Sound {
+    int rate = 0;
+    int channels = 0;
+    std::vector<float> frames; // interleaved
+};
+
+Sound ReadSound(const std::string& path)
+{
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file) throw Failure("cannot read sound file " + path + ": " + sf_strerror(nullptr));
+    Sound s;
+    s.rate = info.samplerate;
+    s.channels = info.channels;
+    s.frames.resize(size_t(info.frames) * size_t(info.channels));
+    sf_count_t got = sf_readf_float(file, s.frames.data(), info.frames);
+    sf_close(file);
+    s.frames.resize(size_t(std::max<sf_count_t>(got, 0)) * size_t(s.channels));
+    return s;
+}
+
+void WriteSound(const std::string& path, const Sound& s)
+{
+    std::string lower = path;
+    std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+    int major = lower.size() > 5 && (lower.ends_with(".aif") || lower.ends_with(".aiff")) ? SF_FORMAT_AIFF
+                                                                                           : SF_FORMAT_WAV;
+    SF_INFO info{};
+    info.samplerate = s.rate;
+    info.channels = s.channels;
+    info.format = major | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!file) throw Failure("cannot write sound file " + path + ": " + sf_strerror(nullptr));
+    sf_writef_float(file, s.frames.data(), sf_count_t(s.frames.size() / size_t(s.channels)));
+    sf_close(file);
+}
+
+int Render(const std::string& bundle, const std::map<std::string, std::string>& options,
+           const std::vector<std::string>& sets)
+{
+    auto option = [&](const char* name, const std::string& fallback) {
+        auto it = options.find(name);
+        return it == options.end() ? fallback : it->second;
+    };
+    auto number = [&](const char* name, double fallback) {
+        std::string text = option(name, "");
+        if (text.empty()) return fallback;
+        char* end = nullptr;
+        double v = std::strtod(text.c_str(), &end);
+        if (!end || *end) throw Failure(std::string("--") + name + " needs a number, not '" + text + "'");
+        return v;
+    };
+    std::string inPath = option("in", ""), outPath = option("out", "");
+    if (inPath.empty() || outPath.empty()) throw Failure("render needs --in and --out");
+
+    std::unique_ptr<PluginDriver> driver = Load(bundle);
+    Sound in = ReadSound(inPath);
+    int variant = int(number("variant", 0));
+    double rate = number("rate", in.rate);
+    int block = int(number("block", 512));
+    if (rate <= 0 || block <= 0 || block > 65536) throw Failure("--rate and --block must be positive");
+
+    std::string stateIn = option("state-in", "");
+    std::string error;
+    if (!stateIn.empty() && !driver->LoadState(ReadBytes(stateIn), &error)) throw Failure(error);
+    std::vector<ParameterInfo> params = driver->Parameters();
+    for (const std::string& set : sets) {
+        size_t eq = set.find('=');
+        if (eq == std::string::npos) throw Failure("--set takes NAME=VALUE, not '" + set + "'");
+        std::string name = set.substr(0, eq);
+        auto p = std::find_if(params.begin(), params.end(), [&](const ParameterInfo& q) { return q.name == name; });
+        if (p == params.end()) throw Failure("unknown parameter '" + name + "'");
+        char* end = nullptr;
+        double value = std::strtod(set.c_str() + eq + 1, &end);
+        if (!end || *end) throw Failure("--set " + name + " needs a number");
+        if (!driver->SetParameter(p->index, value, &error)) throw Failure(name + ": " + error);
+    }
+    if (!driver->Prepare(variant, rate, block, number("tempo", 120.0), &error)) throw Failure(error);
+    VariantInfo layout = driver->Variants().at(size_t(variant));
+    // Variants() switched the plug-in through every layout; switch it on again for the chosen one.
+    if (!driver->Prepare(variant, rate, block, number("tempo", 120.0), &error)) throw Failure(error);
+
+    const int latency = std::max(0, driver->Latency());
+    const int maxChannels = 32;
+    std::vector<std::vector<float>> inBuf(maxChannels, std::vector<float>(size_t(block))),
+        outBuf(maxChannels, std::vector<float>(size_t(block)));
+    float* ins[maxChannels];
+    float* outs[maxChannels];
+    for (int c = 0; c < maxChannels; ++c) {
+        ins[c] = inBuf[c].data();
+        outs[c] = outBuf[c].data();
+    }
+    const size_t inFrames = in.channels ? in.frames.size() / size_t(in.channels) : 0;
+    Sound out;
+    out.rate = int(rate);
+    out.channels = layout.outputs;
+    out.frames.reserve(inFrames * size_t(layout.outputs));
+    size_t total = inFrames + size_t(latency);
+    for (size_t done = 0; done < total;) {
+        int n = int(std::min<size_t>(size_t(block), total - done));
+        for (int c = 0; c < maxChannels; ++c) {
+            // A file with fewer channels than the plug-in's inputs feeds its last channel to the rest.
+            int source = std::min(c, in.channels - 1);
+            for (int i = 0; i < n; ++i) {
+                size_t f = done + size_t(i);
+                inBuf[c][size_t(i)] = f < inFrames && source >= 0 ? in.frames[f * size_t(in.channels) + size_t(source)] : 0.0f;
+            }
+        }
+        driver->Render(ins, outs, n);
+        for (int i = 0; i < n; ++i) {
+            size_t f = done + size_t(i);
+            if (f < size_t(latency)) continue;
+            for (int c = 0; c < layout.outputs; ++c) out.frames.push_back(outBuf[c][size_t(i)]);
+        }
+        done += size_t(n);
+    }
+    WriteSound(outPath, out);
+    std::string stateOut = option("state-out", "");
+    if (!stateOut.empty()) WriteBytes(stateOut, driver->SaveState());
+    return 0;
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: solvane-host info BUNDLE\n"
+                         "       solvane-host render BUNDLE --in IN --out OUT [--variant N] [--rate HZ] [--block N]\n"
+                         "                          [--set NAME=VALUE]... [--tempo BPM] [--state-in FILE] "
+                         "[--state-out FILE]\n");
+    return 2;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) return Usage();
+    std::string command = argv[1], bundle = argv[2];
+    try {
+        if (command == "info" && argc == 3) return Info(bundle);
+        if (command != "render") return Usage();
+        std::map<std::string, std::string> options;
+        std::vector<std::string> sets;
+        static const char* const kValued[] = {"in", "out", "variant", "rate", "block", "set", "tempo", "state-in", "state-out"};
+        for (int i = 3; i < argc; ++i) {
+            std::string arg = argv[i];
+            if (arg.rfind("--", 0) != 0 || i + 1 >= argc) return Usage();
+            std::string name = arg.substr(2);
+            if (std::find(std::begin(kValued), std::end(kValued), name) == std::end(kValued)) return Usage();
+            if (name == "set")
+                sets.push_back(argv[++i]);
+            else
+                options[name] = argv[++i];
+        }
+        return Render(bundle, options, sets);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "solvane-host: %s\n", e.what());
+        return 1;
+    }
+}
