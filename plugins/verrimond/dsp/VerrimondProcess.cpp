@@ -1,0 +1,364 @@
+#include "plugins/verrimond/dsp/VerrimondProcess.h"
+
+#include "framework/core/DenormalFlush.h"
+#include "framework/core/KorrinContext.h"
+#include "framework/core/KorrinSettings.h"
+#include "framework/core/RingBuffer.h"
+#include "framework/core/TrackedMemory.h"
+#include "plugins/verrimond/dsp/CVecLibFFT.h"
+#include "plugins/verrimond/dsp/VerrimondFilterDesign.h"
+#include "plugins/verrimond/dsp/VerrimondParamIDs.h"
+#include "plugins/verrimond/dsp/VerrimondParms.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace
+{
+
+constexpr int32_t kN = gFFTConvSize;
+// Written after bypassed input so that the overlap-add after bypass finds no stale audio.
+const float kZeros[VerrimondProcess::kFilterCentre] = {};
+
+PtrParm* PointerParm(KorrinSettings* settings, uint32_t id)
+{
+    return settings ? dynamic_cast<PtrParm*>(settings->GetParameter(id)) : nullptr;
+}
+
+template <typename T> T* Block(KorrinSettings* settings, uint32_t id)
+{
+    PtrParm* p = PointerParm(settings, id);
+    return p ? static_cast<T*>(p->GetPtrValue()) : nullptr;
+}
+
+RingBuffer* NewRing(int32_t size, int32_t hostBlock)
+{
+    auto* ring = new (std::nothrow) RingBuffer;
+    if (ring && ring->Init(size, hostBlock) != noErr) {
+        delete ring;
+        return nullptr;
+    }
+    return ring;
+}
+
+} // namespace
+
+VerrimondProcess::VerrimondProcess() = default;
+
+VerrimondProcess::~VerrimondProcess()
+{
+    VerrimondProcess::DisposeBuffers();
+}
+
+OSStatus VerrimondProcess::InitBuffers()
+{
+    delete fContext;
+    fContext = new (std::nothrow) KorrinContext;
+    if (!fContext) return memFullErr;
+    fContext->SetSampleRate(fSampleRate);
+
+    KorrinSettings* settings = fSettings;
+    if (!Block<float>(settings, kVrmConvData) || !Block<float>(settings, kVrmFreqs) ||
+        !Block<int16_t>(settings, kVrmCompareThumbs))
+        return memFullErr;
+
+    const int32_t B = int32_t(std::min<uint32_t>(fBlockSize, 0x1000000u));
+    const int32_t ringSize = 4 * std::max(2 * kN, B);
+
+    // Stagger the channels so their 2048-sample blocks complete in different host blocks.
+    fFill =
+        reinterpret_cast<int32_t*>(NewTrackedPtrClear(int32_t(sizeof(int32_t)) * std::max(fNumInputs, 1)));
+    if (!fFill) return memFullErr;
+    for (int32_t i = 0; i < fNumInputs; ++i)
+        fFill[i] = int32_t((uint32_t(B) * uint32_t(i)) % uint32_t(kBlock));
+
+    // Output rings: each read position starts kOutputLag - fill[i] behind the write position, so that
+    // output available plus input pending is always kOutputLag.
+    fOutputRings = new (std::nothrow) RingBuffer*[size_t(std::max(fNumOutputs, 1))]();
+    if (!fOutputRings) return memFullErr;
+    fNumOutputRings = fNumOutputs;
+    for (int32_t i = 0; i < fNumOutputs; ++i) {
+        fOutputRings[i] = NewRing(ringSize, B);
+        if (!fOutputRings[i]) return memFullErr;
+        fOutputRings[i]->OffsetGetPos((i < fNumInputs ? fFill[i] : 0) - kOutputLag);
+    }
+
+    // Display ring, published for the display.
+    const int32_t D = std::clamp(settings->GetParamLong(kVrmDrawFFTSize), int32_t(32), int32_t(16384));
+    const int32_t displayLead = std::max(2 * D, B);
+    fDisplayRing = NewRing(4 * displayLead, B);
+    if (!fDisplayRing) return memFullErr;
+    fDisplayRing->OffsetGetPos(-displayLead);
+    if (PtrParm* drawBuf = PointerParm(settings, kVrmDrawBuf)) drawBuf->SetPtrValue(fDisplayRing);
+
+    fInputRings = new (std::nothrow) RingBuffer*[size_t(std::max(fNumInputs, 1))]();
+    if (!fInputRings) return memFullErr;
+    fNumInputRings = fNumInputs;
+    for (int32_t i = 0; i < fNumInputs; ++i) {
+        fInputRings[i] = NewRing(ringSize, B);
+        if (!fInputRings[i]) return memFullErr;
+        fInputRings[i]->OffsetPutPos(fFill[i]);
+    }
+
+    fWork = reinterpret_cast<float*>(NewTrackedPtrClear(int32_t(sizeof(float)) * kN));
+    if (!fWork) return memFullErr;
+
+    fConvFFT = new (std::nothrow) CVecLibFFT;
+    if (!fConvFFT || fConvFFT->Init(kN) != noErr) return memFullErr;
+    fDesignFFT = new (std::nothrow) CVecLibFFT;
+    if (!fDesignFFT || fDesignFFT->Init(kN) != noErr) return memFullErr;
+
+    std::fill(std::begin(fNoteHeld), std::end(fNoteHeld), false);
+    return noErr;
+}
+
+void VerrimondProcess::DisposeBuffers()
+{
+    // The display finds the ring through "DrawBuf": withdraw the address before the ring goes.
+    if (PtrParm* drawBuf = PointerParm(fSettings, kVrmDrawBuf)) drawBuf->SetPtrValue(nullptr);
+    if (fOutputRings) {
+        for (int32_t i = 0; i < fNumOutputRings; ++i)
+            delete fOutputRings[i];
+        delete[] fOutputRings;
+        fOutputRings = nullptr;
+    }
+    if (fInputRings) {
+        for (int32_t i = 0; i < fNumInputRings; ++i)
+            delete fInputRings[i];
+        delete[] fInputRings;
+        fInputRings = nullptr;
+    }
+    fNumOutputRings = fNumInputRings = 0;
+    DisposeTrackedPtr(reinterpret_cast<Ptr>(fFill));
+    fFill = nullptr;
+    DisposeTrackedPtr(reinterpret_cast<Ptr>(fWork));
+    fWork = nullptr;
+    delete fDisplayRing;
+    fDisplayRing = nullptr;
+    delete fConvFFT;
+    fConvFFT = nullptr;
+    delete fDesignFFT;
+    fDesignFFT = nullptr;
+}
+
+void VerrimondProcess::SetBufferSize(uint32_t frames)
+{
+    KorrinProcess::SetBufferSize(frames);
+    RemakeBuffers();
+}
+
+int32_t VerrimondProcess::GetLatency()
+{
+    return kVrmLatency;
+}
+
+void VerrimondProcess::ClearTails()
+{
+    for (int32_t i = 0; fInputRings && i < fNumInputRings; ++i)
+        if (fInputRings[i]) fInputRings[i]->Clear();
+    for (int32_t i = 0; fOutputRings && i < fNumOutputRings; ++i)
+        if (fOutputRings[i]) fOutputRings[i]->Clear();
+}
+
+float VerrimondProcess::GetCurveLatency()
+{
+    return fSettings ? fSettings->GetParamFloat(kVrmCurveLatency) : 0.0f;
+}
+
+float VerrimondProcess::GetGooeyness()
+{
+    return fSettings ? fSettings->GetParamFloat(kVrmGooeyness) : 0.0f;
+}
+
+void VerrimondProcess::ConvolveChannel(int32_t i, const float* spectrum)
+{
+    RingBuffer* in = fInputRings[i];
+    RingBuffer* out = fOutputRings[i];
+    while (fFill[i] >= kBlock) {
+        in->Get(fWork, kBlock);
+        fFill[i] -= kBlock;
+        std::memset(fWork + kBlock, 0, sizeof(float) * kBlock);
+        fConvFFT->Forward(fWork, kN);
+        MultiplyPackedSpectrum(fWork, spectrum, kN);
+        fConvFFT->Inverse(fWork, kN);
+        out->AddFast(fWork, kBlock);      // overlap onto the tail of the block before
+        out->Put(fWork + kBlock, kBlock); // the new tail
+        out->OffsetPutPos(-kBlock);
+    }
+}
+
+void VerrimondProcess::BypassChannel(int32_t i, uint32_t frames)
+{
+    // The unfiltered input enters the output ring at the filter's centre delay. The 1024 zeros after
+    // it clear what the next overlap-add lands on, so leaving bypass mixes in no stale audio.
+    RingBuffer* in = fInputRings[i];
+    RingBuffer* out = fOutputRings[i];
+    for (uint32_t done = 0; done < frames;) {
+        const int32_t n = int32_t(std::min<uint32_t>(frames - done, uint32_t(kN)));
+        in->Get(fWork, n);
+        out->OffsetPutPos(kFilterCentre);
+        out->Put(fWork, n);
+        out->Put(kZeros, kFilterCentre);
+        out->OffsetPutPos(-2 * kFilterCentre);
+        done += uint32_t(n);
+    }
+    fFill[i] -= int32_t(frames);
+}
+
+void VerrimondProcess::Render(float** inputs, float** outputs, uint32_t frames)
+{
+    DenormalFlush flush;
+    KorrinSettings* settings = fSettings;
+    const float* spectrum = Block<float>(settings, kVrmConvData);
+    if (!spectrum || !fWork || !fConvFFT || !fDesignFFT || !fInputRings || !fOutputRings || !fDisplayRing ||
+        !fFill) {
+        for (int32_t c = 0; c < fNumOutputs; ++c)
+            std::memset(outputs[c], 0, sizeof(float) * frames);
+        return;
+    }
+    UpdateFreqs(settings);
+
+    const bool bypassed = IsBypassed() != 0;
+    const int32_t n = int32_t(frames);
+    const int32_t channels = std::min(fNumInputRings, fNumOutputRings);
+    for (int32_t i = 0; i < channels; ++i) {
+        fInputRings[i]->Put(inputs[i], n);
+        fFill[i] += n;
+        if (bypassed)
+            BypassChannel(i, frames);
+        else
+            ConvolveChannel(i, spectrum);
+    }
+
+    // Outputs, and their sum / sqrt(count) into the display ring.
+    for (int32_t j = 0; j < fNumOutputRings; ++j) {
+        fOutputRings[j]->Get(outputs[j], n);
+        if (j == 0) {
+            fDisplayRing->Put(outputs[0], n);
+        } else {
+            fDisplayRing->OffsetPutPos(-n);
+            fDisplayRing->AddFast(outputs[j], n);
+        }
+    }
+    if (fNumOutputRings > 0) fDisplayRing->Scale(n, 1.0f / std::sqrt(float(fNumOutputRings)));
+
+    if (bypassed)
+        for (int32_t i = 0; i < channels; ++i)
+            std::memcpy(outputs[i], inputs[i], sizeof(float) * frames);
+}
+
+void VerrimondProcess::UpdateFreqs(KorrinSettings* settings)
+{
+    if (!settings || !fDesignFFT) return;
+    int16_t* compareThumbs = Block<int16_t>(settings, kVrmCompareThumbs);
+    float* freqs = Block<float>(settings, kVrmFreqs);
+    float* conv = Block<float>(settings, kVrmConvData);
+    if (!compareThumbs || !freqs || !conv) return;
+
+    // 1. Nothing to do when the cut-offs (exactly, as stored) and all faders are as last designed.
+    const VerrimondScale scale = MakeVerrimondScale(fSampleRate);
+    float lo = CutOffStepToHz(scale, settings->GetParamFloat(kVrmLoCutOff));
+    float hi = CutOffStepToHz(scale, settings->GetParamFloat(kVrmHiCutOff));
+    const float oldLo = settings->GetParamFloat(kVrmOldLoFreq);
+    const float oldHi = settings->GetParamFloat(kVrmOldHiFreq);
+    int32_t faders[kVrmNumFaders];
+    bool same = lo == oldLo && hi == oldHi;
+    for (int32_t k = 0; k < kVrmNumFaders; ++k) {
+        faders[k] = settings->GetParamLong(kVrmFirstFader + uint32_t(k));
+        same = same && faders[k] == compareThumbs[k];
+    }
+    if (same) return;
+
+    // 2. Gains.
+    float gains[kVrmNumFaders];
+    for (int32_t k = 0; k < kVrmNumFaders; ++k)
+        gains[k] = FaderPositionToGain(faders[k]);
+
+    // 3. and 4. Keep the lowest band at least one bin wide: move the cut-off the user did not move.
+    // The design uses, and remembers, the frequency of the step it pushes, exactly as the next block
+    // will compute it from that step: remembering the unrounded frequency would make the next block
+    // see the moved cut-off as a user move and push the other one back.
+    const float hiMin = ComputeHiMin(scale, lo);
+    const float loMax = ComputeLoMax(scale, hi);
+    if (lo > loMax || hiMin > hi) {
+        if (lo != oldLo && hiMin > hi) {
+            const float step = CutOffHzToStep(scale, hiMin);
+            hi = CutOffStepToHz(scale, step);
+            settings->SetParamFloat(kVrmHiCutOff, step);
+        } else if (hi != oldHi && lo > loMax) {
+            const float step = CutOffHzToStep(scale, loMax);
+            lo = CutOffStepToHz(scale, step);
+            settings->SetParamFloat(kVrmLoCutOff, step);
+        }
+    }
+
+    // 5. to 7. Band edges, staircase spectrum, windowed 2048-tap response centred at 1024.
+    ComputeBandEdges(scale, lo, hi, freqs);
+    thumbs2fftcoefsHerm(freqs, gains, conv);
+    fDesignFFT->Inverse(conv, kN);
+    halfShiftAndHanPad(conv, kN);
+    fDesignFFT->Forward(conv, kN);
+
+    // 8. Remember the design.
+    for (int32_t k = 0; k < kVrmNumFaders; ++k)
+        compareThumbs[k] = int16_t(faders[k]);
+    settings->SetParamFloat(kVrmOldHiFreq, hi);
+    settings->SetParamFloat(kVrmOldLoFreq, lo);
+}
+
+void VerrimondProcess::ReceiveMidi(unsigned char status, unsigned char data1, unsigned char data2, int32_t)
+{
+    if (data1 > 127 || data2 > 127) return; // not data bytes
+    KorrinSettings* settings = fSettings;
+    if (!settings) return;
+    auto rangeValue = [](KorrinParm* p, unsigned char d) {
+        const float min = p->GetMinFloatValue(), max = p->GetMaxFloatValue();
+        return min + (max - min) * float(d) * 0.0078125f;
+    };
+    const unsigned kind = status & 0xF0u;
+    const bool noteOn = kind == 0x90 && data2 != 0;
+    const bool noteOff = kind == 0x80 || (kind == 0x90 && data2 == 0);
+    if (noteOn || noteOff) {
+        int32_t folded = data1;
+        while (folded < 60)
+            folded += 36;
+        while (folded > 95)
+            folded -= 36;
+        const int32_t f = folded - 60;
+        if (f >= kVrmNumFaders) return;
+        KorrinParm* fader = settings->GetParameter(kVrmFirstFader + uint32_t(f));
+        if (!fader) return;
+        if (noteOn) {
+            fNoteMemory[data1] = settings->GetParamFloat(kVrmFirstFader + uint32_t(f));
+            fNoteHeld[data1] = true;
+            fader->SetFloatValue(rangeValue(fader, data2));
+        } else if (fNoteHeld[data1]) {
+            fader->SetFloatValue(fNoteMemory[data1]);
+            fNoteHeld[data1] = false;
+        }
+        return;
+    }
+    if (kind == 0xB0) {
+        if (data1 >= 32 && data1 <= 63) {
+            if (KorrinParm* fader = settings->GetParameter(uint32_t(data1) - 26))
+                fader->SetFloatValue(rangeValue(fader, data2));
+        } else if (data1 == 64 || data1 == 65) {
+            if (KorrinParm* cutOff = settings->GetParameter(data1 == 64 ? kVrmLoCutOff : kVrmHiCutOff))
+                cutOff->SetValueNormalized(float(data2) * 0.0078125f);
+        }
+        return;
+    }
+    if (kind == 0xE0) {
+        KorrinParm* loParm = settings->GetParameter(kVrmLoCutOff);
+        KorrinParm* hiParm = settings->GetParameter(kVrmHiCutOff);
+        if (!loParm || !hiParm) return;
+        const float b = float(int16_t(int32_t(data1) + 128 * int32_t(data2) - 8192)) * (1.0f / 8192.0f);
+        const float loValue = loParm->GetFloatValue(), loMin = loParm->GetMinFloatValue();
+        const float hiValue = hiParm->GetFloatValue(), hiMax = hiParm->GetMaxFloatValue();
+        const float d = (b >= 0.0f || std::isnan(b)) ? b * (hiMax - hiValue) : b * (loValue - loMin);
+        loParm->SetFloatValue(loValue + d);
+        hiParm->SetFloatValue(hiValue + d);
+    }
+}

@@ -1,0 +1,62 @@
+// Verrimond's signal path: every channel is filtered with the filter designed from the faders by FFT
+// convolution (blocks of 2048 samples, FFT of 4096, overlap-add). The latency is 3072 samples for every
+// host block size and call size: 2048 for the block (the output rings lag their input by 2048) and
+// 1024 for the centre of the linear-phase filter. A mono mix of the output feeds the display ring,
+// whose address is published in "DrawBuf". MIDI notes, controllers and pitch bend move the faders and
+// the cut-offs.
+//
+// Threads: Render and ReceiveMidi on the audio thread (no allocation, no lock); InitBuffers,
+// DisposeBuffers and SetBufferSize from the adapter outside processing.
+#pragma once
+
+#include "framework/core/KorrinProcess.h"
+
+class RingBuffer;
+class CVecLibFFT;
+
+class VerrimondProcess : public KorrinProcess
+{
+public:
+    VerrimondProcess();
+    ~VerrimondProcess() override;
+
+    // memFullErr (-108) when a ring, the work block, an FFT set-up or one of the private blocks the
+    // design writes is missing; the process then outputs silence until buffers are made again.
+    OSStatus InitBuffers() override;
+    void DisposeBuffers() override;
+    void SetBufferSize(uint32_t frames) override; // re-makes every buffer
+    int32_t GetLatency() override;                // 3072
+    void ClearTails() override;                   // input and output rings; not the display ring
+    void ReceiveMidi(unsigned char status, unsigned char data1, unsigned char data2, int32_t offset) override;
+
+    float GetCurveLatency();
+    float GetGooeyness();
+
+    // The filter design (audio thread): redesigns "Conv Data" when a fader or a cut-off changed since
+    // the last design, moving one cut-off when the two come closer than the lowest band allows.
+    void UpdateFreqs(KorrinSettings* settings);
+
+    static constexpr int32_t kBlock = 2048;     // samples per convolution block
+    static constexpr int32_t kOutputLag = 2048; // samples the output rings lag their input
+    static constexpr int32_t kFilterCentre = 1024;
+
+protected:
+    void Render(float** inputs, float** outputs, uint32_t frames) override;
+
+private:
+    void ConvolveChannel(int32_t channel, const float* spectrum);
+    void BypassChannel(int32_t channel, uint32_t frames);
+
+    RingBuffer** fInputRings = nullptr;  // numInputs
+    RingBuffer** fOutputRings = nullptr; // numOutputs
+    float* fWork = nullptr;              // gFFTConvSize floats
+    RingBuffer* fDisplayRing = nullptr;
+    int32_t* fFill = nullptr; // per input channel: samples waiting in its ring
+    CVecLibFFT* fConvFFT = nullptr;
+    CVecLibFFT* fDesignFFT = nullptr;
+    int32_t fNumInputRings = 0;
+    int32_t fNumOutputRings = 0;
+    // MIDI note memory (audio thread): the fader value a note-on saved, and whether a note is held.
+    float fNoteMemory[128] = {};
+    bool fNoteHeld[128] = {};
+};
