@@ -2,6 +2,7 @@
 
 #include "framework/core/DenormalFlush.h"
 #include "framework/core/KorrinContext.h"
+#include "framework/core/KorrinLog.h"
 #include "framework/core/KorrinSettings.h"
 #include "framework/core/RingBuffer.h"
 #include "framework/core/TrackedMemory.h"
@@ -45,7 +46,10 @@ RingBuffer* NewRing(int32_t size, int32_t hostBlock)
 
 } // namespace
 
-VerrimondProcess::VerrimondProcess() = default;
+VerrimondProcess::VerrimondProcess()
+{
+    _Log("VerrimondProcess::VerrimondProcess\n");
+}
 
 VerrimondProcess::~VerrimondProcess()
 {
@@ -54,6 +58,7 @@ VerrimondProcess::~VerrimondProcess()
 
 OSStatus VerrimondProcess::InitBuffers()
 {
+    _Log("VerrimondProcess::InitBuffers\n");
     delete fContext;
     fContext = new (std::nothrow) KorrinContext;
     if (!fContext) return memFullErr;
@@ -116,6 +121,7 @@ OSStatus VerrimondProcess::InitBuffers()
 
 void VerrimondProcess::DisposeBuffers()
 {
+    _Log("VerrimondProcess::DisposeBuffers\n");
     // The display finds the ring through "DrawBuf": withdraw the address before the ring goes.
     if (PtrParm* drawBuf = PointerParm(fSettings, kVrmDrawBuf)) drawBuf->SetPtrValue(nullptr);
     if (fOutputRings) {
@@ -145,7 +151,7 @@ void VerrimondProcess::DisposeBuffers()
 
 void VerrimondProcess::SetBufferSize(uint32_t frames)
 {
-    KorrinProcess::SetBufferSize(frames);
+    SolvaneProcess::SetBufferSize(frames);
     RemakeBuffers();
 }
 

@@ -2,19 +2,19 @@
 // convolution (blocks of 2048 samples, FFT of 4096, overlap-add). The latency is 3072 samples for every
 // host block size and call size: 2048 for the block (the output rings lag their input by 2048) and
 // 1024 for the centre of the linear-phase filter. A mono mix of the output feeds the display ring,
-// whose address is published in "DrawBuf". MIDI notes, controllers and pitch bend move the faders and
-// the cut-offs.
+// whose address is published in "DrawBuf". No automatic gain control. MIDI notes, controllers and pitch bend
+// move the faders and the cut-offs.
 //
 // Threads: Render and ReceiveMidi on the audio thread (no allocation, no lock); InitBuffers,
 // DisposeBuffers and SetBufferSize from the adapter outside processing.
 #pragma once
 
-#include "framework/core/KorrinProcess.h"
+#include "framework/core/SolvaneProcess.h"
 
 class RingBuffer;
 class CVecLibFFT;
 
-class VerrimondProcess : public KorrinProcess
+class VerrimondProcess : public SolvaneProcess
 {
 public:
     VerrimondProcess();
