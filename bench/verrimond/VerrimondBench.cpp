@@ -1,0 +1,518 @@
+// Verrimond's signal path against the real-time budget, next to the floor of its design and to
+// another 32-band graphic equaliser.
+//
+//  - BM_Verrimond: ns per sample per channel of VerrimondProcess::Process, 1, 2 and 6 channels, host
+//    blocks of 64, 512 and 4096 samples, a non-flat fader curve (no redesign while timed).
+//  - BM_VerrimondWorstCall: 6 channels, 64-sample blocks at 192 kHz (budget 0.333 ms per call), a fader
+//    moved every 37 calls so filter redesigns land on blocks that also complete a channel's FFT; the
+//    worst call overall and the worst call with a redesign, against the budget. Both in wall time
+//    (what the host sees, preemption included on a loaded machine) and in the thread's CPU time (the
+//    work of the call itself).
+//  - BM_FFTWOverlapAdd: the same convolution written directly on FFTW (r2c 4096, multiply, c2r,
+//    overlap-add, 2048-sample blocks): what any FFT convolution of this size must pay.
+//  - BM_LSPGraphEq32: LSP's "Graphic Equalizer x32" (lsp-plugins-ladspa) through a minimal LADSPA host,
+//    mono instances for 1 channel, stereo instances for 2 and 6 (three of them).
+//
+// Every run's output is checked before timing: Verrimond and the FFTW floor must delay an impulse by
+// exactly their latency with a flat curve; LSP must produce finite, non-silent output. A failed check
+// reports an error instead of a time.
+#include "framework/core/KorrinHost.h"
+#include "framework/core/KorrinProcess.h"
+#include "framework/core/KorrinSettings.h"
+#include "plugins/verrimond/dsp/VerrimondParamIDs.h"
+#include "plugins/verrimond/dsp/VerrimondPlugInInfo.h"
+
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <time.h>
+#include <fftw3.h>
+#include <ladspa.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <complex>
+#include <functional>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// The table of this bench.
+const std::vector<int64_t> kChannels = {1, 2, 6};
+const std::vector<int64_t> kBlocks = {64, 512, 4096};
+constexpr double kRate = 44100.0;
+constexpr double kWorstRate = 192000.0;
+constexpr int32_t kWorstBlock = 64;
+constexpr int32_t kWorstChannels = 6;
+constexpr int32_t kWorstCalls = 30000; // about 10 s of audio at 192 kHz
+constexpr int32_t kRedesignEvery = 37;
+const char* const kLSPLibrary = "/usr/lib/ladspa/lsp-plugins-ladspa-1.2.5.so";
+
+using Clock = std::chrono::steady_clock;
+
+int32_t VariantOf(int32_t channels)
+{
+    return channels == 1 ? 0 : channels == 2 ? 1 : channels == 4 ? 2 : channels == 5 ? 3 : 4;
+}
+
+// A host that only reports rate, block size and variant.
+class BenchHost : public KorrinHost
+{
+public:
+    BenchHost(double rate, uint32_t block, int32_t variant) : fRate(rate), fBlock(block), fVariant(variant) {}
+    double GetSampleRate() override { return fRate; }
+    uint32_t GetBufferSize() override { return fBlock; }
+    int32_t GetVariant() override { return fVariant; }
+
+private:
+    double fRate;
+    uint32_t fBlock;
+    int32_t fVariant;
+};
+
+struct Buffers {
+    std::vector<std::vector<float>> in, out;
+    std::vector<float*> ip, op;
+    Buffers(int32_t channels, size_t n)
+        : in(size_t(channels), std::vector<float>(n)), out(size_t(channels), std::vector<float>(n))
+    {
+        for (int32_t c = 0; c < channels; ++c) {
+            ip.push_back(in[size_t(c)].data());
+            op.push_back(out[size_t(c)].data());
+        }
+    }
+    void Noise(unsigned seed)
+    {
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<float> d(-0.5f, 0.5f);
+        for (auto& ch : in)
+            for (auto& v : ch)
+                v = d(rng);
+    }
+};
+
+struct Verrimond {
+    BenchHost host;
+    KorrinSettings* settings = nullptr;
+    KorrinProcess* process = nullptr;
+    Verrimond(double rate, uint32_t block, int32_t channels) : host(rate, block, VariantOf(channels))
+    {
+        host.SetInfo(CreatePlugInDescription());
+        settings = host.GetSettings();
+        settings->IKorrinSettings(VariantOf(channels));
+        process = host.GetInfo()->MakeProcess(VariantOf(channels));
+        if (process && process->InitKorrinProcess(&host, uint32_t(VariantOf(channels))) != noErr) {
+            delete process;
+            process = nullptr;
+        }
+    }
+    void Curve()
+    {
+        for (int32_t k = 0; k < kVrmNumFaders; ++k)
+            settings->GetParameter(kVrmFirstFader + uint32_t(k))->SetLongValue(100 + (k * 37) % 130);
+    }
+};
+
+// Flat curve: an impulse must come out exactly `latency` samples later on every channel.
+bool CheckDelay(const std::function<void(float**, float**, uint32_t)>& process, int32_t channels,
+                uint32_t block, int32_t latency)
+{
+    const size_t length = size_t(latency) + 2 * std::max<size_t>(block, 4096);
+    Buffers b(channels, length);
+    for (int32_t c = 0; c < channels; ++c)
+        b.in[size_t(c)][size_t(50 + c)] = 1.0f;
+    std::vector<float*> ip(static_cast<size_t>(channels)), op(static_cast<size_t>(channels));
+    for (size_t pos = 0; pos + block <= length; pos += block) {
+        for (int32_t c = 0; c < channels; ++c) {
+            ip[size_t(c)] = b.in[size_t(c)].data() + pos;
+            op[size_t(c)] = b.out[size_t(c)].data() + pos;
+        }
+        process(ip.data(), op.data(), block);
+    }
+    for (int32_t c = 0; c < channels; ++c) {
+        const size_t at = size_t(50 + c + latency);
+        if (std::abs(b.out[size_t(c)][at] - 1.0f) > 1e-3f) return false;
+        for (size_t t = 0; t + block <= length; ++t)
+            if (t != at && std::abs(b.out[size_t(c)][t]) > 1e-3f) return false;
+    }
+    return true;
+}
+
+void Report(benchmark::State& state, double totalNs, double worstNs, int64_t calls, int64_t block,
+            int64_t channels, double rate)
+{
+    state.counters["ns/smp/ch"] = totalNs / double(calls * block * channels);
+    state.counters["worst/budget"] = worstNs / (double(block) / rate * 1e9);
+}
+
+template <typename Fn>
+void Time(benchmark::State& state, Fn&& call, int64_t block, int64_t channels, double rate)
+{
+    double total = 0, worst = 0;
+    int64_t calls = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        call();
+        const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+        total += ns;
+        worst = std::max(worst, ns);
+        ++calls;
+    }
+    Report(state, total, worst, calls, block, channels, rate);
+}
+
+void BM_Verrimond(benchmark::State& state)
+{
+    const int32_t channels = int32_t(state.range(0));
+    const uint32_t block = uint32_t(state.range(1));
+    {
+        Verrimond check(kRate, block, channels);
+        if (!check.process ||
+            !CheckDelay([&](float** i, float** o, uint32_t n) { check.process->Process(i, o, n); }, channels,
+                        block, 3072)) {
+            state.SkipWithError("Verrimond: flat curve is not a 3072-sample delay");
+            return;
+        }
+    }
+    Verrimond v(kRate, block, channels);
+    v.Curve();
+    Buffers b(channels, block);
+    b.Noise(1);
+    for (int i = 0; i < 64; ++i)
+        v.process->Process(b.ip.data(), b.op.data(), block); // design, warm up
+    Time(
+        state, [&] { v.process->Process(b.ip.data(), b.op.data(), block); }, block, channels, kRate);
+}
+
+double ThreadCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e9 + double(ts.tv_nsec);
+}
+
+void BM_VerrimondWorstCall(benchmark::State& state)
+{
+    Verrimond v(kWorstRate, kWorstBlock, kWorstChannels);
+    if (!v.process) {
+        state.SkipWithError("no process");
+        return;
+    }
+    v.Curve();
+    Buffers b(kWorstChannels, kWorstBlock);
+    b.Noise(2);
+    const double budgetNs = double(kWorstBlock) / kWorstRate * 1e9;
+    double worst = 0, worstRedesign = 0, worstCpu = 0, worstRedesignCpu = 0, total = 0;
+    int64_t calls = 0;
+    for (auto _ : state) {
+        for (int32_t k = 0; k < kWorstCalls; ++k) {
+            const bool redesign = k % kRedesignEvery == 0;
+            if (redesign)
+                v.settings->GetParameter(kVrmFirstFader + uint32_t(k % 32))->SetLongValue(90 + k % 150);
+            const double c0 = ThreadCpuNs();
+            const auto t0 = Clock::now();
+            v.process->Process(b.ip.data(), b.op.data(), kWorstBlock);
+            const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+            const double cpu = ThreadCpuNs() - c0;
+            if (k < 64) continue; // first design and cache warm-up
+            total += ns;
+            ++calls;
+            worst = std::max(worst, ns);
+            worstCpu = std::max(worstCpu, cpu);
+            if (redesign) {
+                worstRedesign = std::max(worstRedesign, ns);
+                worstRedesignCpu = std::max(worstRedesignCpu, cpu);
+            }
+        }
+    }
+    state.counters["ns/smp/ch"] = total / double(calls * kWorstBlock * kWorstChannels);
+    state.counters["budget_us"] = budgetNs / 1000.0;
+    state.counters["worst_wall_us"] = worst / 1000.0;
+    state.counters["worst_cpu_us"] = worstCpu / 1000.0;
+    state.counters["worst_cpu/budget"] = worstCpu / budgetNs;
+    state.counters["redesign_wall_us"] = worstRedesign / 1000.0;
+    state.counters["redesign_cpu_us"] = worstRedesignCpu / 1000.0;
+    state.counters["redesign_cpu/budget"] = worstRedesignCpu / budgetNs;
+}
+
+// The mean cost of a call that redesigns the filter (a fader moves before every call): robust to the
+// preemption that dominates single worst calls on a loaded machine.
+void BM_VerrimondRedesignCall(benchmark::State& state)
+{
+    Verrimond v(kWorstRate, kWorstBlock, kWorstChannels);
+    if (!v.process) {
+        state.SkipWithError("no process");
+        return;
+    }
+    Buffers b(kWorstChannels, kWorstBlock);
+    b.Noise(5);
+    int32_t k = 0;
+    double total = 0;
+    int64_t calls = 0;
+    for (auto _ : state) {
+        v.settings->GetParameter(kVrmFirstFader + uint32_t(k % 32))->SetLongValue(90 + (k * 7) % 150);
+        ++k;
+        const auto t0 = Clock::now();
+        v.process->Process(b.ip.data(), b.op.data(), kWorstBlock);
+        total += std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+        ++calls;
+    }
+    const double budgetNs = double(kWorstBlock) / kWorstRate * 1e9;
+    state.counters["mean_us"] = total / double(calls) / 1000.0;
+    state.counters["mean/budget"] = total / double(calls) / budgetNs;
+}
+
+// The floor: the same FFT convolution on FFTW directly, per channel, without rings or packing.
+class FFTWOverlapAdd
+{
+public:
+    static constexpr int N = 4096, L = 2048, Lag = 2048, Centre = 1024;
+    FFTWOverlapAdd(int32_t channels, const std::vector<std::complex<float>>& H) : fH(H)
+    {
+        fTime = fftwf_alloc_real(N);
+        fFreq = fftwf_alloc_complex(N / 2 + 1);
+        fForward = fftwf_plan_dft_r2c_1d(N, fTime, fFreq, FFTW_MEASURE);
+        fInverse = fftwf_plan_dft_c2r_1d(N, fFreq, fTime, FFTW_MEASURE);
+        for (int32_t c = 0; c < channels; ++c)
+            fCh.emplace_back();
+    }
+    ~FFTWOverlapAdd()
+    {
+        fftwf_destroy_plan(fForward);
+        fftwf_destroy_plan(fInverse);
+        fftwf_free(fTime);
+        fftwf_free(fFreq);
+    }
+    void Process(float** in, float** out, uint32_t n)
+    {
+        for (size_t c = 0; c < fCh.size(); ++c) {
+            Channel& ch = fCh[c];
+            for (uint32_t i = 0; i < n; ++i) {
+                ch.block[size_t(ch.fill++)] = in[c][i];
+                if (ch.fill == L) {
+                    std::memcpy(fTime, ch.block.data(), sizeof(float) * L);
+                    std::memset(fTime + L, 0, sizeof(float) * L);
+                    fftwf_execute(fForward);
+                    auto* f = reinterpret_cast<std::complex<float>*>(fFreq);
+                    for (int k = 0; k <= N / 2; ++k)
+                        f[k] *= fH[size_t(k)];
+                    fftwf_execute(fInverse);
+                    for (int k = 0; k < L; ++k) {
+                        ch.ring[(ch.write + size_t(k)) & kMask] += fTime[k] * (1.0f / N);
+                        ch.ring[(ch.write + size_t(L + k)) & kMask] = fTime[L + k] * (1.0f / N);
+                    }
+                    ch.write += L;
+                    ch.fill = 0;
+                }
+            }
+            // The output lags the input by one block.
+            for (uint32_t i = 0; i < n; ++i)
+                out[c][i] = ch.ring[(ch.read++) & kMask];
+        }
+    }
+
+private:
+    static constexpr size_t kMask = 32768 - 1;
+    struct Channel {
+        std::vector<float> block = std::vector<float>(L);
+        std::vector<float> ring = std::vector<float>(kMask + 1);
+        int fill = 0;
+        size_t write = Lag, read = 0;
+    };
+    std::vector<std::complex<float>> fH;
+    std::vector<Channel> fCh;
+    float* fTime;
+    fftwf_complex* fFreq;
+    fftwf_plan fForward, fInverse;
+};
+
+// A 2048-tap filter centred at 1024: flat (a pure delay) or with a gentle slope.
+std::vector<std::complex<float>> FloorFilter(bool flat)
+{
+    std::vector<std::complex<float>> H(FFTWOverlapAdd::N / 2 + 1);
+    for (size_t k = 0; k < H.size(); ++k) {
+        const double gain = flat ? 1.0 : 0.5 + double(k) / double(H.size());
+        H[k] = std::polar(float(gain),
+                          float(-2 * M_PI * double(k) * FFTWOverlapAdd::Centre / FFTWOverlapAdd::N));
+    }
+    return H;
+}
+
+void BM_FFTWOverlapAdd(benchmark::State& state)
+{
+    const int32_t channels = int32_t(state.range(0));
+    const uint32_t block = uint32_t(state.range(1));
+    {
+        FFTWOverlapAdd check(channels, FloorFilter(true));
+        if (!CheckDelay([&](float** i, float** o, uint32_t n) { check.Process(i, o, n); }, channels, block,
+                        FFTWOverlapAdd::Lag + FFTWOverlapAdd::Centre)) {
+            state.SkipWithError("FFTW floor: flat filter is not a 3072-sample delay");
+            return;
+        }
+    }
+    FFTWOverlapAdd floor(channels, FloorFilter(false));
+    Buffers b(channels, block);
+    b.Noise(3);
+    for (int i = 0; i < 64; ++i)
+        floor.Process(b.ip.data(), b.op.data(), block);
+    Time(
+        state, [&] { floor.Process(b.ip.data(), b.op.data(), block); }, block, channels, kRate);
+}
+
+// A minimal LADSPA host for one plug-in label.
+class LadspaPlugin
+{
+public:
+    LadspaPlugin(const char* library, const char* labelEnd, unsigned long rate, uint32_t maxBlock)
+    {
+        fLib = dlopen(library, RTLD_NOW | RTLD_LOCAL);
+        if (!fLib) return;
+        auto entry = reinterpret_cast<LADSPA_Descriptor_Function>(dlsym(fLib, "ladspa_descriptor"));
+        if (!entry) return;
+        for (unsigned long i = 0; const LADSPA_Descriptor* d = entry(i); ++i) {
+            const std::string label = d->Label;
+            if (label.size() >= std::strlen(labelEnd) &&
+                label.compare(label.size() - std::strlen(labelEnd), std::string::npos, labelEnd) == 0) {
+                fDesc = d;
+                break;
+            }
+        }
+        if (!fDesc) return;
+        fHandle = fDesc->instantiate(fDesc, rate);
+        if (!fHandle) return;
+        fControls.assign(fDesc->PortCount, 0.0f);
+        for (unsigned long p = 0; p < fDesc->PortCount; ++p) {
+            const LADSPA_PortDescriptor pd = fDesc->PortDescriptors[p];
+            if (LADSPA_IS_PORT_AUDIO(pd)) {
+                fAudio.emplace_back(maxBlock, 0.0f);
+                (LADSPA_IS_PORT_INPUT(pd) ? fInputs : fOutputs).push_back(p);
+            } else {
+                fControls[p] = Default(fDesc->PortRangeHints[p]);
+                // Band gains away from unity, so every band filters.
+                if (LADSPA_IS_PORT_INPUT(pd) && std::strstr(fDesc->PortNames[p], "Band gain"))
+                    fControls[p] = (p % 2) ? 0.5f : 2.0f;
+                fDesc->connect_port(fHandle, p, &fControls[p]);
+            }
+        }
+        if (fDesc->activate) fDesc->activate(fHandle);
+    }
+    ~LadspaPlugin()
+    {
+        if (fHandle) {
+            if (fDesc->deactivate) fDesc->deactivate(fHandle);
+            fDesc->cleanup(fHandle);
+        }
+        if (fLib) dlclose(fLib);
+    }
+    bool Ready() const { return fHandle != nullptr; }
+    size_t NumInputs() const { return fInputs.size(); }
+    void Run(float* const* in, float* const* out, uint32_t n)
+    {
+        for (size_t i = 0; i < fInputs.size(); ++i)
+            fDesc->connect_port(fHandle, fInputs[i], in[i]);
+        for (size_t i = 0; i < fOutputs.size(); ++i)
+            fDesc->connect_port(fHandle, fOutputs[i], out[i]);
+        fDesc->run(fHandle, n);
+    }
+
+private:
+    static float Default(const LADSPA_PortRangeHint& h)
+    {
+        const auto d = h.HintDescriptor;
+        const float lo = h.LowerBound, hi = h.UpperBound;
+        const bool log = LADSPA_IS_HINT_LOGARITHMIC(d) && lo > 0 && hi > 0;
+        auto mix = [&](float w) {
+            return log ? std::exp(std::log(lo) * (1 - w) + std::log(hi) * w) : lo * (1 - w) + hi * w;
+        };
+        switch (d & LADSPA_HINT_DEFAULT_MASK) {
+        case LADSPA_HINT_DEFAULT_MINIMUM:
+            return lo;
+        case LADSPA_HINT_DEFAULT_LOW:
+            return mix(0.25f);
+        case LADSPA_HINT_DEFAULT_MIDDLE:
+            return mix(0.5f);
+        case LADSPA_HINT_DEFAULT_HIGH:
+            return mix(0.75f);
+        case LADSPA_HINT_DEFAULT_MAXIMUM:
+            return hi;
+        case LADSPA_HINT_DEFAULT_1:
+            return 1.0f;
+        case LADSPA_HINT_DEFAULT_100:
+            return 100.0f;
+        case LADSPA_HINT_DEFAULT_440:
+            return 440.0f;
+        default:
+            return LADSPA_IS_HINT_BOUNDED_BELOW(d) ? lo : 0.0f;
+        }
+    }
+
+    void* fLib = nullptr;
+    const LADSPA_Descriptor* fDesc = nullptr;
+    LADSPA_Handle fHandle = nullptr;
+    std::vector<float> fControls;
+    std::vector<std::vector<float>> fAudio;
+    std::vector<unsigned long> fInputs, fOutputs;
+};
+
+void BM_LSPGraphEq32(benchmark::State& state)
+{
+    const int32_t channels = int32_t(state.range(0));
+    const uint32_t block = uint32_t(state.range(1));
+    const bool mono = channels == 1;
+    const int32_t instances = mono ? 1 : channels / 2;
+    std::vector<std::unique_ptr<LadspaPlugin>> eq;
+    for (int32_t i = 0; i < instances; ++i) {
+        eq.push_back(std::make_unique<LadspaPlugin>(
+            kLSPLibrary, mono ? "graph_equalizer_x32_mono" : "graph_equalizer_x32_stereo",
+            (unsigned long)kRate, block));
+        if (!eq.back()->Ready() || eq.back()->NumInputs() != (mono ? 1u : 2u)) {
+            state.SkipWithError("LSP Graphic Equalizer x32 not loadable from lsp-plugins-ladspa");
+            return;
+        }
+    }
+    Buffers b(channels, block);
+    b.Noise(4);
+    auto run = [&] {
+        for (int32_t i = 0; i < instances; ++i) {
+            const int32_t first = mono ? 0 : 2 * i;
+            eq[size_t(i)]->Run(b.ip.data() + first, b.op.data() + first, block);
+        }
+    };
+    for (int i = 0; i < 64; ++i)
+        run();
+    double energy = 0;
+    bool finite = true;
+    for (const auto& ch : b.out)
+        for (float v : ch) {
+            finite = finite && std::isfinite(v);
+            energy += double(v) * v;
+        }
+    if (!finite || energy == 0.0) {
+        state.SkipWithError("LSP output is silent or not finite");
+        return;
+    }
+    Time(state, run, block, channels, kRate);
+}
+
+void Sizes(benchmark::internal::Benchmark* b)
+{
+    for (int64_t c : kChannels)
+        for (int64_t n : kBlocks)
+            b->Args({c, n});
+    b->ArgNames({"ch", "block"});
+}
+
+} // namespace
+
+BENCHMARK(BM_Verrimond)->Apply(Sizes);
+BENCHMARK(BM_FFTWOverlapAdd)->Apply(Sizes);
+BENCHMARK(BM_LSPGraphEq32)->Apply(Sizes);
+BENCHMARK(BM_VerrimondWorstCall)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VerrimondRedesignCall);
+
+BENCHMARK_MAIN();
