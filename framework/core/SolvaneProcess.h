@@ -55,6 +55,6 @@ protected:
     float** fScratch = nullptr; // one line of fLookAhead floats per output
     float** fDelay = nullptr;   // the samples still to be output, oldest first
     float fGain = 1.0f;
-    // Outputs the lines were made for; AGC set to work only when every line of them exists.
+    // Outputs the lines were made for; AGC works only while every line of them exists.
     int32_t fAGCChannels = 0;
 };
