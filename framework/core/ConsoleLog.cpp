@@ -17,12 +17,6 @@ void CopyLine(char (&line)[ConsoleLog::kLineCapacity], const char* text)
 
 } // namespace
 
-void ShowConsoleLine(const char* line)
-{
-    std::fputs(line, stderr);
-    std::fputc('\n', stderr);
-}
-
 ConsoleLog::ConsoleLog()
 {
     LogPrintf("Log is up: %s", GetKorrinHostTag());
@@ -33,7 +27,10 @@ ConsoleLog::ConsoleLog(const char* name) : fName(name ? name : "")
     LogPrintf("Log is up: %s %s", fName.c_str(), GetKorrinHostTag());
 }
 
-ConsoleLog::~ConsoleLog() = default;
+ConsoleLog::~ConsoleLog()
+{
+    if (fLastString) CFRelease(fLastString);
+}
 
 void ConsoleLog::LogString(const char* text)
 {
@@ -78,10 +75,15 @@ void ConsoleLog::Write(const char* text)
     char line[kLineCapacity];
     CopyLine(line, text);
     std::memcpy(fLastLine, line, sizeof line);
-    WriteLine(line);
+    WriteLine(fLastLine);
 }
 
 void ConsoleLog::WriteLine(const char* line)
 {
-    ShowConsoleLine(line);
+    CFStringRef text = CFStringCreateWithCStringNoCopy(kCFAllocatorDefault, line, kCFStringEncodingMacRoman,
+                                                       kCFAllocatorNull);
+    if (!text) return;
+    if (fLastString) CFRelease(fLastString);
+    fLastString = text;
+    CFShow(text);
 }

@@ -1,4 +1,4 @@
-// A logger that writes lines to the console (standard error).
+// A logger that writes lines to the console (standard error, through CFShow).
 //
 // LogString is guarded against re-entry on one thread: a text that arrives while a line is being
 // written (from inside the write) is kept as the pending line and written first by the next call.
@@ -6,6 +6,7 @@
 #pragma once
 
 #include "framework/core/Transceiver.h"
+#include "platform/toolbox/CoreFoundation.h"
 
 #include <cstdint>
 #include <string>
@@ -34,19 +35,17 @@ public:
     const char* GetLastLine() const { return fLastLine; }
 
 protected:
-    // Shows one line (already cut to fit and terminated) on the console. A subclass may send lines
-    // elsewhere; whatever it logs from in here becomes the pending line.
+    // Shows one line (already cut to fit and terminated) on the console: a Mac Roman string made
+    // over the text without copying, kept as the last line, shown with CFShow. A subclass may send
+    // lines elsewhere; whatever it logs from in here becomes the pending line.
     virtual void WriteLine(const char* line);
 
 private:
     void Write(const char* text);
 
     char fLastLine[kLineCapacity] = {};
+    CFStringRef fLastString = nullptr; // over fLastLine
     char fPending[kLineCapacity] = {};
     bool fBusy = false;
     std::string fName;
 };
-
-// Writes one line of console output (standard error, newline added). The one place the framework's
-// console text leaves the process.
-void ShowConsoleLine(const char* line);

@@ -73,10 +73,12 @@ TEST(ConsoleLog, PrintfPascalAndConsoleForms)
     EXPECT_EQ(log.lines.back(), "Hello");
 
     // The plain logger shows its lines on standard error, the unnamed one with the host tag only.
+    // Lines are Mac Roman text: 0x8E is e acute, shown in UTF-8.
     testing::internal::CaptureStderr();
     {
         ConsoleLog plain;
-        plain.LogString("to the console");
+        plain.LogString("to the console, caf\x8E");
+        EXPECT_STREQ(plain.GetLastLine(), "to the console, caf\x8E");
     }
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Log is up: Korrin\nto the console\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Log is up: Korrin\nto the console, caf\xC3\xA9\n");
 }
