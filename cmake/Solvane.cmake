@@ -39,13 +39,38 @@ function(solvane_tests)
   endforeach()
 endfunction()
 
-# solvane_bundle(NAME <deliverable> SOURCES <files> LIBS <targets> EXPORTS <symbols...>)
+# solvane_painter(NAME <program> SOURCES <painter sources...>)
+# A painter program (tools/paint): the pictures the sources define with SOLVANE_PICTURE, written as
+# <id>.png into the folder given on its command line.
+function(solvane_painter)
+  cmake_parse_arguments(A "" "NAME" "SOURCES" ${ARGN})
+  add_executable(${A_NAME} ${PROJECT_SOURCE_DIR}/tools/paint/PaintMain.cpp ${A_SOURCES})
+  target_include_directories(${A_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${A_NAME} PRIVATE solvane_paint)
+endfunction()
+
+# solvane_paint_pictures(TARGET <name> PAINTER <program> FOLDER <dir>)
+# Runs the painter at build time (again whenever it is rebuilt), writing its pictures into FOLDER.
+function(solvane_paint_pictures)
+  cmake_parse_arguments(A "" "TARGET;PAINTER;FOLDER" "" ${ARGN})
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${A_TARGET}.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${A_PAINTER} ${A_FOLDER}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${A_PAINTER}
+    COMMENT "Painting ${A_PAINTER} into ${A_FOLDER}")
+  add_custom_target(${A_TARGET} ALL DEPENDS ${stamp})
+endfunction()
+
+# solvane_bundle(NAME <deliverable> SOURCES <files> LIBS <targets> EXPORTS <symbols...>
+#                [PICTURES <painter programs...>])
 # A loadable deliverable: build/bundles/<name>/<name>.so plus build/bundles/<name>/Resources/.
 # Only the format's entry points (EXPORTS) are visible; everything else binds inside the module
 # (-Bsymbolic and a version script), so two deliverables in one process share no object or global.
 # The bundle's identifier, its folder name, is compiled into the module as kSolvaneBundleIdentifier.
+# Each PICTURES painter (solvane_painter) paints its pictures into the bundle's Resources/.
 function(solvane_bundle)
-  cmake_parse_arguments(A "" "NAME" "SOURCES;LIBS;EXPORTS" ${ARGN})
+  cmake_parse_arguments(A "" "NAME" "SOURCES;LIBS;EXPORTS;PICTURES" ${ARGN})
   set(dir ${PROJECT_BINARY_DIR}/bundles/${A_NAME})
   set(identity ${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_identity.cpp)
   file(WRITE ${identity}
@@ -65,4 +90,8 @@ function(solvane_bundle)
   set_target_properties(${A_NAME} PROPERTIES PREFIX "" OUTPUT_NAME ${A_NAME}
     LIBRARY_OUTPUT_DIRECTORY ${dir} LINK_DEPENDS ${script})
   file(MAKE_DIRECTORY ${dir}/Resources)
+  foreach(painter IN LISTS A_PICTURES)
+    solvane_paint_pictures(TARGET ${A_NAME}_${painter} PAINTER ${painter} FOLDER ${dir}/Resources)
+    add_dependencies(${A_NAME} ${A_NAME}_${painter})
+  endforeach()
 endfunction()

@@ -1,0 +1,7 @@
+// The painter program: every picture registered by the sources linked with it, as PNG files.
+#include "tools/paint/PaintKit.h"
+
+int main(int argc, char** argv)
+{
+    return PaintMain(argc, argv);
+}
