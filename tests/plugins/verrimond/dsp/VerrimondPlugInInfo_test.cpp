@@ -16,6 +16,17 @@
 #include <set>
 #include <string>
 
+// The editor library's picture hooks, counted here (the audio side only calls them).
+static int gKnobLoads = 0, gKnobDisposes = 0;
+extern "C" void SolvaneLoadKnobPictures(int16_t knob, int16_t mask)
+{
+    if (knob == 2002 && mask == 2003) ++gKnobLoads;
+}
+extern "C" void SolvaneDisposeKnobPictures()
+{
+    ++gKnobDisposes;
+}
+
 namespace
 {
 
@@ -329,7 +340,7 @@ TEST(VerrimondPlugInInfoTest, DrawFFTSizeFollowsTheRateAndBroadcasts)
     EXPECT_EQ(size->GetLongValue(), 8192);
 }
 
-TEST(VerrimondPlugInInfoTest, AltivecFlagIsSetWithoutAPowerPCQuery)
+TEST(VerrimondPlugInInfoTest, AltivecFlagIsOneOnThisPlatform)
 {
     EXPECT_EQ(VerrimondAltivecFlag(), 1);
     TestHost host;
@@ -351,13 +362,17 @@ TEST(VerrimondPlugInInfoTest, GainTableMatchesItsDecibels)
     EXPECT_FLOAT_EQ(FaderPositionToGain(265), FaderPositionToGain(263));
 }
 
-TEST(VerrimondPlugInInfoTest, InstancesAreCounted)
+TEST(VerrimondPlugInInfoTest, FirstDescriptionLoadsTheKnobPicturesAndTheLastFreesThem)
 {
-    const int32_t before = VerrimondPlugInInfo::GetInstanceCount();
-    {
-        auto a = NewInfo();
-        auto b = NewInfo();
-        EXPECT_EQ(VerrimondPlugInInfo::GetInstanceCount(), before + 2);
-    }
-    EXPECT_EQ(VerrimondPlugInInfo::GetInstanceCount(), before);
+    ASSERT_EQ(VerrimondPlugInInfo::GetInstanceCount(), 0);
+    gKnobLoads = gKnobDisposes = 0;
+    auto a = NewInfo();
+    auto b = NewInfo();
+    EXPECT_EQ(VerrimondPlugInInfo::GetInstanceCount(), 2);
+    EXPECT_EQ(gKnobLoads, 1);
+    a.reset();
+    EXPECT_EQ(gKnobDisposes, 0);
+    b.reset();
+    EXPECT_EQ(gKnobDisposes, 1);
+    EXPECT_EQ(VerrimondPlugInInfo::GetInstanceCount(), 0);
 }

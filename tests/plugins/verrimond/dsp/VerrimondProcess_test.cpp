@@ -14,6 +14,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <random>
 #include <vector>
@@ -490,6 +491,27 @@ TEST(VerrimondProcessTest, ClearTailsSilencesWhatIsInFlight)
     for (const auto& ch : out)
         for (float v : ch)
             ASSERT_EQ(v, 0.0f);
+}
+
+TEST(VerrimondProcessTest, InitBuffersFailsWithoutTheFilterBlockAndProcessStaysSilent)
+{
+    TestHost host(44100.0, 512, 1);
+    KorrinSettings* settings = host.Install(CreatePlugInDescription());
+    auto* conv = dynamic_cast<PtrParm*>(settings->GetParameter(kVrmConvData));
+    ASSERT_NE(conv, nullptr);
+    void* block = conv->GetPtrValue();
+    conv->PtrParm::SetPtrValue(nullptr); // as when its allocation failed
+    std::unique_ptr<KorrinProcess> p(host.GetInfo()->MakeProcess(1));
+    EXPECT_EQ(p->InitKorrinProcess(&host, 1), memFullErr);
+    EXPECT_EQ(host.GetProcess(), nullptr);
+    std::vector<float> in(512, 1.0f), outL(512, 7.0f), outR(512, 7.0f);
+    float* ip[] = {in.data(), in.data()};
+    float* op[] = {outL.data(), outR.data()};
+    p->Process(ip, op, 512);
+    for (int i = 0; i < 512; ++i)
+        ASSERT_TRUE(outL[size_t(i)] == 0.0f && outR[size_t(i)] == 0.0f);
+    p.reset();
+    conv->PtrParm::SetPtrValue(block);
 }
 
 TEST(VerrimondProcessTest, ProcessAllocatesNothing)
