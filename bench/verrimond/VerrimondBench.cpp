@@ -209,6 +209,9 @@ void BM_VerrimondWorstCall(benchmark::State& state)
     const double budgetNs = double(kWorstBlock) / kWorstRate * 1e9;
     double worst = 0, worstRedesign = 0, worstCpu = 0, worstRedesignCpu = 0, total = 0;
     int64_t calls = 0;
+    std::vector<double> cpuTimes, redesignCpuTimes;
+    cpuTimes.reserve(kWorstCalls);
+    redesignCpuTimes.reserve(kWorstCalls / kRedesignEvery + 1);
     for (auto _ : state) {
         for (int32_t k = 0; k < kWorstCalls; ++k) {
             const bool redesign = k % kRedesignEvery == 0;
@@ -224,7 +227,9 @@ void BM_VerrimondWorstCall(benchmark::State& state)
             ++calls;
             worst = std::max(worst, ns);
             worstCpu = std::max(worstCpu, cpu);
+            cpuTimes.push_back(cpu);
             if (redesign) {
+                redesignCpuTimes.push_back(cpu);
                 worstRedesign = std::max(worstRedesign, ns);
                 worstRedesignCpu = std::max(worstRedesignCpu, cpu);
             }
@@ -238,6 +243,16 @@ void BM_VerrimondWorstCall(benchmark::State& state)
     state.counters["redesign_wall_us"] = worstRedesign / 1000.0;
     state.counters["redesign_cpu_us"] = worstRedesignCpu / 1000.0;
     state.counters["redesign_cpu/budget"] = worstRedesignCpu / budgetNs;
+    // The tails: on a machine shared with other work the single worst call measures the machine.
+    auto quantile = [](std::vector<double>& v, double q) {
+        if (v.empty()) return 0.0;
+        std::sort(v.begin(), v.end());
+        return v[std::min(v.size() - 1, size_t(q * double(v.size())))];
+    };
+    state.counters["p999_cpu_us"] = quantile(cpuTimes, 0.999) / 1000.0;
+    state.counters["redesign_median_cpu_us"] = quantile(redesignCpuTimes, 0.5) / 1000.0;
+    state.counters["calls_over_budget"] =
+        double(std::count_if(cpuTimes.begin(), cpuTimes.end(), [&](double t) { return t > budgetNs; }));
 }
 
 // The mean cost of a call that redesigns the filter (a fader moves before every call): robust to the
