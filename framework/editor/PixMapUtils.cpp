@@ -1,5 +1,6 @@
 #include "framework/editor/PixMapUtils.h"
 
+#include "framework/core/KorrinLog.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/PictureImport.h"
@@ -37,7 +38,7 @@ PixMapHandle PictToPixMap(int16_t pictID, int16_t depth)
 {
     GraphicsImportComponent importer = FindPicture(pictID);
     if (!importer) {
-        std::fprintf(stderr, "PictToPixMap didn't find %ld\n", long(pictID));
+        _Log("PictToPixMap didn't find %ld", long(pictID));
         return nullptr;
     }
     Rect bounds{0, 0, 100, 100};

@@ -1,4 +1,6 @@
 // Pictures by ID, the pixel-map copy helpers, and the offscreen buffer.
+#include "framework/core/ConsoleLog.h"
+#include "framework/core/KorrinLog.h"
 #include "framework/editor/Offscreen.h"
 #include "framework/editor/PictBitmap.h"
 #include "framework/editor/PixMapUtils.h"
@@ -168,11 +170,13 @@ TEST_F(PictureFolder, SearchOrderIsPctThenPngThenJpg)
 TEST_F(PictureFolder, AMissingPictureIsNullAndLogged)
 {
     Png("1.png", 2, 2, [](int, int) { return 0xFF000000u; });
-    ::testing::internal::CaptureStderr();
+    ConsoleLog logger;
+    gKorrinLogger.store(&logger);
     PixMapHandle pm = PictToPixMap(4242, 32);
-    const std::string log = ::testing::internal::GetCapturedStderr();
+    gKorrinLogger.store(nullptr);
     EXPECT_EQ(pm, nullptr);
-    EXPECT_NE(log.find("PictToPixMap didn't find 4242"), std::string::npos);
+    EXPECT_NE(std::string(logger.GetLastLine()).find("PictToPixMap didn't find 4242"), std::string::npos)
+        << logger.GetLastLine();
     ExpectWorldUnchanged();
     DisposePixMapAndBits(nullptr); // nothing happens
     {
