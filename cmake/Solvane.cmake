@@ -63,14 +63,16 @@ function(solvane_paint_pictures)
 endfunction()
 
 # solvane_bundle(NAME <deliverable> SOURCES <files> LIBS <targets> EXPORTS <symbols...>
-#                [PICTURES <painter programs...>])
+#                [RESOURCES <text files...>] [PICTURES <painter programs...>])
 # A loadable deliverable: build/bundles/<name>/<name>.so plus build/bundles/<name>/Resources/.
+# RESOURCES are layout resources as text (tools/rescomp format), compiled together into
+# Resources/<name>.rsrc, the bundle's resource map.
 # Only the format's entry points (EXPORTS) are visible; everything else binds inside the module
 # (-Bsymbolic and a version script), so two deliverables in one process share no object or global.
 # The bundle's identifier, its folder name, is compiled into the module as kSolvaneBundleIdentifier.
 # Each PICTURES painter (solvane_painter) paints its pictures into the bundle's Resources/.
 function(solvane_bundle)
-  cmake_parse_arguments(A "" "NAME" "SOURCES;LIBS;EXPORTS;PICTURES" ${ARGN})
+  cmake_parse_arguments(A "" "NAME" "SOURCES;LIBS;EXPORTS;RESOURCES;PICTURES" ${ARGN})
   set(dir ${PROJECT_BINARY_DIR}/bundles/${A_NAME})
   set(identity ${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_identity.cpp)
   file(WRITE ${identity}
@@ -94,4 +96,14 @@ function(solvane_bundle)
     solvane_paint_pictures(TARGET ${A_NAME}_${painter} PAINTER ${painter} FOLDER ${dir}/Resources)
     add_dependencies(${A_NAME} ${A_NAME}_${painter})
   endforeach()
+  if(A_RESOURCES)
+    list(TRANSFORM A_RESOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ REGEX "^[^/]")
+    set(rsrc ${dir}/Resources/${A_NAME}.rsrc)
+    add_custom_command(OUTPUT ${rsrc}
+      COMMAND rescomp -o ${rsrc} ${A_RESOURCES}
+      DEPENDS rescomp ${A_RESOURCES}
+      COMMENT "Compiling the resources of ${A_NAME}" VERBATIM)
+    add_custom_target(${A_NAME}_resources DEPENDS ${rsrc})
+    add_dependencies(${A_NAME} ${A_NAME}_resources)
+  endif()
 endfunction()

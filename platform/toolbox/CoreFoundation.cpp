@@ -97,6 +97,7 @@ struct OpaqueCFURL : CFObject {
 };
 struct OpaqueCFBundle : CFObject {
     OpaqueCFBundle() : CFObject(kBundleID) { immortal = true; }
+    ~OpaqueCFBundle() override { delete static_cast<const CFObject*>(static_cast<const void*>(idString)); }
     std::string identifier;
     std::string folder;
     CFStringRef idString = nullptr;
@@ -434,11 +435,19 @@ CFTypeID CFStringGetTypeID()
 
 CFStringRef SolvaneConstantString(const char* utf8)
 {
-    // Never destroyed: constants stay valid through exit, whatever order static destructors run in.
-    static auto* lock = new std::mutex;
-    static auto* interned = new std::map<std::string, OpaqueCFString*>;
-    std::lock_guard<std::mutex> g(*lock);
-    auto& slot = (*interned)[utf8];
+    // Freed when the module is unloaded (or at exit).
+    struct Table {
+        std::mutex lock;
+        std::map<std::string, OpaqueCFString*> strings;
+        ~Table()
+        {
+            for (auto& s : strings)
+                delete s.second;
+        }
+    };
+    static Table table;
+    std::lock_guard<std::mutex> g(table.lock);
+    auto& slot = table.strings[utf8];
     if (!slot) {
         slot = NewString(utf8);
         slot->immortal = true;
@@ -1134,8 +1143,8 @@ struct BundleRegistry {
 };
 BundleRegistry& Registry()
 {
-    static auto* r = new BundleRegistry; // never destroyed, like the bundles it holds
-    return *r;
+    static BundleRegistry r; // freed with the module, bundles included
+    return r;
 }
 
 std::string FolderOf(const char* file)
