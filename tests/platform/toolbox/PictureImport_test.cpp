@@ -7,10 +7,12 @@
 
 #include <jpeglib.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -146,6 +148,71 @@ TEST(PictureImport, JpegAndContentDecidesTheDecoder)
     EXPECT_EQ(gi, nullptr);
     EXPECT_EQ(GetGraphicsImporterForPath((dir / "e.png").c_str(), &gi), badImageErr);
     EXPECT_EQ(GetGraphicsImporterForPath((dir / "none.png").c_str(), &gi), fnfErr);
+}
+
+std::vector<uint8_t> Slurp(const std::string& path)
+{
+    std::vector<uint8_t> out;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    int c;
+    while (f && (c = std::fgetc(f)) != EOF)
+        out.push_back(uint8_t(c));
+    if (f) std::fclose(f);
+    return out;
+}
+
+void Spit(const std::string& path, const std::vector<uint8_t>& data)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!data.empty())
+        std::fwrite(data.data(), 1, data.size(), f);
+    std::fclose(f);
+}
+
+TEST(PictureImport, HostileFilesAreRefusedOrReadNeverOverrun)
+{
+    TempDir dir;
+    std::vector<uint8_t> rgba(16 * 16 * 4);
+    for (size_t i = 0; i < rgba.size(); ++i)
+        rgba[i] = uint8_t(i * 7);
+    WriteRGBA(dir / "ok.png", 16, 16, rgba);
+    WriteJPEG(dir / "ok.jpg", 16, 16, 10, 200, 30);
+    std::mt19937 rng(7);
+    for (const char* name : {"ok.png", "ok.jpg"}) {
+        const std::vector<uint8_t> good = Slurp(dir / name);
+        ASSERT_GT(good.size(), 20u);
+        std::vector<std::vector<uint8_t>> corpus;
+        for (size_t n = 0; n < good.size(); n += 5)
+            corpus.emplace_back(good.begin(), good.begin() + long(n)); // truncated
+        for (int k = 0; k < 200; ++k) {
+            std::vector<uint8_t> bad = good; // a few bytes flipped past the signature
+            for (int j = 0; j < 3; ++j)
+                bad[8 + rng() % (bad.size() - 8)] ^= uint8_t(1 + rng() % 255);
+            corpus.push_back(bad);
+        }
+        for (const auto& data : corpus) {
+            Spit(dir / "x", data);
+            GraphicsImportComponent gi = nullptr;
+            const OSErr err = GetGraphicsImporterForPath((dir / "x").c_str(), &gi);
+            if (err == noErr) {
+                Rect b;
+                GraphicsImportGetNaturalBounds(gi, &b);
+                EXPECT_GT(b.right, 0);
+                World w(b);
+                EXPECT_EQ(GraphicsImportDraw(gi), noErr);
+                CloseComponent(gi);
+            } else {
+                EXPECT_TRUE(err == badImageErr || err == noDecoderErr) << err;
+                EXPECT_EQ(gi, nullptr);
+            }
+        }
+    }
+    // A PNG header that claims a picture far larger than any of ours.
+    std::vector<uint8_t> huge = Slurp(dir / "ok.png");
+    huge[16] = 0x00, huge[17] = 0x01, huge[18] = 0x86, huge[19] = 0xA0; // width 100000 (CRC now wrong too)
+    Spit(dir / "huge.png", huge);
+    GraphicsImportComponent gi = nullptr;
+    EXPECT_EQ(GetGraphicsImporterForPath((dir / "huge.png").c_str(), &gi), badImageErr);
 }
 
 TEST(PortPNG, WritesWhatThePortHolds)
