@@ -1,0 +1,104 @@
+// The phaser's signal engine: one low-frequency oscillator sweeping a cascade of second-order all-pass
+// sections between a low and a high frequency, with feedback from the last section to the first and
+// the cascade output added to the dry signal (one notch per section).
+//
+// A bank filters one channel (UpdateOneBuffer) or one pair of channels (UpdateTwoBuffers) in place.
+// It is owned and configured by QuintavelProcess and runs on the host's audio thread only. The LFO is
+// shared with the editor through the plug-in's private parameters: every control update (every 123
+// samples) publishes the LFO position and direction there and reads back the position it filters
+// with, and takes the hold, user-update and at-end flags from there. Nothing allocates after
+// construction.
+#pragma once
+
+#include "platform/toolbox/MacTypes.h"
+
+class KorrinSettings;
+
+class NotchBank
+{
+public:
+    // Histories hold this many sections per channel; the process asks for at most 24.
+    static constexpr SInt32 kMaxSections = 48;
+    // Samples between two control updates; one LFO cycle is 2 phase units, so a step of
+    // cycles-per-second / sample rate x 246 per update makes the cycle exact.
+    static constexpr UInt32 kControlInterval = 123;
+
+    struct Coefs {
+        float den[3]; // a0, a1, a2
+        float num[3]; // b0, b1, b2
+    };
+
+    // The settings are not owned; the sample rate is taken from them now.
+    explicit NotchBank(KorrinSettings* settings);
+
+    // Controls, set by the process before every block.
+    void Range(float lowHz, float highHz);
+    void Rate(float cyclesPerSecond);
+    void Spread(float spread) { fSpread = spread; }
+    void SampleRate(float sampleRate) { fSampleRate = sampleRate; }
+    void lfoPhase(float phase) { fPhase = phase; }
+    void lfoDirection(SInt32 direction) { fDirection = direction; }
+    void lfoOffset(float offset) { fOffset = offset; }
+    void lfoShape(SInt16 shape);
+    void Feedback(float feedback) { fFeedback = feedback; }
+    void NumStages(SInt32 stages) { fStages = stages; }
+    void Depth(float depth) { fDepth = depth; }
+    void OneShotEnd(float end) { fOneShotEnd = end; }
+    void OneShotDirection(SInt16 direction) { fOneShotDirection = direction; }
+
+    void GetLeftFilterCoefs(float* numerator, float* denominator) const;
+    void GetRightFilterCoefs(float* numerator, float* denominator) const;
+
+    // Filter in place. frames <= 0 does nothing.
+    void UpdateOneBuffer(float* samples, SInt32 frames);
+    void UpdateTwoBuffers(float* left, float* right, SInt32 frames);
+
+    // Read-only views for tests and the bench.
+    float GetPhase() const { return fPhase; }
+    SInt32 GetDirection() const { return fDirection; }
+    float GetRate() const { return fRate; }
+    float GetLow() const { return fLow; }
+    float GetHigh() const { return fHigh; }
+    UInt32 GetRandomState() const { return fRandomState; }
+    SInt32 GetSectionCount() const;
+
+private:
+    struct History {
+        float y1[kMaxSections];
+        float y2[kMaxSections];
+        float x1[kMaxSections];
+        float x2[kMaxSections];
+    };
+
+    void ControlUpdate(bool pair);
+    static bool MakeCoefs(float low, float high, float spread, float v, Coefs& out);
+
+    float fLow;
+    float fHigh;
+    float fFeedback = 0.7f;
+    float fPhase = 0.0f;
+    float fOffset = 0.0f;
+    float fSampleRate;
+    float fPreviousPhase = 0.0f;
+    float fRate;
+    SInt32 fDirection = 1;
+    SInt32 fShape = kSineShape;
+    float fDepth = 1.0f;
+    SInt32 fStages = 0;
+    float fLeftFeedback = 0.0f;
+    float fRightFeedback = 0.0f;
+    History fLeft{};
+    History fRight{};
+    // Samples left until the next control update; 0 means one is due now. Counting down instead of
+    // up keeps the every-123-samples rhythm without ever overflowing.
+    UInt32 fCountdown = 0;
+    Coefs fLeftCoefs{};
+    Coefs fRightCoefs{};
+    float fSpread = 0.0f;
+    UInt32 fRandomState = 2349857;
+    float fOneShotEnd = 0.5f;
+    SInt32 fOneShotDirection = 0;
+    KorrinSettings* fSettings;
+
+    static constexpr SInt32 kSineShape = 1;
+};

@@ -1,0 +1,3 @@
+#include "plugins/quintavel/dsp/QuintavelOptionKey.h"
+
+std::atomic<bool> gQuintavelOptionKey{false};

@@ -1,0 +1,70 @@
+// The phaser's audio process. Each block it reads the public parameters, works out the LFO rate (free
+// or from the host's beat), configures its one to three notch banks, copies the inputs to the outputs
+// in the pattern of the channel layout, lets the banks filter the outputs in place, publishes bank 0's
+// section coefficients for the editor's notch display, applies the gain control (300 samples of
+// look-ahead) and, when bypassed, puts the dry copies back on the outputs.
+//
+// Threads: Render and ReceiveMidi run on the host's audio thread (no allocation, no locks);
+// InitBuffers/DisposeBuffers run outside processing.
+#pragma once
+
+#include "framework/core/KorrinContext.h"
+#include "framework/core/SolvaneProcess.h"
+
+class NotchBank;
+
+class QuintavelProcess : public SolvaneProcess
+{
+public:
+    QuintavelProcess();
+    ~QuintavelProcess() override;
+
+    OSStatus InitBuffers() override;
+    void DisposeBuffers() override;
+    int32_t GetLatency() override; // 300, the gain control's look-ahead
+    // Controllers and notes on the first MIDI channel set parameters directly; data bytes above 127
+    // are dropped.
+    void ReceiveMidi(unsigned char status, unsigned char data1, unsigned char data2, int32_t offset) override;
+
+    // The block's parameters, read from the settings.
+    int32_t GetNumNotches();
+    float GetFeedBack();
+    float GetFreqCenter();
+    float GetFreqRange();
+    float GetSpread();
+    float GetWetDry();
+    int32_t GetLFOChoice();
+    int32_t GetLFOSpeed();
+    float GetOneShotEnd();
+    int32_t GetOneShotDirection();
+    float GetStereoOffset(); // degrees / 180: one phase unit per 180 degrees
+
+    // The LFO rate in cycles per second for a speed (0..70) and shape, free or at `samplesPerBeat`.
+    static double LFORate(int32_t speed, int32_t shape, bool synced, double sampleRate,
+                          double samplesPerBeat);
+    // Length of one synced LFO cycle in beats, entry 0..84.
+    static double CycleBeats(int32_t index);
+
+    NotchBank* GetBank(int i) const { return fBanks[i]; }
+
+protected:
+    void Render(float** inputs, float** outputs, uint32_t frames) override;
+
+private:
+    // The sample rate the DSP uses: the process's, or 44100 when that is not a usable rate.
+    double UsableSampleRate() const;
+    void Route(float** inputs, float** outputs, uint32_t frames);
+    void Bypass(float** inputs, float** outputs, uint32_t frames);
+
+    NotchBank* fBanks[3] = {nullptr, nullptr, nullptr};
+    TempoInfo fTempo{};
+    int32_t fSynced = 0;
+    int32_t fResync = 0;
+    // "LFO Speed" of the previous block; -1 makes the first synced sample-and-hold block align.
+    int32_t fLastSpeed = -1;
+
+    // Copies of the inputs for hosts that hand the same memory as input and output.
+    static constexpr int kMaxIO = 6;
+    float* fInputCopy[kMaxIO] = {};
+    uint32_t fInputCopyFrames = 0;
+};
