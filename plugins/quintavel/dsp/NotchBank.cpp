@@ -299,3 +299,205 @@ void NotchBank::UpdateTwoBuffers(float* left, float* right, SInt32 frames)
         done += run;
     }
 }
+
+// ---------------------------------------------------------------------------------------------------
+// Several banks side by side. Each channel's filter is a chain in which every section waits for the one
+// before it, and with feedback every sample waits for the one before it, so one channel cannot go
+// faster than that chain. Channels of different banks are independent: four of them travel in the
+// lanes of one vector, each lane doing exactly the scalar operations of its channel in the same order.
+
+namespace
+{
+
+typedef float v4sf __attribute__((vector_size(16)));
+
+struct Lane {
+    float* samples = nullptr; // null: an unused lane
+    float* x1 = nullptr;      // the channel's histories in its bank
+    float* x2 = nullptr;
+    float* y1 = nullptr;
+    float* y2 = nullptr;
+    float* feedbackState = nullptr;
+    const NotchBank::Coefs* schedule = nullptr;
+    float feedback = 0.0f;
+    float depth = 0.0f;
+    bool smoothed = false; // the left channel of a pair
+};
+
+template <int G> struct LaneHistories {
+    v4sf x1[NotchBank::kMaxSections][G];
+    v4sf x2[NotchBank::kMaxSections][G];
+    v4sf y1[NotchBank::kMaxSections][G];
+    v4sf y2[NotchBank::kMaxSections][G];
+};
+
+template <int G>
+void RunLanes(const Lane* lanes, SInt32 sections, SInt32 frames, UInt32 countdown, UInt32 interval)
+{
+    constexpr int L = 4 * G;
+    LaneHistories<G> h;
+    v4sf state[G], feedback[G], depth[G];
+    for (int l = 0; l < L; ++l) {
+        const Lane& lane = lanes[l];
+        const int g = l / 4, j = l % 4;
+        for (SInt32 k = 0; k < sections; ++k) {
+            h.x1[k][g][j] = lane.samples ? lane.x1[k] : 0.0f;
+            h.x2[k][g][j] = lane.samples ? lane.x2[k] : 0.0f;
+            h.y1[k][g][j] = lane.samples ? lane.y1[k] : 0.0f;
+            h.y2[k][g][j] = lane.samples ? lane.y2[k] : 0.0f;
+        }
+        state[g][j] = lane.samples ? *lane.feedbackState : 0.0f;
+        feedback[g][j] = lane.feedback;
+        depth[g][j] = lane.depth;
+    }
+
+    SInt32 pos = 0;
+    size_t segment = 0;
+    while (pos < frames) {
+        if (countdown == 0) {
+            ++segment;
+            countdown = interval;
+        }
+        const SInt32 run = std::min<SInt32>(frames - pos, SInt32(countdown));
+        countdown -= UInt32(run);
+
+        v4sf b0[G], b1[G], b2[G], a1[G], a2[G];
+        for (int l = 0; l < L; ++l) {
+            const int g = l / 4, j = l % 4;
+            const NotchBank::Coefs c = lanes[l].samples ? lanes[l].schedule[segment] : NotchBank::Coefs{};
+            b0[g][j] = c.num[0];
+            b1[g][j] = c.num[1];
+            b2[g][j] = c.num[2];
+            a1[g][j] = c.den[1];
+            a2[g][j] = c.den[2];
+        }
+
+        for (SInt32 i = pos; i < pos + run; ++i) {
+            v4sf s[G], in[G], y[G];
+            for (int l = 0; l < L; ++l)
+                s[l / 4][l % 4] = lanes[l].samples ? lanes[l].samples[i] : 0.0f;
+            for (int g = 0; g < G; ++g) {
+                in[g] = s[g] + feedback[g] * state[g];
+                y[g] = in[g];
+            }
+            for (SInt32 k = 0; k < sections; ++k) {
+                for (int g = 0; g < G; ++g) {
+                    y[g] = b0[g] * in[g] + b1[g] * h.x1[k][g] + b2[g] * h.x2[k][g] - a1[g] * h.y1[k][g] -
+                           a2[g] * h.y2[k][g];
+                    h.x2[k][g] = h.x1[k][g];
+                    h.x1[k][g] = in[g];
+                    h.y2[k][g] = h.y1[k][g];
+                    h.y1[k][g] = y[g];
+                    in[g] = y[g];
+                }
+            }
+            const bool option = QuintavelOptionKeyDown();
+            for (int l = 0; l < L; ++l) {
+                const int g = l / 4, j = l % 4;
+                const float out = y[g][j];
+                state[g][j] = (lanes[l].smoothed && !option)
+                                  ? float(0.1 * double(out) + 0.9 * double(state[g][j]))
+                                  : out;
+                if (lanes[l].samples) lanes[l].samples[i] = s[g][j] + depth[g][j] * out;
+            }
+        }
+        pos += run;
+    }
+
+    for (int l = 0; l < L; ++l) {
+        const Lane& lane = lanes[l];
+        if (!lane.samples) continue;
+        const int g = l / 4, j = l % 4;
+        for (SInt32 k = 0; k < sections; ++k) {
+            lane.x1[k] = h.x1[k][g][j];
+            lane.x2[k] = h.x2[k][g][j];
+            lane.y1[k] = h.y1[k][g][j];
+            lane.y2[k] = h.y2[k][g][j];
+        }
+        *lane.feedbackState = state[g][j];
+    }
+}
+
+} // namespace
+
+void NotchBank::PrepareBlocks(SInt32 maxFrames)
+{
+    const size_t entries = size_t(std::max<SInt32>(maxFrames, 1)) / kControlInterval + 2;
+    fScheduleLeft.assign(entries, Coefs{});
+    fScheduleRight.assign(entries, Coefs{});
+}
+
+bool NotchBank::UpdateSideBySide(NotchBank* const* banks, const bool* pair, float* const* left,
+                                 float* const* right, SInt32 count, SInt32 frames)
+{
+    if (count < 1 || frames <= 0) return count >= 1;
+    SInt32 lanes = 0;
+    for (SInt32 b = 0; b < count; ++b)
+        lanes += pair[b] ? 2 : 1;
+    if (lanes > 8) return false;
+
+    // Every bank must update at the same samples and run the same number of sections.
+    const UInt32 countdown = banks[0]->fCountdown;
+    const SInt32 sections = banks[0]->GetSectionCount();
+    SInt32 updates = 0;
+    if (countdown == 0)
+        updates = 1 + (frames - 1) / SInt32(kControlInterval);
+    else if (frames > SInt32(countdown))
+        updates = 1 + (frames - SInt32(countdown) - 1) / SInt32(kControlInterval);
+    for (SInt32 b = 0; b < count; ++b) {
+        const NotchBank& bank = *banks[b];
+        if (bank.fCountdown != countdown || bank.GetSectionCount() != sections ||
+            bank.fScheduleLeft.size() < size_t(updates) + 1 ||
+            bank.fScheduleRight.size() < size_t(updates) + 1)
+            return false;
+    }
+
+    // Control updates bank by bank, in the order the banks would have run them, keeping each set.
+    for (SInt32 b = 0; b < count; ++b) {
+        NotchBank& bank = *banks[b];
+        bank.fScheduleLeft[0] = bank.fLeftCoefs;
+        bank.fScheduleRight[0] = bank.fRightCoefs;
+        UInt32 cd = countdown;
+        size_t entry = 0;
+        for (SInt32 pos = 0; pos < frames;) {
+            if (cd == 0) {
+                bank.ControlUpdate(pair[b]);
+                ++entry;
+                bank.fScheduleLeft[entry] = bank.fLeftCoefs;
+                bank.fScheduleRight[entry] = bank.fRightCoefs;
+                cd = kControlInterval;
+            }
+            const SInt32 run = std::min<SInt32>(frames - pos, SInt32(cd));
+            cd -= UInt32(run);
+            pos += run;
+        }
+        bank.fCountdown = cd;
+    }
+
+    Lane lane[8];
+    SInt32 l = 0;
+    for (SInt32 b = 0; b < count; ++b) {
+        NotchBank& bank = *banks[b];
+        auto bind = [&](float* samples, History& h, float& state, const std::vector<Coefs>& schedule,
+                        bool smoothed) {
+            lane[l].samples = samples;
+            lane[l].x1 = h.x1;
+            lane[l].x2 = h.x2;
+            lane[l].y1 = h.y1;
+            lane[l].y2 = h.y2;
+            lane[l].feedbackState = &state;
+            lane[l].schedule = schedule.data();
+            lane[l].feedback = bank.fFeedback;
+            lane[l].depth = bank.fDepth;
+            lane[l].smoothed = smoothed;
+            ++l;
+        };
+        bind(left[b], bank.fLeft, bank.fLeftFeedback, bank.fScheduleLeft, pair[b]);
+        if (pair[b]) bind(right[b], bank.fRight, bank.fRightFeedback, bank.fScheduleRight, false);
+    }
+    if (lanes <= 4)
+        RunLanes<1>(lane, sections, frames, countdown, kControlInterval);
+    else
+        RunLanes<2>(lane, sections, frames, countdown, kControlInterval);
+    return true;
+}

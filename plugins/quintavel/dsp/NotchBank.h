@@ -12,6 +12,8 @@
 
 #include "platform/toolbox/MacTypes.h"
 
+#include <vector>
+
 class KorrinSettings;
 
 class NotchBank
@@ -52,6 +54,19 @@ public:
     // Filter in place. frames <= 0 does nothing.
     void UpdateOneBuffer(float* samples, SInt32 frames);
     void UpdateTwoBuffers(float* left, float* right, SInt32 frames);
+
+    // Filters the channels of several banks side by side: bank i filters left[i] and right[i] as a pair
+    // when pair[i], else left[i] alone. The samples are exactly those of calling each bank's
+    // UpdateTwoBuffers or UpdateOneBuffer in turn (the control updates still run bank by bank, in
+    // order); only the filtering of the independent channels is interleaved. Returns false, having
+    // done nothing, when the banks cannot run together (different section counts or update rhythm, a
+    // block longer than PrepareBlocks allowed, more than six channels); the caller then runs them one
+    // by one.
+    static bool UpdateSideBySide(NotchBank* const* banks, const bool* pair, float* const* left,
+                                 float* const* right, SInt32 count, SInt32 frames);
+    // Makes room for the coefficient schedule of blocks of up to maxFrames samples (outside the audio
+    // thread). Without it, UpdateSideBySide declines.
+    void PrepareBlocks(SInt32 maxFrames);
 
     // Read-only views for tests and the bench.
     float GetPhase() const { return fPhase; }
@@ -99,6 +114,9 @@ private:
     float fOneShotEnd = 0.5f;
     SInt32 fOneShotDirection = 0;
     KorrinSettings* fSettings;
+    // The coefficient sets of one block, one per control update (plus the set in force at its start).
+    std::vector<Coefs> fScheduleLeft;
+    std::vector<Coefs> fScheduleRight;
 
     static constexpr SInt32 kSineShape = 1;
 };

@@ -87,6 +87,8 @@ OSStatus QuintavelProcess::InitBuffers()
     }
 
     fInputCopyFrames = std::max<uint32_t>(fBlockSize, 1);
+    for (int32_t i = 0; i < nBanks; ++i)
+        fBanks[i]->PrepareBlocks(SInt32(fInputCopyFrames));
     for (int32_t c = 0; c < std::min(fNumInputs, int32_t(kMaxIO)); ++c) {
         fInputCopy[c] = new (std::nothrow) float[fInputCopyFrames]();
         if (!fInputCopy[c]) return memFullErr;
@@ -283,15 +285,27 @@ void QuintavelProcess::Route(float** in, float** out, uint32_t frames)
         return;
     }
     const float offset = GetStereoOffset();
+    NotchBank* banks[3];
+    bool pair[3];
+    float* left[3];
+    float* right[3];
+    int32_t count = 0;
     for (int32_t bank = 0; bank < 3 && fBanks[bank]; ++bank) {
         const int32_t first = 2 * bank;
-        if (first + 1 < nOut) {
-            // The third bank keeps offset 0: outputs 4 and 5 sweep together.
-            if (bank < 2) fBanks[bank]->lfoOffset(offset);
-            fBanks[bank]->UpdateTwoBuffers(out[first], out[first + 1], n);
-        } else {
-            fBanks[bank]->UpdateOneBuffer(out[first], n);
-        }
+        banks[count] = fBanks[bank];
+        pair[count] = first + 1 < nOut;
+        left[count] = out[first];
+        right[count] = pair[count] ? out[first + 1] : nullptr;
+        // The third bank keeps offset 0: outputs 4 and 5 sweep together.
+        if (pair[count] && bank < 2) fBanks[bank]->lfoOffset(offset);
+        ++count;
+    }
+    if (count > 1 && fSideBySide && NotchBank::UpdateSideBySide(banks, pair, left, right, count, n)) return;
+    for (int32_t b = 0; b < count; ++b) {
+        if (pair[b])
+            banks[b]->UpdateTwoBuffers(left[b], right[b], n);
+        else
+            banks[b]->UpdateOneBuffer(left[b], n);
     }
 }
 

@@ -46,6 +46,9 @@ public:
     static double CycleBeats(int32_t index);
 
     NotchBank* GetBank(int i) const { return fBanks[i]; }
+    // Whether the banks of the multichannel layouts filter side by side (the default) or one after the
+    // other. Both give the same samples; the switch exists so tests and the bench can compare them.
+    void UseSideBySide(bool on) { fSideBySide = on; }
 
 protected:
     void Render(float** inputs, float** outputs, uint32_t frames) override;
@@ -62,6 +65,7 @@ private:
     int32_t fResync = 0;
     // "LFO Speed" of the previous block; -1 makes the first synced sample-and-hold block align.
     int32_t fLastSpeed = -1;
+    bool fSideBySide = true;
 
     // Copies of the inputs for hosts that hand the same memory as input and output.
     static constexpr int kMaxIO = 6;

@@ -486,3 +486,42 @@ TEST(QuintavelProcess, UnusableRatesAreGuarded)
         }
     }
 }
+
+// The multichannel layouts filter their banks side by side; the samples must be exactly those of
+// running the banks one after the other, whatever the shape, block sizes and shared LFO flags.
+TEST(QuintavelProcess, SideBySideBanksEqualOneByOne)
+{
+    constexpr size_t kFrames = 12000;
+    for (int32_t v = 3; v < 12; ++v) {
+        for (int32_t shape = 1; shape <= 5; ++shape) {
+            SCOPED_TRACE(testing::Message() << "variant " << v << " shape " << shape);
+            auto run = [&](bool sideBySide) {
+                QuintavelRig rig(v, 48000.0, 1024);
+                rig.process->UseSideBySide(sideBySide);
+                rig.SetLong(kQtvNotchCount, 1 + (v * 5 + shape) % 24);
+                rig.SetLong(kQtvLFOChoice, shape);
+                rig.SetLong(kQtvLFOSpeed, 50);
+                rig.SetLong(kQtvStereoOffset, -60);
+                rig.Set(kQtvFeedback, -0.7f);
+                rig.Set(kQtvOneShotEnd, 0.8f);
+                rig.SetLong(kQtvOneShotDirection, 1);
+                std::vector<std::vector<float>> in;
+                for (int32_t i = 0; i < rig.nIn; ++i)
+                    in.push_back(Noise(kFrames, unsigned(i + 20), 0.3f));
+                std::mt19937 rng(unsigned(v * 7 + shape));
+                std::vector<std::vector<float>> out(size_t(rig.nOut));
+                for (size_t at = 0, block = 0; at < kFrames; ++block) {
+                    const size_t n = std::min(kFrames - at, size_t(1 + rng() % 1024));
+                    if (block == 5) rig.settings->SetParamLong(kQtvHold, 1); // the editor grabs the LFO
+                    if (block == 8) rig.settings->SetParamLong(kQtvHold, 0);
+                    auto part = rig.Render(in, n, at);
+                    for (size_t o = 0; o < out.size(); ++o)
+                        out[o].insert(out[o].end(), part[o].begin(), part[o].end());
+                    at += n;
+                }
+                return out;
+            };
+            EXPECT_EQ(run(true), run(false));
+        }
+    }
+}

@@ -1,0 +1,481 @@
+// Cost of the Quintavel phaser per sample and channel, and of the multi-stage phasers Debian ships as
+// LADSPA plug-ins, in the same run. Every figure is also given per all-pass section, since the designs
+// differ in stage count: a Quintavel section is second order (one notch, two poles); the LADSPA phasers
+// use first-order all-pass stages (two per notch), so their per-section figure is per first-order stage
+// and the per-pole figures compare directly.
+//
+// Before anything is timed, the notch bank's output is checked bit for bit against the straightforward
+// per-sample loop, and every timed run checks its output is finite.
+#include "framework/core/KorrinSettings.h"
+#include "plugins/quintavel/dsp/NotchBank.h"
+#include "plugins/quintavel/dsp/QuintavelParamIDs.h"
+#include "plugins/quintavel/dsp/QuintavelPlugInInfo.h"
+#include "plugins/quintavel/dsp/QuintavelProcess.h"
+#include "tests/support/TestHost.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#if SOLVANE_HAVE_LADSPA
+#include <dlfcn.h>
+#include <ladspa.h>
+#endif
+
+namespace
+{
+
+// Block size and sample rates of every run; notch counts and layouts of the Quintavel runs.
+constexpr uint32_t kBlock = 512;
+const std::vector<int64_t> kRates = {48000, 96000};
+const std::vector<int64_t> kNotchCounts = {1, 8, 24};
+const std::vector<int64_t> kVariants = {0, 2, 5, 11}; // 1->1, 2->2, 4->4, 6->6
+
+using Clock = std::chrono::steady_clock;
+
+std::vector<float> Noise(size_t n, unsigned seed, float amplitude)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> d(-amplitude, amplitude);
+    std::vector<float> v(n);
+    for (float& x : v)
+        x = d(rng);
+    return v;
+}
+
+// Times blocks and reports ns per sample per channel, per section and per pole, and the worst block
+// as a fraction of its real-time budget.
+struct BlockTimer {
+    double totalNs = 0.0, worstNs = 0.0;
+    template <class F> void Time(F&& render)
+    {
+        const auto t0 = Clock::now();
+        render();
+        const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+        totalNs += ns;
+        worstNs = std::max(worstNs, ns);
+    }
+    void Report(benchmark::State& state, double channels, double sections, double polesPerSection,
+                double rate)
+    {
+        const double perSample = totalNs / (double(state.iterations()) * kBlock * channels);
+        state.counters["ns_smp_ch"] = perSample;
+        state.counters["ns_section"] = perSample / sections;
+        state.counters["ns_pole"] = perSample / (sections * polesPerSection);
+        state.counters["worst_of_budget"] = worstNs / (double(kBlock) / rate * 1e9);
+    }
+};
+
+bool AllFinite(const std::vector<std::vector<float>>& chans)
+{
+    for (const auto& c : chans)
+        for (float x : c)
+            if (!std::isfinite(x)) return false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Quintavel as a whole effect behind the test host (gain control, routing and parameter reads included).
+
+void BM_Quintavel(benchmark::State& state)
+{
+    const int32_t variant = int32_t(state.range(0));
+    const int32_t notches = int32_t(state.range(1));
+    const double rate = double(state.range(2));
+    const bool sideBySide = state.range(3) != 0;
+    TestHost host(rate, kBlock, variant);
+    KorrinSettings* settings = host.Install(CreatePlugInDescription());
+    KorrinProcess* process = host.MakeProcess();
+    if (!process) {
+        state.SkipWithError("process not made");
+        return;
+    }
+    static_cast<QuintavelProcess*>(process)->UseSideBySide(sideBySide);
+    settings->GetParameter(kQtvNotchCount)->SetLongValue(notches);
+    const int32_t nIn = settings->GetInfo()->GetNumInputs(variant);
+    const int32_t nOut = settings->GetInfo()->GetNumOutputs(variant);
+    std::vector<std::vector<float>> in, out(static_cast<size_t>(nOut), std::vector<float>(kBlock));
+    std::vector<float*> ip, op;
+    for (int32_t i = 0; i < nIn; ++i)
+        in.push_back(Noise(kBlock, unsigned(i), 0.25f));
+    for (auto& c : in)
+        ip.push_back(c.data());
+    for (auto& c : out)
+        op.push_back(c.data());
+    for (int i = 0; i < 20; ++i)
+        process->Process(ip.data(), op.data(), kBlock);
+
+    BlockTimer timer;
+    for (auto _ : state) {
+        timer.Time([&] { process->Process(ip.data(), op.data(), kBlock); });
+        benchmark::ClobberMemory();
+    }
+    if (!AllFinite(out)) state.SkipWithError("non-finite output");
+    timer.Report(state, double(nOut), double(notches), 2.0, rate);
+}
+BENCHMARK(BM_Quintavel)
+    ->ArgNames({"variant", "notches", "rate", "sideBySide"})
+    ->ArgsProduct({kVariants, kNotchCounts, kRates, {1}})
+    ->Unit(benchmark::kMicrosecond);
+// The multichannel layouts with their banks run one after the other, for comparison.
+BENCHMARK(BM_Quintavel)
+    ->ArgNames({"variant", "notches", "rate", "sideBySide"})
+    ->ArgsProduct({{5, 11}, kNotchCounts, {48000}, {0}})
+    ->Unit(benchmark::kMicrosecond);
+
+// ---------------------------------------------------------------------------------------------------
+// The notch bank alone, and the straightforward loop it must match sample for sample: every sample runs
+// the left cascade, then the right one, each a chain of sections where every section waits for the one
+// before it.
+
+struct ReferenceChannel {
+    float x1[NotchBank::kMaxSections] = {}, x2[NotchBank::kMaxSections] = {};
+    float y1[NotchBank::kMaxSections] = {}, y2[NotchBank::kMaxSections] = {};
+    float state = 0.0f;
+    float num[3] = {}, den[3] = {};
+
+    float Run(float s, float feedback, float depth, int sections, bool smoothed)
+    {
+        float in = s + feedback * state;
+        float y = in;
+        for (int k = 0; k < sections; ++k) {
+            y = num[0] * in + num[1] * x1[k] + num[2] * x2[k] - den[1] * y1[k] - den[2] * y2[k];
+            x2[k] = x1[k];
+            x1[k] = in;
+            y2[k] = y1[k];
+            y1[k] = y;
+            in = y;
+        }
+        state = smoothed ? float(0.1 * double(y) + 0.9 * double(state)) : y;
+        return s + depth * y;
+    }
+};
+
+struct BankRig {
+    TestHost host;
+    KorrinSettings* settings;
+    std::unique_ptr<NotchBank> bank;
+
+    BankRig(double rate, int notches) : host(rate, kBlock, 2)
+    {
+        settings = host.Install(CreatePlugInDescription());
+        bank = std::make_unique<NotchBank>(settings);
+        bank->SampleRate(float(rate));
+        bank->Range(100.0f, 4000.0f);
+        bank->Spread(0.175f);
+        bank->Feedback(0.8f);
+        bank->NumStages(2 * notches);
+        bank->lfoOffset(0.25f);
+        bank->Rate(0.4f);
+    }
+};
+
+// The bank's pair output against the reference loop, bit for bit, with the LFO held (constant
+// coefficients). Returns false on the first differing sample.
+bool BankMatchesReference(int notches)
+{
+    BankRig rig(48000.0, notches);
+    rig.settings->SetParamLong(kQtvHold, 1);
+    rig.settings->SetParamFloat(kQtvUIFPosition, 0.3f);
+    const size_t n = 20000;
+    auto l = Noise(n, 1, 0.5f), r = Noise(n, 2, 0.5f);
+    auto bl = l, br = r;
+    rig.bank->UpdateTwoBuffers(bl.data(), br.data(), int32_t(n));
+    auto one = l;
+    BankRig single(48000.0, notches);
+    single.settings->SetParamLong(kQtvHold, 1);
+    single.settings->SetParamFloat(kQtvUIFPosition, 0.3f);
+    single.bank->UpdateOneBuffer(one.data(), int32_t(n));
+
+    ReferenceChannel refL, refR, refOne;
+    rig.bank->GetLeftFilterCoefs(refL.num, refL.den);
+    rig.bank->GetRightFilterCoefs(refR.num, refR.den);
+    single.bank->GetLeftFilterCoefs(refOne.num, refOne.den);
+    for (size_t i = 0; i < n; ++i) {
+        const float el = refL.Run(l[i], 0.8f, 1.0f, notches, true);
+        const float er = refR.Run(r[i], 0.8f, 1.0f, notches, false);
+        const float eo = refOne.Run(l[i], 0.8f, 1.0f, notches, false);
+        if (el != bl[i] || er != br[i] || eo != one[i]) {
+            std::fprintf(stderr, "notch bank differs from the reference loop at sample %zu (%d notches)\n", i,
+                         notches);
+            return false;
+        }
+    }
+    return true;
+}
+
+void BM_NotchBankPair(benchmark::State& state)
+{
+    const int notches = int(state.range(0));
+    BankRig rig(48000.0, notches);
+    const auto l0 = Noise(kBlock, 1, 0.25f), r0 = Noise(kBlock, 2, 0.25f);
+    auto l = l0, r = r0;
+    BlockTimer timer;
+    for (auto _ : state) {
+        l = l0;
+        r = r0;
+        timer.Time([&] { rig.bank->UpdateTwoBuffers(l.data(), r.data(), kBlock); });
+        benchmark::ClobberMemory();
+    }
+    if (!AllFinite({l, r})) state.SkipWithError("non-finite output");
+    timer.Report(state, 2.0, double(notches), 2.0, 48000.0);
+}
+BENCHMARK(BM_NotchBankPair)->ArgName("notches")->ArgsProduct({kNotchCounts})->Unit(benchmark::kMicrosecond);
+
+void BM_NotchBankSingle(benchmark::State& state)
+{
+    const int notches = int(state.range(0));
+    BankRig rig(48000.0, notches);
+    const auto x0 = Noise(kBlock, 1, 0.25f);
+    auto x = x0;
+    BlockTimer timer;
+    for (auto _ : state) {
+        x = x0;
+        timer.Time([&] { rig.bank->UpdateOneBuffer(x.data(), kBlock); });
+        benchmark::ClobberMemory();
+    }
+    if (!AllFinite({x})) state.SkipWithError("non-finite output");
+    timer.Report(state, 1.0, double(notches), 2.0, 48000.0);
+}
+BENCHMARK(BM_NotchBankSingle)->ArgName("notches")->ArgsProduct({kNotchCounts})->Unit(benchmark::kMicrosecond);
+
+void BM_ReferencePair(benchmark::State& state)
+{
+    const int notches = int(state.range(0));
+    BankRig rig(48000.0, notches);
+    const auto l0 = Noise(kBlock, 1, 0.25f), r0 = Noise(kBlock, 2, 0.25f);
+    auto l = l0, r = r0;
+    rig.bank->UpdateTwoBuffers(l.data(), r.data(), 1);
+    ReferenceChannel refL, refR;
+    rig.bank->GetLeftFilterCoefs(refL.num, refL.den);
+    rig.bank->GetRightFilterCoefs(refR.num, refR.den);
+    BlockTimer timer;
+    for (auto _ : state) {
+        l = l0;
+        r = r0;
+        timer.Time([&] {
+            for (uint32_t i = 0; i < kBlock; ++i) {
+                l[i] = refL.Run(l[i], 0.8f, 1.0f, notches, true);
+                r[i] = refR.Run(r[i], 0.8f, 1.0f, notches, false);
+            }
+        });
+        benchmark::ClobberMemory();
+    }
+    if (!AllFinite({l, r})) state.SkipWithError("non-finite output");
+    timer.Report(state, 2.0, double(notches), 2.0, 48000.0);
+}
+BENCHMARK(BM_ReferencePair)->ArgName("notches")->ArgsProduct({kNotchCounts})->Unit(benchmark::kMicrosecond);
+
+#if SOLVANE_HAVE_LADSPA
+// ---------------------------------------------------------------------------------------------------
+// A small LADSPA host: loads a plug-in by file and label, sets every control to its default (with the
+// overrides given), connects one audio input and one output, and runs it.
+
+struct LadspaPhaser {
+    const char* file;
+    const char* label;
+    int nominalStages;                                 // first-order all-pass stages of the design
+    std::vector<std::pair<std::string, float>> frozen; // controls that hold the sweep still, no feedback
+};
+
+// nominalStages: the stage counts of the designs (swh: six stages in both phasers and four four-pole
+// filters; caps PhaserII: twelve). MeasureStages checks them from the frozen plug-in's response.
+const LadspaPhaser kPhasers[] = {
+    {"phasers_1217.so", "lfoPhaser", 6, {{"LFO rate (Hz)", 0.0f}, {"Feedback", 0.0f}}},
+    {"phasers_1217.so", "autoPhaser", 6, {{"Modulation depth", 0.0f}, {"Feedback", 0.0f}}},
+    {"phasers_1217.so",
+     "fourByFourPole",
+     16,
+     {{"Feedback 1", 0.0f}, {"Feedback 2", 0.0f}, {"Feedback 3", 0.0f}, {"Feedback 4", 0.0f}}},
+    {"caps.so", "PhaserII", 12, {{"rate", 0.0f}, {"resonance", 0.0f}}},
+};
+
+class LadspaHost
+{
+public:
+    LadspaHost(const LadspaPhaser& p, unsigned long rate, bool frozen) : fRate(rate)
+    {
+        const std::string path = std::string("/usr/lib/ladspa/") + p.file;
+        fLib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!fLib) return;
+        auto entry = reinterpret_cast<LADSPA_Descriptor_Function>(dlsym(fLib, "ladspa_descriptor"));
+        for (unsigned long i = 0; entry && (fDesc = entry(i)) != nullptr; ++i)
+            if (std::string(fDesc->Label) == p.label) break;
+        if (!fDesc) return;
+        fHandle = fDesc->instantiate(fDesc, rate);
+        if (!fHandle) return;
+        fControls.assign(fDesc->PortCount, 0.0f);
+        for (unsigned long port = 0; port < fDesc->PortCount; ++port) {
+            const LADSPA_PortDescriptor pd = fDesc->PortDescriptors[port];
+            if (LADSPA_IS_PORT_CONTROL(pd)) {
+                fControls[port] = Default(fDesc->PortRangeHints[port]);
+                if (frozen)
+                    for (const auto& [name, value] : p.frozen)
+                        if (name == fDesc->PortNames[port]) fControls[port] = value;
+                fDesc->connect_port(fHandle, port, &fControls[port]);
+            } else if (LADSPA_IS_PORT_INPUT(pd)) {
+                fAudioIn = port;
+            } else {
+                fAudioOut = port;
+            }
+        }
+        if (fDesc->activate) fDesc->activate(fHandle);
+    }
+    ~LadspaHost()
+    {
+        if (fHandle) {
+            if (fDesc->deactivate) fDesc->deactivate(fHandle);
+            fDesc->cleanup(fHandle);
+        }
+        if (fLib) dlclose(fLib);
+    }
+    bool Ok() const { return fHandle && fAudioIn != ~0ul && fAudioOut != ~0ul; }
+    void Run(float* in, float* out, unsigned long n)
+    {
+        fDesc->connect_port(fHandle, fAudioIn, in);
+        fDesc->connect_port(fHandle, fAudioOut, out);
+        fDesc->run(fHandle, n);
+    }
+
+private:
+    float Default(const LADSPA_PortRangeHint& h) const
+    {
+        const auto d = h.HintDescriptor;
+        float lo = LADSPA_IS_HINT_BOUNDED_BELOW(d) ? h.LowerBound : 0.0f;
+        float hi = LADSPA_IS_HINT_BOUNDED_ABOVE(d) ? h.UpperBound : 1.0f;
+        if (LADSPA_IS_HINT_SAMPLE_RATE(d)) {
+            lo *= float(fRate);
+            hi *= float(fRate);
+        }
+        const bool lg = LADSPA_IS_HINT_LOGARITHMIC(d) && lo > 0.0f && hi > 0.0f;
+        auto mix = [&](float t) {
+            return lg ? std::exp(std::log(lo) * (1 - t) + std::log(hi) * t) : lo * (1 - t) + hi * t;
+        };
+        if (LADSPA_IS_HINT_DEFAULT_MINIMUM(d)) return lo;
+        if (LADSPA_IS_HINT_DEFAULT_LOW(d)) return mix(0.25f);
+        if (LADSPA_IS_HINT_DEFAULT_MIDDLE(d)) return mix(0.5f);
+        if (LADSPA_IS_HINT_DEFAULT_HIGH(d)) return mix(0.75f);
+        if (LADSPA_IS_HINT_DEFAULT_MAXIMUM(d)) return hi;
+        if (LADSPA_IS_HINT_DEFAULT_0(d)) return 0.0f;
+        if (LADSPA_IS_HINT_DEFAULT_1(d)) return 1.0f;
+        if (LADSPA_IS_HINT_DEFAULT_100(d)) return 100.0f;
+        if (LADSPA_IS_HINT_DEFAULT_440(d)) return 440.0f;
+        return lo;
+    }
+
+    unsigned long fRate;
+    void* fLib = nullptr;
+    const LADSPA_Descriptor* fDesc = nullptr;
+    LADSPA_Handle fHandle = nullptr;
+    std::vector<float> fControls;
+    unsigned long fAudioIn = ~0ul, fAudioOut = ~0ul;
+};
+
+// First-order stages of a frozen phaser, from its impulse response: a phaser mixing dry and all-pass
+// signals has one notch per two stages; a bare all-pass (flat magnitude) turns its phase by pi per
+// stage between 0 Hz and Nyquist. 0 when the response tells nothing clear.
+int MeasureStages(const LadspaPhaser& p)
+{
+    LadspaHost h(p, 48000, true);
+    if (!h.Ok()) return 0;
+    const int N = 8192;
+    std::vector<float> silence(N, 0.0f), out(N), ir(N);
+    for (int i = 0; i < 4; ++i)
+        h.Run(silence.data(), out.data(), N); // let smoothed controls settle
+    std::vector<float> imp(N, 0.0f);
+    imp[0] = 1.0f;
+    h.Run(imp.data(), ir.data(), N);
+
+    const int K = 2048;
+    std::vector<std::complex<double>> H(K + 1);
+    for (int k = 0; k <= K; ++k) {
+        const std::complex<double> step = std::polar(1.0, -M_PI * k / K);
+        std::complex<double> rot = 1.0, acc = 0.0;
+        for (int n = 0; n < N; ++n) {
+            acc += double(ir[size_t(n)]) * rot;
+            rot *= step;
+        }
+        H[size_t(k)] = acc;
+    }
+    double lo = 1e30, hi = 0.0;
+    for (const auto& v : H) {
+        lo = std::min(lo, std::abs(v));
+        hi = std::max(hi, std::abs(v));
+    }
+    if (hi - lo > 0.1 * hi) {
+        int minima = 0;
+        for (int k = 1; k < K; ++k) {
+            const double m = std::abs(H[size_t(k)]);
+            bool isMin = true;
+            for (int d = -8; d <= 8 && isMin; ++d)
+                if (d && k + d >= 0 && k + d <= K && std::abs(H[size_t(k + d)]) < m) isMin = false;
+            if (isMin && m < lo + 0.5 * (hi - lo)) ++minima;
+        }
+        return 2 * minima;
+    }
+    double phase = 0.0, prev = std::arg(H[0]);
+    for (int k = 1; k <= K; ++k) {
+        const double a = std::arg(H[size_t(k)]);
+        phase += std::remainder(a - prev, 2.0 * M_PI);
+        prev = a;
+    }
+    return int(std::lround(-phase / M_PI));
+}
+
+void BM_Ladspa(benchmark::State& state, const LadspaPhaser& p, int stages)
+{
+    const auto rate = static_cast<unsigned long>(state.range(0));
+    LadspaHost h(p, rate, false);
+    if (!h.Ok()) {
+        state.SkipWithError("LADSPA plug-in not available");
+        return;
+    }
+    auto in = Noise(kBlock, 1, 0.25f);
+    std::vector<float> out(kBlock);
+    for (int i = 0; i < 20; ++i)
+        h.Run(in.data(), out.data(), kBlock);
+    BlockTimer timer;
+    for (auto _ : state) {
+        timer.Time([&] { h.Run(in.data(), out.data(), kBlock); });
+        benchmark::ClobberMemory();
+    }
+    if (!AllFinite({out})) state.SkipWithError("non-finite output");
+    state.counters["stages"] = stages;
+    timer.Report(state, 1.0, double(stages), 1.0, double(rate));
+}
+#endif
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    for (int notches : {1, 8, 24})
+        if (!BankMatchesReference(notches)) return 1;
+    std::printf("notch bank output equals the straightforward loop bit for bit (1, 8, 24 notches)\n");
+
+#if SOLVANE_HAVE_LADSPA
+    for (const LadspaPhaser& p : kPhasers) {
+        const int measured = MeasureStages(p);
+        std::printf("%-15s %2d first-order stages by design, %2d measured from its response\n", p.label,
+                    p.nominalStages, measured);
+        benchmark::RegisterBenchmark((std::string("BM_Ladspa/") + p.label).c_str(), BM_Ladspa, p,
+                                     p.nominalStages)
+            ->ArgName("rate")
+            ->ArgsProduct({kRates})
+            ->Unit(benchmark::kMicrosecond);
+    }
+#endif
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
