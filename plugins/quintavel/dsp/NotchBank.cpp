@@ -331,15 +331,32 @@ template <int G> struct LaneHistories {
     v4sf y2[NotchBank::kMaxSections][G];
 };
 
+// One sample through the sections of one group of four lanes; the same expression, in the same order,
+// as the scalar loop.
+#define QUINTAVEL_SECTION(g)                                                                                 \
+    y##g =                                                                                                   \
+        b0[g] * in##g + b1[g] * h.x1[k][g] + b2[g] * h.x2[k][g] - a1[g] * h.y1[k][g] - a2[g] * h.y2[k][g];   \
+    h.x2[k][g] = h.x1[k][g];                                                                                 \
+    h.x1[k][g] = in##g;                                                                                      \
+    h.y2[k][g] = h.y1[k][g];                                                                                 \
+    h.y1[k][g] = y##g;                                                                                       \
+    in##g = y##g;
+
 template <int G>
 void RunLanes(const Lane* lanes, SInt32 sections, SInt32 frames, UInt32 countdown, UInt32 interval)
 {
     constexpr int L = 4 * G;
     LaneHistories<G> h;
     v4sf state[G], feedback[G], depth[G];
+    // Unused lanes read and write a private dummy sample instead of a channel (step 0).
+    float dummy[L] = {};
+    float* samples[L];
+    ptrdiff_t step[L];
     for (int l = 0; l < L; ++l) {
         const Lane& lane = lanes[l];
         const int g = l / 4, j = l % 4;
+        samples[l] = lane.samples ? lane.samples : &dummy[l];
+        step[l] = lane.samples ? 1 : 0;
         for (SInt32 k = 0; k < sections; ++k) {
             h.x1[k][g][j] = lane.samples ? lane.x1[k] : 0.0f;
             h.x2[k][g][j] = lane.samples ? lane.x2[k] : 0.0f;
@@ -350,6 +367,10 @@ void RunLanes(const Lane* lanes, SInt32 sections, SInt32 frames, UInt32 countdow
         feedback[g][j] = lane.feedback;
         depth[g][j] = lane.depth;
     }
+    int smoothedLanes[L];
+    int numSmoothed = 0;
+    for (int l = 0; l < L; ++l)
+        if (lanes[l].samples && lanes[l].smoothed) smoothedLanes[numSmoothed++] = l;
 
     SInt32 pos = 0;
     size_t segment = 0;
@@ -373,33 +394,41 @@ void RunLanes(const Lane* lanes, SInt32 sections, SInt32 frames, UInt32 countdow
         }
 
         for (SInt32 i = pos; i < pos + run; ++i) {
-            v4sf s[G], in[G], y[G];
+            v4sf s[G], y[G];
             for (int l = 0; l < L; ++l)
-                s[l / 4][l % 4] = lanes[l].samples ? lanes[l].samples[i] : 0.0f;
-            for (int g = 0; g < G; ++g) {
-                in[g] = s[g] + feedback[g] * state[g];
-                y[g] = in[g];
+                s[l / 4][l % 4] = samples[l][i * step[l]];
+            if constexpr (G == 1) {
+                v4sf in0 = s[0] + feedback[0] * state[0], y0 = in0;
+                for (SInt32 k = 0; k < sections; ++k) {
+                    QUINTAVEL_SECTION(0)
+                }
+                y[0] = y0;
+            } else {
+                v4sf in0 = s[0] + feedback[0] * state[0], y0 = in0;
+                v4sf in1 = s[1] + feedback[1] * state[1], y1 = in1;
+                for (SInt32 k = 0; k < sections; ++k) {
+                    QUINTAVEL_SECTION(0)
+                    QUINTAVEL_SECTION(1)
+                }
+                y[0] = y0;
+                y[1] = y1;
             }
-            for (SInt32 k = 0; k < sections; ++k) {
-                for (int g = 0; g < G; ++g) {
-                    y[g] = b0[g] * in[g] + b1[g] * h.x1[k][g] + b2[g] * h.x2[k][g] - a1[g] * h.y1[k][g] -
-                           a2[g] * h.y2[k][g];
-                    h.x2[k][g] = h.x1[k][g];
-                    h.x1[k][g] = in[g];
-                    h.y2[k][g] = h.y1[k][g];
-                    h.y1[k][g] = y[g];
-                    in[g] = y[g];
+            // The left channel of a pair feeds back a smoothed output unless Option is held.
+            v4sf next[G];
+            for (int g = 0; g < G; ++g)
+                next[g] = y[g];
+            if (numSmoothed > 0 && !QuintavelOptionKeyDown()) {
+                for (int n = 0; n < numSmoothed; ++n) {
+                    const int g = smoothedLanes[n] / 4, j = smoothedLanes[n] % 4;
+                    next[g][j] = float(0.1 * double(y[g][j]) + 0.9 * double(state[g][j]));
                 }
             }
-            const bool option = QuintavelOptionKeyDown();
-            for (int l = 0; l < L; ++l) {
-                const int g = l / 4, j = l % 4;
-                const float out = y[g][j];
-                state[g][j] = (lanes[l].smoothed && !option)
-                                  ? float(0.1 * double(out) + 0.9 * double(state[g][j]))
-                                  : out;
-                if (lanes[l].samples) lanes[l].samples[i] = s[g][j] + depth[g][j] * out;
+            for (int g = 0; g < G; ++g) {
+                state[g] = next[g];
+                s[g] = s[g] + depth[g] * y[g];
             }
+            for (int l = 0; l < L; ++l)
+                samples[l][i * step[l]] = s[l / 4][l % 4];
         }
         pos += run;
     }
@@ -417,7 +446,7 @@ void RunLanes(const Lane* lanes, SInt32 sections, SInt32 frames, UInt32 countdow
         *lane.feedbackState = state[g][j];
     }
 }
-
+#undef QUINTAVEL_SECTION
 } // namespace
 
 void NotchBank::PrepareBlocks(SInt32 maxFrames)
