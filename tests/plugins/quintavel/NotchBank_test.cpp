@@ -43,6 +43,31 @@ struct BankFixture : ::testing::Test {
     }
 };
 
+// In-place radix-2 DFT, X[k] = sum x[n] e^{-2 pi j k n / N}; N a power of two.
+void Fft(std::vector<cd>& a)
+{
+    const size_t n = a.size();
+    for (size_t i = 1, j = 0; i < n; ++i) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(a[i], a[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1) {
+        const cd w = std::polar(1.0, -2.0 * kPi / double(len));
+        for (size_t i = 0; i < n; i += len) {
+            cd wk = 1.0;
+            for (size_t k = 0; k < len / 2; ++k) {
+                const cd u = a[i + k], v = a[i + k + len / 2] * wk;
+                a[i + k] = u + v;
+                a[i + k + len / 2] = u - v;
+                wk *= w;
+            }
+        }
+    }
+}
+
 // Frequency response of one section from its coefficients.
 cd Section(const float* num, const float* den, double w)
 {
@@ -159,17 +184,12 @@ TEST_F(BankFixture, NotchesOfTheImpulseResponseMatchTheAnalyticCascade)
         x[0] = 1.0f;
         b->UpdateOneBuffer(x.data(), N);
 
-        // |H| at every bin by a direct DFT.
+        // |H| at every bin.
+        std::vector<cd> spectrum(x.begin(), x.end());
+        Fft(spectrum);
         std::vector<double> mag(N / 2 + 1);
-        for (int k = 0; k <= N / 2; ++k) {
-            const cd step = std::polar(1.0, -bin * k);
-            cd rot = 1.0, acc = 0.0;
-            for (int n = 0; n < N; ++n) {
-                acc += double(x[size_t(n)]) * rot;
-                rot *= step;
-            }
-            mag[size_t(k)] = std::abs(acc);
-        }
+        for (int k = 0; k <= N / 2; ++k)
+            mag[size_t(k)] = std::abs(spectrum[size_t(k)]);
         const int edge = 3;
         std::vector<int> measured;
         for (int k = edge; k <= N / 2 - edge; ++k) {

@@ -197,12 +197,12 @@ TEST(QuintavelProcess, FreeRunningLfoPeriods)
         double sampleRate, expectedSeconds;
     };
     const Row rows[] = {
-        {0, kQtvTriangle, 8000, 256.0},                        // 1/256 Hz
+        {0, kQtvTriangle, 2000, 256.0},                        // 1/256 Hz
         {21, kQtvTriangle, 48000, 256.0 / std::pow(2.0, 4.2)}, // 2^(21/5) / 256 Hz
         {35, kQtvTriangle, 48000, 2.0},                        // 0.5 Hz
         {70, kQtvTriangle, 48000, 1.0 / 64.0},                 // 64 Hz
         {35, kQtvSampleAndHold, 48000, 0.25},                  // eight times faster
-        {0, kQtvSampleAndHold, 8000, 32.0},
+        {0, kQtvSampleAndHold, 4000, 32.0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << "speed " << row.speed << " shape " << row.shape);
@@ -238,7 +238,9 @@ TEST(QuintavelProcess, BeatSyncedLfoPeriods)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.bpm << " bpm speed " << row.speed << " shape " << row.shape);
-        const double sr = row.beats * 60.0 / row.bpm > 20.0 ? 8000.0 : 48000.0;
+        const double sr = row.beats * 60.0 / row.bpm > 20.0  ? 2000.0
+                          : row.beats * 60.0 / row.bpm > 1.0 ? 8000.0
+                                                             : 48000.0;
         QuintavelRig rig(0, sr, 123);
         rig.SetLong(kQtvNotchCount, 1);
         rig.SetLong(kQtvLFOSpeed, row.speed);
