@@ -245,6 +245,23 @@ bool In(const Rect& r, int h, int v)
     return h >= r.left && h < r.right && v >= r.top && v < r.bottom;
 }
 
+// A colour as a pixel of the given depth shows it: five bits a channel widened back, or black and
+// white by luminance below half.
+uint32_t Convert(uint32_t rgb, int depth)
+{
+    if (depth == 32) return rgb;
+    if (depth == 1) {
+        const uint32_t r = rgb >> 16, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+        return 299 * r + 587 * g + 114 * b < 128000 ? 0x000000 : 0xFFFFFF;
+    }
+    uint32_t out = 0;
+    for (int c = 0; c < 24; c += 8) {
+        const uint32_t five = ((rgb >> c) & 0xFF) >> 3;
+        out |= ((five << 3) | (five >> 2)) << c;
+    }
+    return out;
+}
+
 // The rule the copies document, written out per destination pixel.
 int Map(int x, int d0, int dn, int s0, int sn)
 {
@@ -256,7 +273,10 @@ TEST(CopyBits, MatchesPerPixelReferenceOnRandomRectsClipsOriginsAndScales)
     std::mt19937 rng(1234);
     for (int trial = 0; trial < 300; ++trial) {
         const Rect sb = RandomRect(rng, -20, 40), db = RandomRect(rng, -20, 40);
-        World src(sb), dst(db);
+        const int16_t depths[3] = {32, 16, 1};
+        const int16_t sd = trial < 150 ? 32 : depths[Pick(rng, 0, 2)],
+                      dd = trial < 150 ? 32 : depths[Pick(rng, 0, 2)];
+        World src(sb, sd), dst(db, dd);
         FillRandom(src.Bits(), rng);
         FillRandom(dst.Bits(), rng);
         // A random origin on the destination and a clip (rect or not), the destination current.
@@ -300,8 +320,9 @@ TEST(CopyBits, MatchesPerPixelReferenceOnRandomRectsClipsOriginsAndScales)
                     const int sv = Map(v, dstRect.top, dstRect.bottom - dstRect.top, srcRect.top,
                                        srcRect.bottom - srcRect.top);
                     if (In(sbNow, sh, sv))
-                        expect =
-                            srcPix[size_t((sv - sbNow.top) * (sbNow.right - sbNow.left) + (sh - sbNow.left))];
+                        expect = Convert(
+                            srcPix[size_t((sv - sbNow.top) * (sbNow.right - sbNow.left) + (sh - sbNow.left))],
+                            dd);
                 }
                 ASSERT_EQ(QDGetPixel32(d, h, v), expect) << "trial " << trial << " at " << h << "," << v;
             }
@@ -430,6 +451,77 @@ TEST(Regions, BitMapToRegionTakesTheBlackPixels)
     GetRegionBounds(rgn, &b);
     EXPECT_TRUE(EqualRect(&b, &r));
     DisposeRgn(rgn);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(CopyBits, TransferModes)
+{
+    World one(Rect{0, 0, 1, 2}, 1), deep(Rect{0, 0, 1, 2}), dst(Rect{0, 0, 1, 2});
+    ForeColor(blackColor);
+    Rect px{0, 0, 1, 1}, both{0, 0, 1, 2};
+    SetGWorld(one.gw, nullptr);
+    PaintRect(&px); // 1-bit source: black, white
+    SetGWorld(deep.gw, nullptr);
+    QDSetPixel32(deep.Bits(), 0, 0, 0x204060);
+    QDSetPixel32(deep.Bits(), 1, 0, 0xFFFFFF);
+    struct Row {
+        const char* what;
+        const World* src;
+        int16_t mode;
+        uint32_t before;
+        uint32_t expect0, expect1;
+    };
+    const Row rows[] = {
+        {"1-bit srcCopy takes fore and back colours", &one, srcCopy, 0x123456, 0xFF0000, 0x0000FF},
+        {"1-bit srcOr paints only the black bits", &one, srcOr, 0x123456, 0xFF0000, 0x123456},
+        {"1-bit srcBic clears black bits to the back colour", &one, srcBic, 0x123456, 0x0000FF, 0x123456},
+        {"1-bit notSrcCopy swaps the colours", &one, notSrcCopy, 0x123456, 0x0000FF, 0xFF0000},
+        {"transparent skips the back colour", &deep, transparent, 0x123456, 0x204060, 0x123456},
+        {"blend mixes by OpColor", &deep, blend, 0xFFFFFF, 0x8F9FAF, 0xFFFFFF},
+        {"srcXor with white source leaves the destination", &deep, srcXor, 0x123456, 0x123456 ^ 0xDFBF9F,
+         0x123456},
+        {"ditherCopy is srcCopy", &deep, int16_t(srcCopy | ditherCopy), 0x123456, 0x204060, 0xFFFFFF},
+    };
+    for (const Row& row : rows) {
+        SetGWorld(dst.gw, nullptr);
+        RGBColor fg{65535, 0, 0}, bg{0, 0, 65535}, op{32768, 32768, 32768};
+        if (row.mode == transparent) bg = RGBColor{65535, 65535, 65535};
+        RGBForeColor(&fg);
+        RGBBackColor(&bg);
+        OpColor(&op);
+        QDSetPixel32(dst.Bits(), 0, 0, row.before);
+        QDSetPixel32(dst.Bits(), 1, 0, row.before);
+        CopyBits(row.src->Bits(), dst.Bits(), &both, &both, row.mode, nullptr);
+        EXPECT_EQ(dst.At(0, 0), row.expect0) << row.what;
+        EXPECT_EQ(dst.At(1, 0), row.expect1) << row.what;
+    }
+}
+
+TEST(GWorld, UpdateGWorldKeepsStateAndOverlappingPixels)
+{
+    World w(Rect{0, 0, 10, 10});
+    ForeColor(redColor);
+    Rect r{2, 2, 4, 4};
+    PaintRect(&r);
+    SetPortWindowPosition(w.gw, 100, 50);
+    Rect bigger{0, 0, 20, 30};
+    GWorldPtr gw = w.gw;
+    EXPECT_EQ(UpdateGWorld(&gw, 0, &bigger, nullptr, nullptr, clipPix), GWorldFlags(clipPix));
+    EXPECT_EQ(gw, w.gw);
+    Rect b;
+    GetPortBounds(gw, &b);
+    EXPECT_EQ(b.right, 30);
+    EXPECT_EQ(w.At(3, 3), 0xFF0000u);
+    EXPECT_EQ(w.At(25, 15), 0xFFFFFFu);
+    EXPECT_EQ(gw->windowLeft, 100);
+    RGBColor fg;
+    GetForeColor(&fg);
+    EXPECT_EQ(fg.red, 65535);
+    EXPECT_EQ(fg.green, 0);
 }
 
 } // namespace
