@@ -1,0 +1,133 @@
+#include "framework/core/WithShLibRes.h"
+
+#include "framework/core/KorrinLog.h"
+#include "platform/toolbox/CoreFoundation.h"
+#include "platform/toolbox/Memory.h"
+#include "platform/toolbox/Resources.h"
+
+#include <cstdio>
+#include <string>
+
+short WithShLibRes::fShLibRes = -1;
+Handle WithShLibRes::fAliasToLib = nullptr;
+
+namespace
+{
+std::string gIdentifierOverride;
+
+CFBundleRef FindOwnBundle()
+{
+    const char* id = WithShLibRes::GetBundleIdentifier();
+    if (!id) return nullptr;
+    CFStringRef name = CFStringCreateWithCString(nullptr, id, kCFStringEncodingUTF8);
+    if (!name) return nullptr;
+    CFBundleRef bundle = CFBundleGetBundleWithIdentifier(name);
+    CFRelease(name);
+    return bundle;
+}
+} // namespace
+
+void WithShLibRes::UseBundleIdentifier(const char* identifier)
+{
+    gIdentifierOverride = identifier ? identifier : "";
+}
+
+const char* WithShLibRes::GetBundleIdentifier()
+{
+    return gIdentifierOverride.empty() ? SolvaneOwnBundleIdentifier() : gIdentifierOverride.c_str();
+}
+
+bool WithShLibRes::OpenByIdentifier()
+{
+    if (fShLibRes != -1) return true;
+    if (CFBundleRef bundle = FindOwnBundle()) {
+        short ref = CFBundleOpenBundleResourceMap(bundle);
+        if (ref > 0) fShLibRes = ref;
+    }
+    return fShLibRes != -1;
+}
+
+WithShLibRes::WithShLibRes() : fSaved(CurResFile())
+{
+    if (fShLibRes == -1 && !OpenByIdentifier()) {
+        std::printf("CFBundleOpenBundleResourceMap Reserror:%d\n", ResError());
+        if (CFBundleRef bundle = FindOwnBundle()) {
+            CFURLRef url = CFBundleCopyResourceURL(bundle, CFSTR("Brillec Receive"), CFSTR("rsrc"), nullptr);
+            FSRef ref;
+            short file = -1;
+            if (url && CFURLGetFSRef(url, &ref)) file = FSOpenResFile(&ref, fsRdPerm);
+            if (url) CFRelease(url);
+            if (file > 0)
+                fShLibRes = file;
+            else
+                std::printf("FSOpenResFile Reserror:%d\n", ResError());
+        }
+        std::fflush(stdout);
+        if (fShLibRes == -1) return; // the host's file stays current
+    }
+    UseResFile(fShLibRes);
+}
+
+WithShLibRes::~WithShLibRes()
+{
+    UseResFile(fSaved);
+}
+
+OSErr WithShLibRes::Init()
+{
+    if (!OpenByIdentifier()) {
+        _Log("WithShLibRes::Init failed to open resource map");
+        return ResError() != noErr ? ResError() : OSErr(resFNotFound);
+    }
+    return noErr;
+}
+
+OSErr WithShLibRes::Init(short)
+{
+    const char* id = GetBundleIdentifier();
+    _Log("WithShLibRes::Init NO BUNDLE %s", id ? id : "(none)");
+    return noErr;
+}
+
+OSErr WithShLibRes::Init(FSSpec* file)
+{
+    if (fAliasToLib) {
+        DisposeHandle(fAliasToLib);
+        fAliasToLib = nullptr;
+    }
+    return NewAlias(nullptr, file, &fAliasToLib);
+}
+
+short WithShLibRes::GetShLibResRef()
+{
+    if (fShLibRes == -1) Init();
+    return fShLibRes;
+}
+
+void WithShLibRes::ForgetMap()
+{
+    if (fShLibRes != -1) CloseResFile(fShLibRes);
+    fShLibRes = -1;
+    if (fAliasToLib) {
+        DisposeHandle(fAliasToLib);
+        fAliasToLib = nullptr;
+    }
+}
+
+KorrinResources::KorrinResources()
+{
+    if (!WithShLibRes::OpenByIdentifier()) {
+        std::printf("KorrinResources::KorrinResources openBundleResourceMap error:%d\n", ResError());
+        std::fflush(stdout);
+    }
+}
+
+Handle KorrinResources::resource(unsigned long type, short id)
+{
+    if (WithShLibRes::fShLibRes == -1) return nullptr;
+    short saved = CurResFile();
+    UseResFile(WithShLibRes::fShLibRes);
+    Handle h = Get1Resource(ResType(type), id);
+    UseResFile(saved);
+    return h;
+}

@@ -1,0 +1,62 @@
+// The bundle resource scope: while a WithShLibRes lives, the deliverable's own resource map is the
+// current resource file; its destructor makes the file that was current before current again.
+//
+// One build serves every host format here. The map is found through the deliverable's own bundle
+// identifier (the kSolvaneBundleIdentifier compiled into it), opened once per deliverable on the
+// first scope that succeeds, and kept for the life of the loaded module. When it cannot be opened the
+// scope prints "CFBundleOpenBundleResourceMap Reserror:%d" and tries the bundle resource
+// "Brillec Receive.rsrc" instead ("FSOpenResFile Reserror:%d" when that fails too); a scope that ends
+// with no map leaves the current file alone, and the next scope tries again.
+// Host UI thread only, like the Resource Manager's current file.
+#pragma once
+
+#include "platform/toolbox/Files.h"
+#include "platform/toolbox/MacTypes.h"
+
+class WithShLibRes
+{
+public:
+    WithShLibRes();
+    ~WithShLibRes();
+    WithShLibRes(const WithShLibRes&) = delete;
+    WithShLibRes& operator=(const WithShLibRes&) = delete;
+
+    // Opens the map by bundle identifier when none is open; logs
+    // "WithShLibRes::Init failed to open resource map" when that leaves none open. Returns ResError().
+    static OSErr Init();
+    // Called by the Audio Unit and VST adapters at start with the current resource file: logs
+    // "WithShLibRes::Init NO BUNDLE %s" with the bundle identifier and changes nothing (the map is
+    // found by identifier instead). Returns noErr.
+    static OSErr Init(short refNum);
+    // Makes fAliasToLib from the file specification (nothing reads it back). Returns the error.
+    static OSErr Init(FSSpec* file);
+    // The map's reference, opening it first when none is open; -1 when it cannot be opened.
+    static short GetShLibResRef();
+
+    // The identifier to look the bundle up by: the deliverable's own, unless a test or a simulated
+    // host that is not a deliverable names one here (null goes back to the deliverable's own).
+    static void UseBundleIdentifier(const char* identifier);
+    static const char* GetBundleIdentifier();
+    // Closes the map and forgets it, so the next scope opens it anew (tests only).
+    static void ForgetMap();
+
+    static short fShLibRes;    // the map's reference; -1 (65535) while none is open
+    static Handle fAliasToLib; // an alias to the plug-in file, or null
+
+private:
+    friend class KorrinResources;
+    static bool OpenByIdentifier(); // the map by bundle identifier, once; true when one is open
+    short fSaved;
+};
+
+// A companion that no deliverable constructs: reads single resources from the plug-in's map.
+class KorrinResources
+{
+public:
+    // Opens the map as the scope does (without the fallback file); prints
+    // "KorrinResources::KorrinResources openBundleResourceMap error:%d" on failure.
+    KorrinResources();
+    // Null without a map; else Get1Resource(type, id) from the plug-in's map, with the file that was
+    // current before made current again.
+    Handle resource(unsigned long type, short id);
+};
