@@ -253,7 +253,9 @@ KorrinPlugInInfo* CreatePlugInDescription()
     return new QuintavelPlugInInfo();
 }
 
+// Only the Digidesign hosts have control surfaces: the RTAS adapter marks its deliverables by defining
+// SolvaneDigidesignBuild; elsewhere (Audio Unit, MAS, VST) there is no list.
 KorrinPageTableList* CreatePageTableList()
 {
-    return new QuintavelPageTableList();
+    return SolvaneDigidesignBuild ? new QuintavelPageTableList() : nullptr;
 }

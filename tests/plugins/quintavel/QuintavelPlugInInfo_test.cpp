@@ -25,6 +25,8 @@ extern "C" void SolvaneDisposeKnobPictures()
 {
     ++gDisposes;
 }
+// This test program stands for a Digidesign deliverable, which has control-surface tables.
+extern "C" void SolvaneDigidesignBuild() {}
 
 namespace
 {

@@ -527,3 +527,11 @@ TEST(QuintavelProcess, SideBySideBanksEqualOneByOne)
         }
     }
 }
+
+// This program stands for a deliverable of the other hosts (no Digidesign marker linked in): the
+// description offers no control-surface tables there.
+TEST(QuintavelPlugInInfo, NoPageTablesOutsideDigidesignBuilds)
+{
+    QuintavelRig rig(0);
+    EXPECT_EQ(rig.info->GetPageTableList(), nullptr);
+}
