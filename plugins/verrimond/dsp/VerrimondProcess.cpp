@@ -59,6 +59,7 @@ VerrimondProcess::~VerrimondProcess()
 OSStatus VerrimondProcess::InitBuffers()
 {
     _Log("VerrimondProcess::InitBuffers\n");
+    DisposeBuffers(); // a second InitBuffers without DisposeBuffers leaks nothing
     delete fContext;
     fContext = new (std::nothrow) KorrinContext;
     if (!fContext) return memFullErr;

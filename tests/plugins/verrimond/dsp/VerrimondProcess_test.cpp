@@ -329,6 +329,14 @@ TEST(VerrimondProcessTest, DrawBufIsWithdrawnWhenBuffersGo)
     EXPECT_EQ(rig.settings->GetParamPtr(kVrmDrawBuf), nullptr);
     rig.host.SetHostSampleRate(96000.0);
     EXPECT_NE(rig.settings->GetParamPtr(kVrmDrawBuf), nullptr);
+    // Made again without being disposed: the old buffers go (the leak checker watches), a new ring is
+    // published.
+    EXPECT_EQ(rig.process->InitBuffers(), noErr);
+    EXPECT_NE(rig.settings->GetParamPtr(kVrmDrawBuf), nullptr);
+    Signal in = Silence(2, 4096);
+    in[0][10] = 1.0f;
+    const Signal out = rig.Run(in, {512});
+    EXPECT_NEAR(out[0][10 + 3072], 1.0f, 3e-4f);
 }
 
 TEST(VerrimondProcessTest, MovingLowCutOffUpRaisesTheHighOne)
