@@ -421,3 +421,69 @@ TEST_F(BankFixture, OutputDoesNotDependOnTheBlockSplit)
         EXPECT_EQ(ws, ss);
     }
 }
+
+// The whole effect (1->1, behind the test host) with the LFO held by the editor: white noise in, and
+// the notches of the measured transfer function (cross spectrum over input spectrum, the output taken
+// 300 samples later) lie where the analytic all-pass cascade has phase -(2m+1) pi.
+TEST(QuintavelNotches, WhiteNoiseThroughTheHeldPhaserShowsTheAnalyticNotches)
+{
+    constexpr int N = 8192, kFrames = 16, kDelay = 300;
+    constexpr double bin = 2.0 * kPi / N;
+    const int notches = 5;
+    const float position = 0.35f;
+    QuintavelRig rig(0, 48000.0, N);
+    ASSERT_EQ(rig.status, 0);
+    rig.SetLong(kQtvNotchCount, notches);
+    rig.Set(kQtvFeedback, 0.0f);
+    rig.SetLong(kQtvLFOChoice, kQtvSine);
+    rig.settings->SetParamLong(kQtvHold, 1);
+    rig.settings->SetParamFloat(kQtvUIFPosition, position);
+
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> noise(-0.05f, 0.05f); // stays below the gain control's threshold
+    std::vector<float> x(size_t(N) * (kFrames + 1));
+    for (float& v : x)
+        v = noise(rng);
+    std::vector<float> y;
+    for (size_t at = 0; at < x.size(); at += N) {
+        auto part = rig.Render({x}, N, at);
+        y.insert(y.end(), part[0].begin(), part[0].end());
+    }
+    std::vector<cd> cross(N / 2 + 1), power(N / 2 + 1);
+    for (int f = 0; f < kFrames; ++f) {
+        std::vector<cd> X(x.begin() + long(f) * N, x.begin() + long(f + 1) * N);
+        std::vector<cd> Y(y.begin() + long(f) * N + kDelay, y.begin() + long(f + 1) * N + kDelay);
+        Fft(X);
+        Fft(Y);
+        for (int k = 0; k <= N / 2; ++k) {
+            cross[size_t(k)] += Y[size_t(k)] * std::conj(X[size_t(k)]);
+            power[size_t(k)] += std::norm(X[size_t(k)]);
+        }
+    }
+    std::vector<double> mag(N / 2 + 1);
+    for (int k = 0; k <= N / 2; ++k)
+        mag[size_t(k)] = std::abs(cross[size_t(k)] / power[size_t(k)]);
+
+    const int edge = 3;
+    std::vector<int> measured;
+    for (int k = edge; k <= N / 2 - edge; ++k) {
+        // The estimate is noisy inside a notch's valley: a notch is the lowest point for 40 bins around.
+        bool isMin = mag[size_t(k)] < 0.1;
+        for (int d = -40; d <= 40 && isMin; ++d)
+            if (d != 0 && k + d >= 0 && k + d <= N / 2 && mag[size_t(k + d)] < mag[size_t(k)]) isMin = false;
+        if (isMin) measured.push_back(k);
+    }
+    // Defaults: Low 100 Hz, High 4000 Hz, Spread 35 (0.175).
+    const double f = (100.0 + (4000.0 - 100.0) * position) / 24000.0;
+    std::vector<double> expected;
+    for (double w : AnalyticNotches(1.0 - 0.95 * 0.175, kPi * f, notches))
+        if (w >= edge * bin && w <= kPi - edge * bin) expected.push_back(w);
+    ASSERT_EQ(expected.size(), size_t(notches));
+    ASSERT_EQ(measured.size(), expected.size());
+    // Where a valley is wide the noisy estimate moves its lowest bin: compare in phase, where a
+    // deviation d leaves a depth of about |d|.
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const double phase = notches * AllPassPhase(1.0 - 0.95 * 0.175, kPi * f, measured[i] * bin);
+        EXPECT_NEAR(phase, -(2.0 * double(i) + 1.0) * kPi, 0.05) << "notch " << i;
+    }
+}
