@@ -15,6 +15,44 @@ function(solvane_library)
   endif()
 endfunction()
 
+# libFuzzer targets are built when the compiler is clang. SOLVANE_FUZZ makes a build for them: every
+# library is compiled with the fuzzer's coverage and ASan+UBSan (scripts/test configures one with clang
+# and builds only the fuzz targets).
+option(SOLVANE_FUZZ "Instrument everything for the libFuzzer targets (clang only)" OFF)
+if(SOLVANE_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES Clang)
+    message(FATAL_ERROR "SOLVANE_FUZZ needs clang: -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# solvane_fuzzer(NAME <target> SOURCES <files> LIBS <targets> [CORPUS <seed folder>] [RUNS <n>])
+# A libFuzzer target (clang only) and a CTest test labelled "fuzz" that runs it briefly from the seeds
+# with a fixed random seed (RUNS inputs, 20000 by default). New inputs it finds go to a folder in the
+# build tree, never into the source tree.
+function(solvane_fuzzer)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES Clang)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "NAME;CORPUS;RUNS" "SOURCES;LIBS" ${ARGN})
+  if(NOT A_RUNS)
+    set(A_RUNS 20000)
+  endif()
+  add_executable(${A_NAME} ${A_SOURCES})
+  target_include_directories(${A_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${A_NAME} PRIVATE ${A_LIBS})
+  target_link_options(${A_NAME} PRIVATE -fsanitize=fuzzer)
+  if(NOT SOLVANE_FUZZ)
+    target_compile_options(${A_NAME} PRIVATE -fsanitize=fuzzer)
+  endif()
+  set(work ${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}-found)
+  file(MAKE_DIRECTORY ${work})
+  add_test(NAME ${A_NAME} COMMAND ${A_NAME} -seed=1 -runs=${A_RUNS} -max_total_time=120 ${work} ${A_CORPUS})
+  set_tests_properties(${A_NAME} PROPERTIES LABELS fuzz)
+endfunction()
+
 # solvane_tests(LABEL <label> LIBS <targets...> [SOURCES <files>])
 # Every *_test.cpp in the calling folder becomes one GoogleTest executable and one CTest test,
 # labelled LABEL. The test runs in the build tree with SOLVANE_SOURCE_DIR and SOLVANE_BINARY_DIR set.

@@ -344,6 +344,9 @@ OSErr WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& b
     name.push_back(0);
     int fd = mkstemp(name.data());
     if (fd < 0) return ioErr;
+    mode_t mask = umask(0); // mkstemp makes the file private; give it the usual mode
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t w = write(fd, bytes.data() + done, bytes.size() - done);
