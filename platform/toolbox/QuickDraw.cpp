@@ -17,6 +17,8 @@ QDFlushHandler gFlushHandler = nullptr;
 RGBColor gHiliteRGB{0, 0, 65535};
 
 constexpr int32_t kMaxRowBytes = 0x3FFF;
+// No world of ours comes near this; a larger one comes from a bad rectangle and is refused.
+constexpr int64_t kMaxWorldBytes = int64_t(128) << 20;
 
 int32_t RowBytesFor(int32_t width, int32_t depth)
 {

@@ -113,7 +113,9 @@ enum : GWorldFlags {
     gwFlagErr = 1u << 31
 };
 
-// depth 0 means 32 (the deepest screen). Depths other than 0, 1, 16 and 32 give paramErr.
+// depth 0 means 32 (the deepest screen). Depths other than 0, 1, 16 and 32 give paramErr, and so do
+// rows over 0x3FFF bytes (4095 pixels at depth 32); worlds over 128 MB give memFullErr. A new world is
+// white, its clip wide open, its colours black on white.
 OSErr NewGWorld(GWorldPtr* world, int16_t depth, const Rect* bounds, CTabHandle ctab, GDHandle device,
                 GWorldFlags flags);
 // Re-makes the world over new bounds (and depth, 0 keeps it); with clipPix or stretchPix the old

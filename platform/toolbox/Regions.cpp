@@ -16,9 +16,9 @@ Rect gDesktop{0, 0, 1200, 1920};
 MacRegion gGrayRegion;
 MacRegion* gGrayRegionPtr = &gGrayRegion;
 
-int32_t Width(const MacRegion& r)
+int32_t MaskWidth(const MacRegion& r)
 {
-    return int32_t(r.rgnBBox.right) - r.rgnBBox.left;
+    return int32_t(r.maskBox.right) - r.maskBox.left;
 }
 
 bool IsEmpty(const MacRegion& r)
@@ -69,6 +69,7 @@ void Normalize(MacRegion& r, QDRect32 box, std::vector<uint8_t>&& mask)
     for (int32_t y = top; y < bottom; ++y)
         std::copy_n(&mask[size_t(y - box.top) * w + (left - box.left)], tw, &out[size_t(y - top) * tw]);
     r.rgnBBox = QDRectFrom32(tight);
+    r.maskBox = r.rgnBBox;
     r.mask = std::move(out);
     r.rgnSize = uint16_t(std::min<size_t>(0xFFFF, 10 + r.mask.size() / 8));
 }
@@ -143,7 +144,9 @@ bool QDRgnContains(const MacRegion& rgn, int32_t h, int32_t v)
     const Rect& b = rgn.rgnBBox;
     if (v < b.top || v >= b.bottom || h < b.left || h >= b.right) return false;
     if (rgn.mask.empty()) return true;
-    return rgn.mask[size_t(v - b.top) * Width(rgn) + (h - b.left)] != 0;
+    const Rect& m = rgn.maskBox;
+    if (v < m.top || v >= m.bottom || h < m.left || h >= m.right) return true;
+    return rgn.mask[size_t(v - m.top) * MaskWidth(rgn) + (h - m.left)] != 0;
 }
 
 RgnHandle NewRgn()
@@ -188,7 +191,8 @@ Boolean EqualRgn(RgnHandle a, RgnHandle b)
 {
     if (!a || !b) return false;
     if (IsEmpty(**a) && IsEmpty(**b)) return true;
-    return EqualRect(&(**a).rgnBBox, &(**b).rgnBBox) && (**a).mask == (**b).mask;
+    return EqualRect(&(**a).rgnBBox, &(**b).rgnBBox) && EqualRect(&(**a).maskBox, &(**b).maskBox) &&
+           (**a).mask == (**b).mask;
 }
 
 Rect* GetRegionBounds(RgnHandle rgn, Rect* bounds)
@@ -211,6 +215,7 @@ void OffsetRgn(RgnHandle rgn, int16_t dh, int16_t dv)
     b.left += dh;
     b.right += dh;
     (**rgn).rgnBBox = QDRectFrom32(b);
+    OffsetRect(&(**rgn).maskBox, dh, dv);
 }
 
 void InsetRgn(RgnHandle rgn, int16_t dh, int16_t dv)
@@ -280,7 +285,24 @@ void DiffRgn(RgnHandle a, RgnHandle b, RgnHandle dst)
         **dst = ra;
         return;
     }
-    Build(**dst, Bounds(ra),
+    const QDRect32 box = Bounds(ra);
+    if (ra.mask.empty() && int64_t(box.bottom - box.top) * (box.right - box.left) > kMaxMaskPixels) {
+        // A huge rectangle (the wide-open clip) minus something small: the mask covers only the
+        // part the hole touches. The bounding box stays the rectangle's.
+        const QDRect32 m = QDSect(box, Bounds(rb));
+        MacRegion out;
+        out.rgnBBox = ra.rgnBBox;
+        out.maskBox = QDRectFrom32(m);
+        const int32_t w = m.right - m.left;
+        out.mask.assign(size_t(w) * (m.bottom - m.top), 0);
+        for (int32_t y = m.top; y < m.bottom; ++y)
+            for (int32_t x = m.left; x < m.right; ++x)
+                out.mask[size_t(y - m.top) * w + (x - m.left)] = QDRgnContains(rb, x, y) ? 0 : 1;
+        out.rgnSize = uint16_t(std::min<size_t>(0xFFFF, 10 + out.mask.size() / 8));
+        **dst = std::move(out);
+        return;
+    }
+    Build(**dst, box,
           [&](int32_t x, int32_t y) { return QDRgnContains(ra, x, y) && !QDRgnContains(rb, x, y); });
 }
 

@@ -16,8 +16,11 @@ struct BitMap;
 struct MacRegion {
     uint16_t rgnSize = 10; // 10 for a rectangle, larger for a mask (kept for callers that test it)
     Rect rgnBBox{0, 0, 0, 0};
-    // Mask rows of (right - left) bytes each, top to bottom; empty for a rectangular region.
+    // Mask rows of (right - left) bytes each over maskBox, top to bottom; empty for a rectangular
+    // region. Pixels of rgnBBox outside maskBox are inside the region, so a large rectangle with a
+    // small hole keeps a small mask.
     std::vector<uint8_t> mask;
+    Rect maskBox{0, 0, 0, 0};
 };
 using RgnPtr = MacRegion*;
 using RgnHandle = MacRegion**;

@@ -525,3 +525,37 @@ TEST(GWorld, UpdateGWorldKeepsStateAndOverlappingPixels)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(Regions, WideOpenClipMinusAHoleKeepsTheHole)
+{
+    World w(R(0, 0, 20, 20));
+    RgnHandle clip = NewRgn(), hole = NewRgn();
+    GetClip(clip);
+    Rect hr = R(5, 5, 10, 10);
+    RectRgn(hole, &hr);
+    DiffRgn(clip, hole, clip);
+    Rect b;
+    GetRegionBounds(clip, &b);
+    EXPECT_EQ(b.left, -32767);
+    EXPECT_FALSE(PtInRgn(Point{6, 6}, clip));
+    EXPECT_TRUE(PtInRgn(Point{4, 6}, clip));
+    EXPECT_TRUE(PtInRgn(Point{-1000, 3000}, clip));
+    SetClip(clip);
+    OffsetRgn(clip, 100, 0); // moves the hole with the region
+    EXPECT_FALSE(PtInRgn(Point{6, 106}, clip));
+    EXPECT_TRUE(PtInRgn(Point{6, 6}, clip));
+    ForeColor(blackColor);
+    Rect all = R(0, 0, 20, 20);
+    PaintRect(&all);
+    EXPECT_EQ(w.At(4, 4), 0u);
+    EXPECT_EQ(w.At(5, 5), 0xFFFFFFu);
+    EXPECT_EQ(w.At(9, 9), 0xFFFFFFu);
+    EXPECT_EQ(w.At(10, 9), 0u);
+    DisposeRgn(clip);
+    DisposeRgn(hole);
+}
+
+} // namespace
