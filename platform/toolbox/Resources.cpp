@@ -412,6 +412,7 @@ ResFileRefNum OpenImage(const std::vector<uint8_t>& image, std::unique_ptr<ResFi
         OSErr err = FindAppleDoubleEntry(p, n, kAppleDoubleResourceFork, &off, &len);
         if (err != noErr) return Fail(err == resNotFound ? OSErr(eofErr) : err);
         if (f->writable) return Fail(permErr);
+        if (len == 0) return Fail(eofErr); // an empty resource fork, as sidecars often hold
         p += off;
         n = len;
     }

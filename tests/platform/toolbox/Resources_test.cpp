@@ -499,6 +499,7 @@ TEST_F(ResourcesTest, HostileSidecarsAreRefused)
         {"fork offset past the end", [](Bytes& b) { Put32(b, 42, 0xFFFFFF00); }, mapReadErr},
         {"fork length wraps", [](Bytes& b) { Put32(b, 46, 0xFFFFFFFF); }, mapReadErr},
         {"no fork entry", [](Bytes& b) { Put32(b, 38, 7); }, eofErr},
+        {"empty fork", [](Bytes& b) { Put32(b, 46, 0); }, eofErr},
         {"fork shorter than its map", [](Bytes& b) { Put32(b, 46, 40); }, mapReadErr},
         {"truncated header", [](Bytes& b) { b.resize(20); }, mapReadErr},
     };
