@@ -1,0 +1,43 @@
+// RIFF WAVE files: read (PCM, 8, 16 or 24 bits, including the extensible form with a PCM sub-format);
+// a writer exists for tools and tests, nothing in the plug-in uses it.
+//
+// Reading walks the chunks from byte 12 with 64-bit positions, honouring the pad byte of odd chunks
+// (a LIST chunk of odd size before the data is common), and needs "fmt " and "data".
+#pragma once
+
+#include "plugins/drennic/files/CSoundFile.h"
+
+#include <memory>
+
+class CWaveFile : public CSoundFile
+{
+public:
+    static constexpr size_t kHeaderBytes = 44;
+
+    // A reader for the path when it contains ".wav", ".WAV" or ".Wav"; null otherwise. Not yet opened.
+    static std::unique_ptr<CWaveFile> Make(const std::string& path);
+
+    explicit CWaveFile(const std::string& path);
+    // A writer: creates the file and writes the 44-byte header at once.
+    CWaveFile(const std::string& path, double sampleRate, UInt32 channels, UInt32 bytesPerSample);
+    // A writer rewrites the header with the final frame count.
+    ~CWaveFile() override;
+
+    // Opens for reading and reads the header: noErr, fnfErr (missing file, "fmt " or "data"), eofErr
+    // (header cut short, or sound data running past the end of the file), badFileFormat (not RIFF
+    // WAVE, "fmt " shorter than 16 bytes, not PCM, channels 0, a sample size other than 8, 16 or 24
+    // bits, a rate of 0). On failure the file is closed and the fields keep their previous values.
+    OSErr Open() override;
+    OSErr ReadRaw(void* buffer, UInt32 startFrame, UInt32& frames) override;
+    OSErr WriteRaw(void* buffer, UInt32 startFrame, UInt32& frames) override;
+    OSErr ReadInfo() override;
+
+    OSErr WriteInfo();
+    OSErr PositionAtID(UInt32 id, UInt32* size);
+
+    UInt64 GetDataOffset() const { return mDataOffset; }
+
+private:
+    UInt64 mDataOffset = 0;
+    UInt64 mChunkData = 0;
+};
