@@ -1,8 +1,10 @@
 // Broken and hostile headers: each gives an error status, no crash, no hang, no read past a buffer,
 // and leaves the reader's fields and the caller's samples as they were.
 #include "plugins/drennic/files/CAIFFFile.h"
+#include "plugins/drennic/files/CSD2File.h"
 #include "plugins/drennic/files/CWaveFile.h"
 
+#include "SD2Fixture.h"
 #include "SoundFileFixtures.h"
 
 #include <cstring>
@@ -221,6 +223,54 @@ TEST(HostileFiles, WAVHeadersAreRejected)
         fixtures::WriteFile(path, c.file.v);
         CWaveFile reader(path);
         CheckRejected(reader, c.expected, c.name);
+    }
+}
+
+TEST(HostileFiles, SD2FormatsAreRejected)
+{
+    const struct {
+        const char* name;
+        fixtures::StrList strings;
+        OSErr expected;
+    } cases[] = {
+        {"channels 0", {{1002, "0"}}, badFileFormat},
+        {"channels negative", {{1002, "-2"}}, badFileFormat},
+        {"channels beyond 65535", {{1002, "70000"}}, badFileFormat},
+        {"channels out of range of a long", {{1002, "99999999999999"}}, badFileFormat},
+        {"bytes 0", {{1000, "0"}}, badFileFormat},
+        {"bytes 4", {{1000, "4"}}, badFileFormat},
+        {"bytes 2^32 + 2", {{1000, "4294967298"}}, badFileFormat},
+        {"rate 0", {{1001, "0"}}, badFileFormat},
+        {"rate negative", {{1001, "-44100"}}, badFileFormat},
+        {"rate nan", {{1001, "nan"}}, badFileFormat},
+        {"rate beyond a float", {{1001, "1e40"}}, badFileFormat},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        std::string path = dir / "hostile";
+        fixtures::WriteSD2(path, std::vector<uint8_t>(64, 0x11), c.strings);
+        CSD2File reader(path);
+        CheckRejected(reader, c.expected, c.name);
+    }
+
+    // Sidecars that hold no readable resource fork: not found.
+    std::string path = dir / "sidecar";
+    fixtures::WriteFile(path, std::vector<uint8_t>(64, 0x11));
+    std::vector<uint8_t> garbage(200, 0xEE);
+    const struct {
+        const char* name;
+        std::vector<uint8_t> sidecar;
+    } sidecars[] = {
+        {"no sidecar", {}},
+        {"no resource fork entry", fixtures::AppleDouble(FourCC("Sd2f"), 0, nullptr)},
+        {"a resource fork of garbage", fixtures::AppleDouble(FourCC("Sd2f"), 0, &garbage)},
+        {"a sidecar cut short", std::vector<uint8_t>{0x00, 0x05, 0x16, 0x07, 0x00}},
+    };
+    for (const auto& c : sidecars) {
+        std::remove(fixtures::SidecarPath(path).c_str());
+        if (!c.sidecar.empty()) fixtures::WriteFile(fixtures::SidecarPath(path), c.sidecar);
+        CSD2File reader(path);
+        CheckRejected(reader, fnfErr, c.name);
     }
 }
 

@@ -66,16 +66,30 @@ TEST(SampleConversion, WriteTruncatesTowardZeroAndClipsBeyondFullScale)
         UInt32 bytes;
         int32_t expected;
     } rows[] = {
-        {1.0f, 3, 0x7FFFFF},       {-1.0f, 3, -0x800000},   {1.5f, 3, 0x7FFFFF}, // clipped, not wrapped to
-                                                                                 // the negative side
-        {-1.5f, 3, -0x800000},                                                   // clipped
-        {1.4142135f, 3, 0x7FFFFF}, {0.5f, 3, 0x3FFFFF}, // 1073741823.5 truncated, then >> 8
-        {-0.5f, 3, -0x400000},     {1e-9f, 3, 0},           {-1e-9f, 3, -1}, // -2.1 truncates to -2, >> 8
-                                                                             // keeps the sign
+        {1.0f, 3, 0x7FFFFF},
+        {-1.0f, 3, -0x800000},
+        {1.5f, 3, 0x7FFFFF},   // clipped, not wrapped to
+                               // the negative side
+        {-1.5f, 3, -0x800000}, // clipped
+        {1.4142135f, 3, 0x7FFFFF},
+        {0.5f, 3, 0x3FFFFF}, // 1073741823.5 truncated, then >> 8
+        {-0.5f, 3, -0x400000},
+        {1e-9f, 3, 0},
+        {-1e-9f, 3, -1},  // -2.1 truncates to -2, >> 8
+                          // keeps the sign
         {1.0f, 2, 32767}, // 32768 does not fit: the largest positive value
-        {-1.0f, 2, -32768},        {0.5f, 2, 16384},        {-0.99999f, 2, -32767}, {3.0f, 2, 32767},
-        {-3.0f, 2, -32768},        {1.0f, 1, 127},          {-1.0f, 1, -128},       {0.5f, 1, 64},
-        {-0.004f, 1, 0},           {INFINITY, 3, 0x7FFFFF}, {-INFINITY, 2, -32768}, {NAN, 3, 0},
+        {-1.0f, 2, -32768},
+        {0.5f, 2, 16384},
+        {-0.99999f, 2, -32767},
+        {3.0f, 2, 32767},
+        {-3.0f, 2, -32768},
+        {1.0f, 1, 127},
+        {-1.0f, 1, -128},
+        {0.5f, 1, 64},
+        {-0.004f, 1, 0},
+        {INFINITY, 3, 0x7FFFFF},
+        {-INFINITY, 2, -32768},
+        {NAN, 3, 0},
     };
     for (const auto& row : rows)
         EXPECT_EQ(Written(row.x, row.bytes), row.expected) << row.x << " at " << row.bytes << " bytes";
