@@ -4,11 +4,12 @@
 #include <cassert>
 #include <cstring>
 
+#include "framework/core/CpuMeter.h"
 #include "framework/core/KorrinPlugInInfo.h"
 #include "framework/core/KorrinProcess.h"
 #include "framework/core/KorrinSettings.h"
 
-// Weak defaults for the editor and diagnostics types the host owns but the core does not include.
+// Weak defaults for the editor types the host owns but the core does not include.
 // The real definitions live beside those classes' constructors, so they are linked whenever such an
 // object can exist.
 __attribute__((weak)) void KorrinControlIdle(KorrinControl*) {}
@@ -28,12 +29,6 @@ __attribute__((weak)) void KorrinWindowDelete(KorrinWindow* window)
 {
     assert(!window && "KorrinWindowDelete: the editor library is not linked");
     (void)window;
-}
-
-__attribute__((weak)) void KorrinCpuMeterDelete(CpuMeter* meter)
-{
-    assert(!meter && "KorrinCpuMeterDelete: the diagnostics code is not linked");
-    (void)meter;
 }
 
 KorrinHost::KorrinHost() = default;
@@ -56,7 +51,7 @@ KorrinHost::~KorrinHost()
     }
     delete fInfo;
     fInfo = nullptr;
-    KorrinCpuMeterDelete(fCPUMeter);
+    delete fCPUMeter;
     fCPUMeter = nullptr;
     KorrinWindowDelete(fExtraWindow);
     fExtraWindow = nullptr;

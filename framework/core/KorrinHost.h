@@ -34,9 +34,6 @@ void KorrinControlIdle(KorrinControl* panel);
 void KorrinControlGetFrame(KorrinControl* panel, Rect* frame); // the panel's frame
 void KorrinControlDelete(KorrinControl* panel);                // delete panel
 void KorrinWindowDelete(KorrinWindow* window);                 // delete window
-// Defined by the diagnostics code (weak default: plain delete is impossible on a declared type, so
-// the default asserts for a non-null meter).
-void KorrinCpuMeterDelete(CpuMeter* meter);
 
 class KorrinHost : public Transceiver
 {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "framework/core/CpuMeter.h"
 #include "framework/core/KorrinContext.h"
 #include "framework/core/KorrinHost.h"
 #include "framework/core/KorrinPlugInInfo.h"
@@ -13,7 +14,7 @@ KorrinProcess::~KorrinProcess()
 {
     delete fContext;
     fContext = nullptr;
-    KorrinCpuMeterDelete(fCPUMeter);
+    delete fCPUMeter;
     fCPUMeter = nullptr;
     if (fHost && fHost->GetProcess() == this) fHost->SetProcess(nullptr);
 }
