@@ -21,6 +21,7 @@ struct Bundle {
     TestPlugGlobalFn newID = nullptr;
     TestPlugGlobalFn instances = nullptr;
     TestPlugIdentifierFn identifier = nullptr;
+    TestPlugResourceTextFn resourceText = nullptr;
 
     explicit Bundle(const std::string& name)
     {
@@ -34,6 +35,7 @@ struct Bundle {
         newID = reinterpret_cast<TestPlugGlobalFn>(dlsym(handle, "TestPlugNewTransceiverID"));
         instances = reinterpret_cast<TestPlugGlobalFn>(dlsym(handle, "TestPlugCountInstances"));
         identifier = reinterpret_cast<TestPlugIdentifierFn>(dlsym(handle, "TestPlugBundleIdentifier"));
+        resourceText = reinterpret_cast<TestPlugResourceTextFn>(dlsym(handle, "TestPlugResourceText"));
     }
     ~Bundle()
     {
@@ -54,6 +56,13 @@ TEST(TestPlugBundle, TwoCopiesShareNoGlobals)
     ASSERT_TRUE(b.Complete()) << dlerror();
     EXPECT_STREQ(a.identifier(), "solvane-testplug");
     EXPECT_STREQ(b.identifier(), "solvane-testplug-copy");
+
+    // Each bundle reads its own resource map.
+    char text[64];
+    EXPECT_GT(a.resourceText(text, sizeof(text)), 0);
+    EXPECT_STREQ(text, "solvane-testplug resources");
+    EXPECT_GT(b.resourceText(text, sizeof(text)), 0);
+    EXPECT_STREQ(text, "solvane-testplug-copy resources");
 
     // Each bundle counts its own message objects.
     const int32_t a0 = a.newID();

@@ -1,9 +1,14 @@
 // The exported entry points of the test bundles. Everything else in the bundle is hidden.
 #include "tests/support/testplug/TestPlugEntry.h"
 
+#include <algorithm>
 #include <atomic>
 #include <new>
 
+#include <cstring>
+
+#include "framework/core/WithShLibRes.h"
+#include "platform/toolbox/Resources.h"
 #include "tests/support/TestHost.h"
 #include "tests/support/testplug/TestPlugInInfo.h"
 
@@ -97,4 +102,18 @@ TESTPLUG_EXPORT int32_t TestPlugCountInstances(void)
 TESTPLUG_EXPORT const char* TestPlugBundleIdentifier(void)
 {
     return kSolvaneBundleIdentifier;
+}
+
+TESTPLUG_EXPORT int32_t TestPlugResourceText(char* out, int32_t capacity)
+{
+    if (!out || capacity <= 0) return -1;
+    out[0] = 0;
+    WithShLibRes scope; // this bundle's own resource map
+    Handle h = GetResource(FourCC("STR "), 128);
+    if (!h) return -1;
+    const int32_t n = std::min<int32_t>(uint8_t((*h)[0]), capacity - 1);
+    std::memcpy(out, *h + 1, size_t(n));
+    out[n] = 0;
+    ReleaseResource(h);
+    return n;
 }

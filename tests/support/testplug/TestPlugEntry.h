@@ -22,6 +22,8 @@ float TestPlugGetParameter(TestPlugInstance* instance, uint32_t id);
 int32_t TestPlugNewTransceiverID(void);
 // Instances alive in this bundle.
 int32_t TestPlugCountInstances(void);
+// 'STR ' 128 of this bundle's own resource map into out (NUL-terminated); its length or -1.
+int32_t TestPlugResourceText(char* out, int32_t capacity);
 // The identifier compiled into this bundle.
 const char* TestPlugBundleIdentifier(void);
 }
@@ -33,4 +35,5 @@ using TestPlugProcessFn = void (*)(TestPlugInstance*, float**, float**, uint32_t
 using TestPlugSetParameterFn = void (*)(TestPlugInstance*, uint32_t, float);
 using TestPlugGetParameterFn = float (*)(TestPlugInstance*, uint32_t);
 using TestPlugGlobalFn = int32_t (*)(void);
+using TestPlugResourceTextFn = int32_t (*)(char*, int32_t);
 using TestPlugIdentifierFn = const char* (*)(void);

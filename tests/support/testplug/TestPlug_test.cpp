@@ -33,7 +33,7 @@ std::vector<std::vector<float>> Noise(int channels, size_t frames, float amplitu
 
 // Runs the signal through in host calls of the given sizes (cycled); returns the outputs.
 std::vector<std::vector<float>> RunThrough(Rig& rig, const std::vector<std::vector<float>>& in,
-                                    const std::vector<uint32_t>& sizes)
+                                           const std::vector<uint32_t>& sizes)
 {
     const size_t frames = in[0].size();
     std::vector<std::vector<float>> out(in.size(), std::vector<float>(frames));
