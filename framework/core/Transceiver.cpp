@@ -92,6 +92,14 @@ int32_t Transceiver::CountDependants() const
         std::count_if(fDependants.begin(), fDependants.end(), [](auto* p) { return p != nullptr; }));
 }
 
+Transceiver* Transceiver::GetDependant(int32_t index) const
+{
+    if (index < 0) return nullptr;
+    for (Transceiver* p : fDependants)
+        if (p && index-- == 0) return p;
+    return nullptr;
+}
+
 int32_t Transceiver::CountTunedIn() const
 {
     return int32_t(fTunedIn.size());

@@ -49,6 +49,8 @@ public:
     int32_t CountDependants() const;
     int32_t CountTunedIn() const;
     bool HasDependant(const Transceiver* t) const;
+    // The index-th live dependant in order (null outside 0..CountDependants()-1).
+    Transceiver* GetDependant(int32_t index) const;
     bool IsTunedIn(const Transceiver* t) const;
 
     // Class-wide ID counter: 0 when the bundle is loaded, +1 per construction. Instances are made
