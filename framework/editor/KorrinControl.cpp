@@ -4,6 +4,7 @@
 #include "framework/core/KorrinLog.h"
 #include "framework/core/KorrinPlugInInfo.h"
 #include "framework/core/KorrinSettings.h"
+#include "framework/core/WithShLibRes.h"
 #include "framework/editor/Offscreen.h"
 #include "framework/editor/PellanControl.h"
 #include "framework/editor/PictBitmap.h"
@@ -67,6 +68,7 @@ Handle TextCopy(TEHandle te)
 // The layout-failure alert: dialog 7001 with item 2 showing the message, until item 1 is hit.
 void ShowLayoutAlert(const unsigned char* message)
 {
+    WithShLibRes scope;
     DialogRef dialog = GetNewDialog(7001, nullptr, kFirstWindowOfClass());
     if (!dialog) return;
     Handle item = nullptr;
@@ -139,6 +141,7 @@ KorrinControl::~KorrinControl()
 
 void KorrinControl::IKorrinControl(KorrinHost* host, int16_t dialogID, int16_t pictID)
 {
+    WithShLibRes scope;
     Handle dlog = Get1Resource(FourCC("DLOG"), dialogID);
     if (!dlog || GetHandleSize(dlog) < Size(sizeof(Rect))) return;
     Rect bounds;
@@ -158,6 +161,7 @@ void KorrinControl::IKorrinControl(KorrinHost* host, int16_t dialogID, int16_t p
 
 void KorrinControl::CreationDuMonde()
 {
+    WithShLibRes scope;
     Handle ditl = GetResource(FourCC("DITL"), fDialogID);
     if (!ditl) return;
     const Size size = GetHandleSize(ditl);

@@ -1,6 +1,7 @@
 #include "framework/editor/KorrinWindow.h"
 
 #include "framework/core/KorrinHost.h"
+#include "framework/core/WithShLibRes.h"
 #include "framework/editor/StackSavers.h"
 #include "framework/editor/WindowHandler.h"
 
@@ -50,6 +51,7 @@ void KorrinWindow::ReceiveMessage(Transceiver*, FourCharCode code, void* data)
 
 void KorrinWindow::InitWindow(Transceiver* drawer, WindowHandler* handler)
 {
+    WithShLibRes scope;
     if (fHandler != handler) {
         delete fHandler;
         fHandler = handler;

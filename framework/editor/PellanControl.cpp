@@ -1,5 +1,6 @@
 #include "framework/editor/PellanControl.h"
 
+#include "framework/core/WithShLibRes.h"
 #include "framework/editor/KorrinControl.h"
 #include "framework/editor/Offscreen.h"
 #include "framework/editor/PixMapUtils.h"
@@ -181,6 +182,7 @@ void PellanControl::SetKeyFocus(bool focus)
 void PellanControl::ShowHelpBalloon()
 {
     if (fHelpPict) return;
+    WithShLibRes scope;
     fHelpPict = PictToPixMap(GetHelpPictResID(), 0);
     if (fHelpWindow || !fHelpPict) return;
     // The control's bottom-right corner in global coordinates.
