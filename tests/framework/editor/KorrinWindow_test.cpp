@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "TestPanel.h"
+#include "framework/editor/KorrinControl.h"
+#include "platform/toolbox/Resources.h"
 #include "framework/editor/KorrinWindow.h"
 #include "framework/editor/WindowHandler.h"
 #include "platform/toolbox/Time.h"
@@ -172,6 +174,37 @@ TEST_F(ExtraWindowTest, TheDrawerIsAskedWithTheBottomRaisedAndNeverAfterItIsGone
     GetPortBounds(GetWindowPort(extra->GetWindow()), &bounds);
     EXPECT_EQ(bounds.bottom, 50);
     EXPECT_EQ(bounds.right, 100);
+}
+
+} // namespace
+
+#include "framework/editor/KorrinInspector.h"
+
+namespace
+{
+
+TEST_F(ExtraWindowTest, TheInspectorDrawsTheControlItWasSent)
+{
+    int16_t saved = CurResFile();
+    const int16_t ref = MakeBundle(std::string(SOLVANE_BINARY_DIR) + "/testpanel_inspector");
+    ASSERT_GT(ref, 0);
+    host.Install(new TestPanelInfo);
+    auto* panel = new KorrinControl;
+    panel->IKorrinControl(&host, 128, 128);
+    auto* inspector = new KorrinInspector;
+    extra->InitWindow(nullptr, inspector);
+    inspector->ReceiveMessage(nullptr, FourCC("insp"), panel->FindPellanFromID(10));
+    RunCurrentEventLoop(0.02);
+    // Text was drawn in black near the first line.
+    const BitMap* bits = GetPortBitMapForCopyBits(GetWindowPort(extra->GetWindow()));
+    int dark = 0;
+    for (int v = 5; v < 60; ++v)
+        for (int h = 15; h < 200; ++h)
+            dark += (QDGetPixel32(bits, h, v) & 0xFF) < 0x40;
+    EXPECT_GT(dark, 50);
+    delete panel;
+    CloseResFile(ref);
+    UseResFile(saved);
 }
 
 } // namespace
