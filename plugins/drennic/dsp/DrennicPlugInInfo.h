@@ -1,0 +1,43 @@
+// What the granular plug-in declares to its hosts: identity, the six channel layouts, the 18 public
+// and 7 private parameters, the editor resources and the process factory.
+#pragma once
+
+#include "framework/core/KorrinPlugInInfo.h"
+
+#include <cstdint>
+
+class DrennicPlugInInfo : public KorrinPlugInInfo {
+public:
+    // The first live description loads the shared knob pictures (2002, 2003); the last one frees them.
+    DrennicPlugInInfo();
+    ~DrennicPlugInInfo() override;
+
+    void GetName(char* out) override; // "Drennic"
+    int32_t GetNumVariants() override; // 6
+    int32_t GetNumInputs(int32_t variant) override;  // 0 outside 0..5
+    int32_t GetNumOutputs(int32_t variant) override; // 0 outside 0..5
+    int32_t GetLatency(int32_t variant) override;    // 0
+    void GetVariantName(int32_t variant, char* out) override; // "Drennic"
+    OSType GetVariantID(int32_t variant) override;            // the variant itself
+    int32_t GetNumParameters(int32_t variant) override;       // 18
+    int32_t GetNumPrivateParms(int32_t variant) override;     // 7
+    KorrinParm* GetParameter(int32_t index) override;         // null outside 0..17
+    KorrinParm* GetPrivateParameter(int32_t index) override;  // IDs 18..24; null outside 0..6
+    int32_t GetMainDLOG_ID(int32_t variant) override;         // 128
+    int32_t GetBackgroundPictID(int32_t variant) override;    // 2090
+    KorrinProcess* MakeProcess(int32_t variant) override;     // a new DrennicProcess; null outside 0..5
+    int32_t WantsToSaveChunks(int32_t variant) override;      // true
+    int32_t GetCategory() override;                            // 0
+
+    static int32_t GetInstanceCount();
+
+private:
+    static int32_t fNumInstances; // guarded by a mutex in the .cpp
+};
+
+// Loading and freeing of the knob strip and its mask (gSolvaneKnobPict, gSolvaneMaskPict, 32-bit
+// pixel maps of pictures 2002 and 2003, inside the bundle's resource scope) belong to the editor
+// library, which the audio side must not include. The editor library defines these two; where it is
+// not linked (tests of the audio side) the description loads nothing.
+extern "C" void SolvaneLoadKnobPictures(int16_t knobPictID, int16_t maskPictID) __attribute__((weak));
+extern "C" void SolvaneDisposeKnobPictures() __attribute__((weak));

@@ -1,0 +1,148 @@
+#include "plugins/drennic/dsp/DrennicRecording.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <thread>
+
+DrennicSizes DrennicSizes::ForRate(double sampleRate)
+{
+    DrennicSizes s;
+    if (!(sampleRate > 0.0) || !(sampleRate < 1.0e7)) sampleRate = 44100.0;
+    s.snapShotSize = uint32_t(sampleRate * 4.65);
+    s.maxGrainLength = uint32_t(sampleRate);
+    s.shapeLength = uint32_t(sampleRate);
+    double ring = std::ceil(100000.0 * sampleRate / 44100.0);
+    s.outputRingLength = ring > 100000.0 ? uint32_t(ring) : 100000u;
+    return s;
+}
+
+void DrennicWriteSnippetHeader(void* data, float sampleRate)
+{
+    float header[2] = {float(kDrennicSnippetCapacity), sampleRate};
+    std::memcpy(data, header, sizeof header);
+}
+
+void DrennicClearNonFinite(float* samples, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        if (!std::isfinite(samples[i])) samples[i] = 0.0f;
+}
+
+bool DrennicReadSnippetData(const void* data, uint32_t size, float* copy)
+{
+    if (data == nullptr || size < 8) return false;
+    uint32_t bytes = size - 8;
+    if (bytes > kDrennicSnippetCapacity * 4) bytes = kDrennicSnippetCapacity * 4;
+    uint32_t floats = bytes / 4;
+    std::memset(copy, 0, sizeof(float) * kDrennicSnippetCapacity);
+    std::memcpy(copy, static_cast<const char*>(data) + 8, size_t(floats) * 4);
+    DrennicClearNonFinite(copy, floats);
+    return true;
+}
+
+void DrennicCopyNewest(const float* ring, int32_t ringSize, int32_t put, float* dest, uint32_t count)
+{
+    if (count == 0) return;
+    if (ring == nullptr || ringSize <= 0) {
+        std::memset(dest, 0, size_t(count) * sizeof(float));
+        return;
+    }
+    uint32_t n = count > uint32_t(ringSize) ? uint32_t(ringSize) : count;
+    // The leading part of dest beyond what the ring holds stays silent.
+    uint32_t lead = count - n;
+    if (lead) std::memset(dest, 0, size_t(lead) * sizeof(float));
+    float* out = dest + lead;
+    int64_t p = put % ringSize;
+    if (p < 0) p += ringSize;
+    int64_t start = p - int64_t(n);
+    if (start < 0) start += ringSize;
+    uint32_t first = uint32_t(ringSize - start);
+    if (first > n) first = n;
+    std::memcpy(out, ring + start, size_t(first) * sizeof(float));
+    if (n > first) std::memcpy(out + first, ring, size_t(n - first) * sizeof(float));
+}
+
+DrennicRecordingMailbox::~DrennicRecordingMailbox()
+{
+    delete[] fSlot;
+    delete[] fWork;
+}
+
+OSErr DrennicRecordingMailbox::Init(uint32_t size)
+{
+    delete[] fSlot;
+    delete[] fWork;
+    fSlot = new (std::nothrow) float[size ? size : 1]();
+    fWork = new (std::nothrow) float[size ? size : 1]();
+    fSize = size;
+    fSlotCount = 0;
+    fState.store(kEmpty, std::memory_order_relaxed);
+    if (!fSlot || !fWork) {
+        delete[] fSlot;
+        delete[] fWork;
+        fSlot = fWork = nullptr;
+        fSize = 0;
+        return memFullErr;
+    }
+    return noErr;
+}
+
+int32_t DrennicRecordingMailbox::Enter(int32_t to)
+{
+    for (;;) {
+        int32_t s = fState.load(std::memory_order_acquire);
+        if (s == kApplying) {
+            // The audio thread is inside one block putting the slot into the ring.
+            std::this_thread::yield();
+            continue;
+        }
+        if (fState.compare_exchange_weak(s, to, std::memory_order_acq_rel)) return s;
+    }
+}
+
+void DrennicRecordingMailbox::Publish(uint32_t count)
+{
+    if (!IsReady()) return;
+    Enter(kFilling);
+    float* t = fSlot;
+    fSlot = fWork;
+    fWork = t;
+    fSlotCount = count > fSize ? fSize : count;
+    fState.store(kPublished, std::memory_order_release);
+}
+
+const float* DrennicRecordingMailbox::Pending(uint32_t& count)
+{
+    count = 0;
+    if (!IsReady()) return nullptr;
+    for (;;) {
+        int32_t s = fState.load(std::memory_order_acquire);
+        if (s == kApplying) {
+            std::this_thread::yield();
+            continue;
+        }
+        if (s != kPublished) return nullptr;
+        // The audio thread may take the slot from here on; it only reads it, and writers (which
+        // alone change it) are held off by the caller's lock.
+        count = fSlotCount;
+        return fSlot;
+    }
+}
+
+const float* DrennicRecordingMailbox::TakeForAudio(uint32_t& count)
+{
+    int32_t expected = kPublished;
+    if (!fState.compare_exchange_strong(expected, kApplying, std::memory_order_acquire,
+                                        std::memory_order_relaxed)) {
+        count = 0;
+        return nullptr;
+    }
+    count = fSlotCount;
+    return fSlot;
+}
+
+void DrennicRecordingMailbox::DoneOnAudio()
+{
+    fState.store(kEmpty, std::memory_order_release);
+}
