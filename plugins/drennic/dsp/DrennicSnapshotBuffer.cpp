@@ -159,6 +159,7 @@ OSErr DrennicSnapshotBuffer::SaveSnippet(const std::string& path)
     float* work = fMailbox.WorkBuffer();
     CopyCurrent(work, frames);
     CAIFFFile file(path, double(fSampleRate), 1, 3);
+    if (!file.IsOpen()) return CFile::Exists(path) ? OSErr(dupFNErr) : OSErr(fnOpnErr);
     return file.Write(work, 0, frames);
 }
 

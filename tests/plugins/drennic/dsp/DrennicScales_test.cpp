@@ -1,5 +1,8 @@
-// The pitch grids: note lists, ratios and snapping.
+// The pitch grids: note lists, ratios, snapping, and the pitch of rendered grains.
 #include "plugins/drennic/dsp/DrennicScales.h"
+
+#include "plugins/drennic/dsp/DrennicGranulator.h"
+#include "plugins/drennic/dsp/DrennicSnapshotBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -93,4 +96,61 @@ TEST(DrennicScales, NamesFollowTheGrids)
     EXPECT_STREQ(DrennicScaleName(22), "octaves");
     EXPECT_STREQ(DrennicScaleName(23), "");
     EXPECT_STREQ(DrennicScaleName(-1), "");
+}
+
+// A 1 kHz sine read by a grain comes out at the grid's ratio times the fine-tune.
+namespace {
+
+// Frequency from the zero crossings of the grain's flat middle (linear interpolation between samples).
+double MeasuredFrequency(const float* x, uint32_t n, double rate)
+{
+    double first = -1, last = -1;
+    int crossings = 0;
+    for (uint32_t i = n / 10; i + 1 < n - n / 10; ++i) {
+        if ((x[i] < 0) != (x[i + 1] < 0)) {
+            double t = i + double(x[i]) / double(x[i] - x[i + 1]);
+            if (first < 0) first = t;
+            last = t;
+            ++crossings;
+        }
+    }
+    return (crossings - 1) / 2.0 / ((last - first) / rate);
+}
+
+double ExpectedSnap(const std::vector<int>& notes, double pitch)
+{
+    if (notes.empty()) return pitch;
+    for (int n : notes)
+        if (EqualTempered(n) >= pitch - 1e-9) return EqualTempered(n);
+    return EqualTempered(notes.back());
+}
+
+} // namespace
+
+TEST(DrennicScales, RenderedSineGrainsComeOutAtTheGridRatio)
+{
+    DrennicSizes sizes = DrennicSizes::ForRate(44100.0);
+    DrennicGranulator g;
+    g.SetOutputRingLength(sizes.outputRingLength);
+    ASSERT_EQ(g.Init(2, sizes), noErr);
+    std::vector<float> sine(sizes.snapShotSize);
+    for (size_t i = 0; i < sine.size(); ++i) sine[i] = float(std::sin(2 * M_PI * 1000.0 * double(i) / 44100.0));
+    g.SetSnippet(sine.data(), uint32_t(sine.size()));
+    ASSERT_TRUE(g.GetSnapshot()->ApplyPending());
+    g.SelectEnvelope(2);
+    g.fWindowStart = 5000;
+    g.fWindowEnd = 5001;
+    auto notes = ExpectedNotes();
+    for (double base : {1.3, 0.6, 2.2}) {
+        for (double fine : {1.0, 0.9}) {
+            for (int grid = 0; grid < 23; ++grid) {
+                SCOPED_TRACE(testing::Message() << "grid " << grid << " base " << base << " fine " << fine);
+                g.fGrid = int16_t(grid);
+                uint32_t N = g.RenderGrain(base, 0.0, fine, 8000.0);
+                ASSERT_GT(N, 1000u);
+                double ratio = ExpectedSnap(notes[grid], float(base)) * fine;
+                EXPECT_NEAR(MeasuredFrequency(g.GetGrain(), N, 44100.0), 1000.0 * ratio, 1000.0 * ratio * 2e-3);
+            }
+        }
+    }
 }
