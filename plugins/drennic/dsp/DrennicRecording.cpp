@@ -1,9 +1,10 @@
 #include "plugins/drennic/dsp/DrennicRecording.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <thread>
+#include <utility>
 
 DrennicSizes DrennicSizes::ForRate(double sampleRate)
 {
@@ -65,27 +66,42 @@ void DrennicCopyNewest(const float* ring, int32_t ringSize, int32_t put, float* 
 
 DrennicRecordingMailbox::~DrennicRecordingMailbox()
 {
-    delete[] fSlot;
-    delete[] fWork;
+    std::free(fSlot);
+    std::free(fWork);
+    std::free(fSlotSide);
+    std::free(fWorkSide);
 }
 
-OSErr DrennicRecordingMailbox::Init(uint32_t size)
+OSErr DrennicRecordingMailbox::Init(uint32_t size, uint32_t sideSize)
 {
-    delete[] fSlot;
-    delete[] fWork;
-    fSlot = new (std::nothrow) float[size ? size : 1]();
-    fWork = new (std::nothrow) float[size ? size : 1]();
+    std::free(fSlot);
+    std::free(fWork);
+    std::free(fSlotSide);
+    std::free(fWorkSide);
+    fSlot = static_cast<float*>(std::calloc(size ? size : 1, sizeof(float)));
+    fWork = static_cast<float*>(std::calloc(size ? size : 1, sizeof(float)));
+    fSlotSide = static_cast<float*>(std::calloc(sideSize ? sideSize : 1, sizeof(float)));
+    fWorkSide = static_cast<float*>(std::calloc(sideSize ? sideSize : 1, sizeof(float)));
     fSize = size;
     fSlotCount = 0;
     fState.store(kEmpty, std::memory_order_relaxed);
-    if (!fSlot || !fWork) {
-        delete[] fSlot;
-        delete[] fWork;
-        fSlot = fWork = nullptr;
+    if (!fSlot || !fWork || !fSlotSide || !fWorkSide) {
+        std::free(fSlot);
+        std::free(fWork);
+        std::free(fSlotSide);
+        std::free(fWorkSide);
+        fSlot = fWork = fSlotSide = fWorkSide = nullptr;
         fSize = 0;
         return memFullErr;
     }
     return noErr;
+}
+
+float* DrennicRecordingMailbox::ExchangeSlot(float* storage)
+{
+    float* slot = fSlot;
+    fSlot = storage;
+    return slot;
 }
 
 int32_t DrennicRecordingMailbox::Enter(int32_t to)
@@ -105,9 +121,8 @@ void DrennicRecordingMailbox::Publish(uint32_t count)
 {
     if (!IsReady()) return;
     Enter(kFilling);
-    float* t = fSlot;
-    fSlot = fWork;
-    fWork = t;
+    std::swap(fSlot, fWork);
+    std::swap(fSlotSide, fWorkSide);
     fSlotCount = count > fSize ? fSize : count;
     fState.store(kPublished, std::memory_order_release);
 }

@@ -49,13 +49,15 @@ void DrennicCopyNewest(const float* ring, int32_t ringSize, int32_t put, float* 
 // Zeroes NaN and infinite samples in place.
 void DrennicClearNonFinite(float* samples, uint32_t count);
 
-// A single-slot mailbox of one recording of up to `size` samples.
+// A single-slot mailbox of one recording of up to `size` samples, with a small side block that
+// travels with it (the recording's overview, worked out by the writer).
 //
 // Writers (UI and state threads) serialise on a mutex among themselves, fill a work buffer they
 // own, and publish it by swapping it with the slot. The audio thread takes a published slot at the
-// start of a block (TakeForAudio/DoneOnAudio) without locking. Readers of "the current recording"
-// (state saves, file saves, DisposeBuffers) see a published slot that the audio thread has not yet
-// taken as the newest recording.
+// start of a block (TakeForAudio/DoneOnAudio) without locking; it may exchange the slot's storage
+// for a ring's storage of the same size (both come from calloc). Readers of "the current
+// recording" (state saves, file saves, DisposeBuffers) see a published slot that the audio thread
+// has not yet taken as the newest recording.
 class DrennicRecordingMailbox {
 public:
     DrennicRecordingMailbox() = default;
@@ -63,14 +65,16 @@ public:
     DrennicRecordingMailbox(const DrennicRecordingMailbox&) = delete;
     DrennicRecordingMailbox& operator=(const DrennicRecordingMailbox&) = delete;
 
-    // Allocates the slot and the work buffer (size floats each, zeroed). Outside the audio thread.
-    OSErr Init(uint32_t size);
+    // Allocates the slot and the work buffer (size floats each) and their side blocks (sideSize
+    // floats each), zeroed, with calloc. Outside the audio thread.
+    OSErr Init(uint32_t size, uint32_t sideSize);
     bool IsReady() const { return fSlot != nullptr && fWork != nullptr; }
     uint32_t GetSize() const { return fSize; }
 
     // Writer side. Hold the returned lock while using the work buffer.
     std::unique_lock<std::mutex> LockWriters() { return std::unique_lock<std::mutex>(fWriters); }
     float* WorkBuffer() { return fWork; }
+    float* WorkSide() { return fWorkSide; }
     // Publishes the first `count` samples of the work buffer as the recording to swap in.
     // Call with the writers' lock held.
     void Publish(uint32_t count);
@@ -80,6 +84,10 @@ public:
 
     // Audio thread, start of a block: the published recording to put into the ring, or null.
     const float* TakeForAudio(uint32_t& count);
+    // Audio thread, between TakeForAudio and DoneOnAudio: the taken slot's side block, and the
+    // exchange of the slot's storage (size floats from calloc) for `storage`; returns the slot's.
+    const float* TakenSide() const { return fSlotSide; }
+    float* ExchangeSlot(float* storage);
     // Audio thread: the taken recording is in the ring.
     void DoneOnAudio();
 
@@ -94,6 +102,8 @@ private:
     std::atomic<int32_t> fState{kEmpty};
     float* fSlot = nullptr;
     float* fWork = nullptr;
+    float* fSlotSide = nullptr;
+    float* fWorkSide = nullptr;
     uint32_t fSize = 0;
     uint32_t fSlotCount = 0; // samples in the published slot; written before the release store
 };

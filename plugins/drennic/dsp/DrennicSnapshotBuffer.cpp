@@ -31,7 +31,7 @@ OSErr DrennicSnapshotBuffer::Init(int32_t size, int32_t block)
         fSamplesPerPoint = float(size) / float(fOverviewLength);
         fUntilNextPoint = fSamplesPerPoint;
         // Only the recording is loaded, saved and restored; output rings need no mailbox.
-        if (fMailbox.Init(uint32_t(size)) != noErr) return memFullErr;
+        if (fMailbox.Init(uint32_t(size), fOverviewLength + 2) != noErr) return memFullErr;
     }
     PublishPut();
     return noErr;
@@ -89,14 +89,49 @@ void DrennicSnapshotBuffer::AddGrain(const float* grain, int32_t count)
     OffsetPutPos(count);
 }
 
+void DrennicSnapshotBuffer::PrepareOverview(const float* samples, uint32_t count, float* side) const
+{
+    // The points a fresh overview makes of these samples, then its running peak and countdown.
+    const uint32_t L = fOverviewLength;
+    std::memset(side, 0, sizeof(float) * (L + 2));
+    if (L == 0) return;
+    float peak = 0.0f;
+    double until = fSamplesPerPoint;
+    for (uint32_t i = 0; i < count; ++i) {
+        float a = std::fabs(samples[i]);
+        if (a > peak) peak = a;
+        if (until < 0.0) {
+            std::memmove(side, side + 1, sizeof(float) * (L - 1));
+            side[L - 1] = peak > 1.0f ? 1.0f : peak;
+            peak = 0.0f;
+            until += fSamplesPerPoint;
+        }
+        until -= 1.0;
+    }
+    side[L] = peak;
+    side[L + 1] = float(until);
+}
+
 bool DrennicSnapshotBuffer::ApplyPending()
 {
     uint32_t count = 0;
     const float* samples = fMailbox.TakeForAudio(count);
     if (!samples) return false;
-    RingBuffer::Put(samples, int32_t(count));
+    if (fOverviewOn && fOverview && count == uint32_t(GetBufSize()) && count == fMailbox.GetSize()) {
+        // A whole recording: its storage becomes the ring's (oldest sample first, so put is 0), and
+        // the overview the writer prepared replaces ours. No sample is copied here.
+        fBuffer = fMailbox.ExchangeSlot(fBuffer);
+        SetPutPos(0);
+        const float* side = fMailbox.TakenSide();
+        std::memcpy(fOverview, side, sizeof(float) * fOverviewLength);
+        fRunningPeak = side[fOverviewLength];
+        fUntilNextPoint = side[fOverviewLength + 1];
+        fSampleCounter += count;
+    } else {
+        RingBuffer::Put(samples, int32_t(count));
+        if (fOverviewOn) PutInOverView(samples, int32_t(count));
+    }
     if (fOverviewOn) {
-        PutInOverView(samples, int32_t(count));
         // A new recording is shown at once, even while the editor draws the old one.
         CopyToDisplay();
         fChanged.store(1, std::memory_order_relaxed);
@@ -147,6 +182,7 @@ void DrennicSnapshotBuffer::SetSnippet(const float* samples, uint32_t count)
     float* work = fMailbox.WorkBuffer();
     std::memcpy(work, samples, sizeof(float) * n);
     DrennicClearNonFinite(work, n);
+    PrepareOverview(work, n, fMailbox.WorkSide());
     fMailbox.Publish(n);
 }
 
@@ -209,6 +245,7 @@ OSErr DrennicSnapshotBuffer::LoadSnippet(const std::string& path)
     if (err != noErr) return err;
     if (frames < size) std::memset(work + frames, 0, sizeof(float) * (size - frames));
     DrennicClearNonFinite(work, frames);
+    PrepareOverview(work, size, fMailbox.WorkSide());
     fMailbox.Publish(size);
     return noErr;
 }

@@ -71,6 +71,9 @@ private:
     // The current recording's newest count samples; call with the mailbox's writer lock held.
     uint32_t CopyCurrent(float* buffer, uint32_t count);
     void CopyToDisplay();
+    // Off the audio thread: the overview a whole new recording brings (overview length points, then
+    // the running peak and the countdown) into side.
+    void PrepareOverview(const float* samples, uint32_t count, float* side) const;
     void PublishPut() { fPublishedPut.store(GetPutPos(), std::memory_order_release); }
 
     bool fOverviewOn = false;

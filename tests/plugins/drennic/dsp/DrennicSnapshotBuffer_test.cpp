@@ -120,3 +120,26 @@ TEST(DrennicSnapshotBuffer, ANewRecordingIsCurrentBeforeAndAfterItIsSwappedIn)
     b->GetSnippet(out.data(), 5);
     for (int k = 0; k < 5; ++k) EXPECT_EQ(out[k], expected[k]) << k;
 }
+
+// A whole recording swapped in brings its overview with it, shown at once even while drawing.
+TEST(DrennicSnapshotBuffer, ASwappedInRecordingShowsItsOverview)
+{
+    auto b = Recording();
+    PutRamp(*b, 5000, -0.001f);
+    b->SetDrawing(1);
+    std::vector<float> ramp(kSize);
+    for (int32_t i = 0; i < kSize; ++i) ramp[i] = float(i) / kSize;
+    b->SetSnippet(ramp.data(), kSize);
+    ASSERT_TRUE(b->ApplyPending());
+    const float* ov = b->GetOverViewPointer();
+    EXPECT_EQ(ov[0], 0.0f);
+    for (int k = 1; k < 472; ++k) ASSERT_NEAR(ov[k], float(101 + 100 * (k - 1)) / kSize, 1e-6) << k;
+    std::vector<float> out(kSize);
+    b->GetSnippet(out.data(), kSize);
+    EXPECT_EQ(out, ramp);
+    // Recording goes on from there.
+    PutRamp(*b, 10, 0.0f);
+    b->GetSnippet(out.data(), kSize);
+    EXPECT_EQ(out[kSize - 11], ramp[kSize - 1]);
+    EXPECT_EQ(out[kSize - 1], 0.0f);
+}
