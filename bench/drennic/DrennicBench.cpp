@@ -21,7 +21,8 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace
+{
 
 const double kRates[] = {44100.0, 96000.0, 192000.0};
 const uint32_t kBlocks[] = {32, 64, 128, 256, 512, 1024, 2048, 4096, 8192};
@@ -45,8 +46,10 @@ struct Rig {
         auto set = [&](uint32_t id, float v) { settings->GetParameter(id)->SetFloatValue(v); };
         in.assign(2, std::vector<float>(block));
         out.assign(5, std::vector<float>(block));
-        for (auto& c : in) inPtr.push_back(c.data());
-        for (auto& c : out) outPtr.push_back(c.data());
+        for (auto& c : in)
+            inPtr.push_back(c.data());
+        for (auto& c : out)
+            outPtr.push_back(c.data());
         if (!worstCase) return;
         set(kDrennicGrainSpeed, 286);
         set(kDrennicGrainLength, 286);
@@ -73,7 +76,8 @@ bool CheckReference(Rig& r, uint32_t block)
 {
     // The grains read 1.5 s back into a 4.65 s recording: record it full first.
     const uint32_t warm = uint32_t(5.0 * r.host->GetSampleRate()) / block + 2;
-    for (uint32_t b = 0; b < warm; ++b) r.Block(block);
+    for (uint32_t b = 0; b < warm; ++b)
+        r.Block(block);
     double energy = 0;
     for (auto& c : r.out)
         for (float v : c) {
@@ -129,7 +133,8 @@ void BM_GetCustomData(benchmark::State& state)
     Rig rig(kRates[state.range(0)], 512);
     auto* data = dynamic_cast<DrennicSnippetData*>(rig.settings->GetParameter(kDrennicSnippetDataID));
     const uint32_t S = rig.process->GetSizes().snapShotSize;
-    for (uint32_t done = 0; done < S; done += 512) rig.Block(512);
+    for (uint32_t done = 0; done < S; done += 512)
+        rig.Block(512);
     std::vector<char> buffer(kDrennicSnippetDataSize);
     for (auto _ : state) {
         uint32_t size = uint32_t(buffer.size());

@@ -4,7 +4,8 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 const float kGrainLengthPoints[] = {0, 50, 50, 700, 125, 3000, 200, 7000, 285, 15000};
 const float kPitchPoints[] = {0, 0.125f, 200, 0.25f, 350, 0.5f, 500, 1, 750, 2, 1000, 8};
@@ -13,7 +14,7 @@ const float kTimingSpreadPoints[] = {0, 1, 50, 100, 150, 2000, 285, 30000};
 const float kGrainsPerSecondPoints[] = {0, 1, 50, 10, 125, 200, 200, 800, 285, 2000};
 
 // The note values as (a, b): the interval is b / a quarter notes.
-const double kRhythmicNotes[14][2] = {{1, 4}, {2, 6}, {1, 2},  {3, 4},  {1, 1},  {3, 2},  {2, 1},
+const double kRhythmicNotes[14][2] = {{1, 4}, {2, 6}, {1, 2}, {3, 4}, {1, 1},  {3, 2},  {2, 1},
                                       {3, 1}, {4, 1}, {6, 1}, {8, 1}, {12, 1}, {16, 1}, {32, 1}};
 
 // A parameter value as the 16-bit whole number the tables are read with.

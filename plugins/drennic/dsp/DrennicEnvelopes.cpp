@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 constexpr double kEnvelopePi = 3.1415926528;
 
@@ -23,14 +24,18 @@ void DrennicFillEnvelopeTable(float* table, uint32_t length, int shape, double a
     switch (shape) {
     case 0:
     case 1:
-        for (uint32_t i = 0; i < A && i < L; ++i) table[i] = float(i) / float(A);
-        for (uint32_t i = A; i < holdEnd; ++i) table[i] = 1.0f;
-        for (uint32_t j = 0; j < R && j < L; ++j) table[L - 1 - j] = float(j) / float(R);
+        for (uint32_t i = 0; i < A && i < L; ++i)
+            table[i] = float(i) / float(A);
+        for (uint32_t i = A; i < holdEnd; ++i)
+            table[i] = 1.0f;
+        for (uint32_t j = 0; j < R && j < L; ++j)
+            table[L - 1 - j] = float(j) / float(R);
         break;
     case 2:
         for (uint32_t i = 0; i < A && i < L; ++i)
             table[i] = float(0.5 - 0.5 * std::cos(kEnvelopePi * double(float(i) / float(A))));
-        for (uint32_t i = A; i < holdEnd; ++i) table[i] = 1.0f;
+        for (uint32_t i = A; i < holdEnd; ++i)
+            table[i] = 1.0f;
         for (uint32_t j = 0; j < R && j < L; ++j)
             table[L - 1 - j] = float(0.5 - 0.5 * std::cos(kEnvelopePi * double(float(j) / float(R))));
         break;
@@ -51,7 +56,8 @@ void DrennicFillEnvelopeTable(float* table, uint32_t length, int shape, double a
                 v -= fall;
             }
         }
-        for (uint32_t i = A; i < holdEnd; ++i) table[i] = 0.2f;
+        for (uint32_t i = A; i < holdEnd; ++i)
+            table[i] = 0.2f;
         if (R > 0) {
             const float tail = 0.2f / float(R);
             for (uint32_t i = holdEnd; i < L; ++i) {
@@ -78,29 +84,36 @@ void DrennicBuildGrainEnvelope(float* grainEnvelope, uint32_t N, const float* ta
         return table[k];
     };
     if (shape == 3) {
-        for (uint32_t i = 0; i < N; ++i) grainEnvelope[i] = at(i);
+        for (uint32_t i = 0; i < N; ++i)
+            grainEnvelope[i] = at(i);
         return;
     }
     uint32_t A = CountOf(double(N) * attack);
     uint32_t R = CountOf(double(N) * release);
     if (A > N) A = N;
     if (R > N) R = N;
-    for (uint32_t i = 0; i < A; ++i) grainEnvelope[i] = at(i);
-    for (uint32_t i = A; i < N - R; ++i) grainEnvelope[i] = 1.0f;
-    for (uint32_t i = N - R; i < N; ++i) grainEnvelope[i] = at(i);
+    for (uint32_t i = 0; i < A; ++i)
+        grainEnvelope[i] = at(i);
+    for (uint32_t i = A; i < N - R; ++i)
+        grainEnvelope[i] = 1.0f;
+    for (uint32_t i = N - R; i < N; ++i)
+        grainEnvelope[i] = at(i);
 }
 
 void DrennicApplyGrainEnvelope(float* grain, const float* grainEnvelope, uint32_t N, int shape, double attack,
                                double release)
 {
     if (shape == 3) {
-        for (uint32_t i = 0; i < N; ++i) grain[i] *= grainEnvelope[i];
+        for (uint32_t i = 0; i < N; ++i)
+            grain[i] *= grainEnvelope[i];
         return;
     }
     uint32_t A = CountOf(double(N) * attack);
     uint32_t R = CountOf(double(N) * release);
     if (A > N) A = N;
     if (R > N) R = N;
-    for (uint32_t i = 0; i < A; ++i) grain[i] *= grainEnvelope[i];
-    for (uint32_t i = N - R; i < N; ++i) grain[i] *= grainEnvelope[i];
+    for (uint32_t i = 0; i < A; ++i)
+        grain[i] *= grainEnvelope[i];
+    for (uint32_t i = N - R; i < N; ++i)
+        grain[i] *= grainEnvelope[i];
 }

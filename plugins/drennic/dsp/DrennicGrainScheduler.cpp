@@ -5,7 +5,8 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 // An interval of at least one sample: a huge or infinite tempo must not stall the block loop.
 double SafeInterval(double interval)

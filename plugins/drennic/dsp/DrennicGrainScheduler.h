@@ -12,7 +12,8 @@
 
 class DrennicGranulator;
 
-class DrennicGrainScheduler : public Transceiver {
+class DrennicGrainScheduler : public Transceiver
+{
 public:
     explicit DrennicGrainScheduler(DrennicGranulator* granulator);
 

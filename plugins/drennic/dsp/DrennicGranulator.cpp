@@ -119,11 +119,28 @@ void DrennicGranulator::InitEnvelopes()
 bool DrennicGranulator::EnvelopeOfChoice(int32_t choice, int16_t& shape, double& attack, double& release)
 {
     switch (choice) {
-    case 1: shape = 0; attack = 0.5; release = 0.5; return true;
-    case 2: shape = 1; attack = 0.05; release = 0.05; return true;
-    case 3: shape = 3; attack = 0.05; release = 0.3; return true;
-    case 4: shape = 2; attack = 0.5; release = 0.5; return true;
-    default: return false;
+    case 1:
+        shape = 0;
+        attack = 0.5;
+        release = 0.5;
+        return true;
+    case 2:
+        shape = 1;
+        attack = 0.05;
+        release = 0.05;
+        return true;
+    case 3:
+        shape = 3;
+        attack = 0.05;
+        release = 0.3;
+        return true;
+    case 4:
+        shape = 2;
+        attack = 0.5;
+        release = 0.5;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -167,7 +184,8 @@ OSErr DrennicGranulator::LoadSnippet(const std::string& path)
     return fSnapshot->LoadSnippet(path);
 }
 
-uint32_t DrennicGranulator::RenderGrain(double pitchBase, double pitchRandom, double pitchFactor, double grainLength)
+uint32_t DrennicGranulator::RenderGrain(double pitchBase, double pitchRandom, double pitchFactor,
+                                        double grainLength)
 {
     if (!fReady) return 0;
     // 1. One draw.
@@ -206,8 +224,8 @@ uint32_t DrennicGranulator::RenderGrain(double pitchBase, double pitchRandom, do
 
     // 8.-10. Envelope.
     if (N != fLastGrainLength || fEnvelopeChanged) {
-        DrennicBuildGrainEnvelope(fGrainEnvelope, N, fEnvelopeTable, fSizes.shapeLength, fEnvelopeShape, fAttack,
-                                  fRelease);
+        DrennicBuildGrainEnvelope(fGrainEnvelope, N, fEnvelopeTable, fSizes.shapeLength, fEnvelopeShape,
+                                  fAttack, fRelease);
         fLastGrainLength = N;
         fEnvelopeChanged = false;
     }

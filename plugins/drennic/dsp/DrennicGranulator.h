@@ -27,7 +27,8 @@ inline uint32_t DrennicNextRandom(uint32_t r)
     return r * 1664525u + 1013904223u;
 }
 
-class DrennicGranulator : public Transceiver {
+class DrennicGranulator : public Transceiver
+{
 public:
     DrennicGranulator();
     ~DrennicGranulator() override;
@@ -68,7 +69,10 @@ public:
     const float* GetGrain() const { return fGrainBuffer; }
 
     DrennicSnapshotBuffer* GetSnapshot() const { return fSnapshot; }
-    DrennicSnapshotBuffer* GetOutputRing(uint32_t k) const { return k < fOutputCount ? fOutputRings[k] : nullptr; }
+    DrennicSnapshotBuffer* GetOutputRing(uint32_t k) const
+    {
+        return k < fOutputCount ? fOutputRings[k] : nullptr;
+    }
     uint32_t GetOutputCount() const { return fOutputCount; }
     DrennicGrainScheduler* GetScheduler() const { return fScheduler; }
     const DrennicSizes& GetSizes() const { return fSizes; }
@@ -93,11 +97,11 @@ private:
 
     bool fReady = false;
     DrennicSizes fSizes;
-    float* fGrainBuffer = nullptr;    // maxGrainLength + 100
-    float* fGrainEnvelope = nullptr;  // maxGrainLength + 100
-    float* fEnvelopeTable = nullptr;  // the table in use (one of the two below)
-    float* fOwnTable = nullptr;       // shapeLength + 100: InitEnvelopes' table
-    float* fChoiceTables[4] = {};     // shapeLength + 100 each: the four envelopes of the process
+    float* fGrainBuffer = nullptr;   // maxGrainLength + 100
+    float* fGrainEnvelope = nullptr; // maxGrainLength + 100
+    float* fEnvelopeTable = nullptr; // the table in use (one of the two below)
+    float* fOwnTable = nullptr;      // shapeLength + 100: InitEnvelopes' table
+    float* fChoiceTables[4] = {};    // shapeLength + 100 each: the four envelopes of the process
     uint32_t fOutputRingLength = 100000;
     DrennicSnapshotBuffer* fSnapshot = nullptr;
     DrennicSnapshotBuffer* fOutputRings[kDrennicMaxOutputs] = {};

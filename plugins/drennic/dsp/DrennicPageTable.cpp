@@ -2,7 +2,8 @@
 
 #include "framework/core/KorrinParm.h"
 
-namespace {
+namespace
+{
 constexpr int32_t kByps = int32_t(kBypassParmID);
 }
 
@@ -15,13 +16,15 @@ DrennicPageTable::DrennicPageTable(uint32_t type, uint32_t controlsPerPage, uint
 void DrennicPageTable::Fill(uint32_t page, uint32_t firstSlot, std::initializer_list<int32_t> values)
 {
     uint32_t slot = firstSlot;
-    for (int32_t v : values) SetControl(page, slot++, v);
+    for (int32_t v : values)
+        SetControl(page, slot++, v);
 }
 
 void DrennicPageTable::FillRange(uint32_t page, uint32_t firstSlot, int32_t first, int32_t last)
 {
     uint32_t slot = firstSlot;
-    for (int32_t p = first; p <= last; ++p) SetControl(page, slot++, p);
+    for (int32_t p = first; p <= last; ++p)
+        SetControl(page, slot++, p);
 }
 
 DrennicCommand8Table::DrennicCommand8Table() : DrennicPageTable(FourCC("HgTL"), 8, 3)
@@ -60,13 +63,15 @@ DrennicD_CustomFaderTable::DrennicD_CustomFaderTable() : DrennicPageTable(FourCC
 
 DrennicHUITable::DrennicHUITable() : DrennicPageTable(FourCC("MkTL"), 8, 5)
 {
-    for (uint32_t page = 0; page < 4; ++page) FillRange(page, 4, int32_t(page * 4), int32_t(page * 4 + 3));
+    for (uint32_t page = 0; page < 4; ++page)
+        FillRange(page, 4, int32_t(page * 4), int32_t(page * 4 + 3));
     Fill(4, 0, {kByps});
 }
 
 Drennic1KnobTable::Drennic1KnobTable() : DrennicPageTable(FourCC("PgTL"), 1, 17)
 {
-    for (uint32_t page = 0; page < 16; ++page) Fill(page, 0, {int32_t(page)});
+    for (uint32_t page = 0; page < 16; ++page)
+        Fill(page, 0, {int32_t(page)});
     Fill(16, 0, {kByps});
 }
 

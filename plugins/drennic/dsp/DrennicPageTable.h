@@ -8,7 +8,8 @@
 #include <initializer_list>
 
 // A table of `pages` pages, every slot -1 until the layout writes it.
-class DrennicPageTable : public KorrinPageTable {
+class DrennicPageTable : public KorrinPageTable
+{
 public:
     DrennicPageTable(uint32_t type, uint32_t controlsPerPage, uint32_t pages);
 
@@ -19,55 +20,67 @@ protected:
     void FillRange(uint32_t page, uint32_t firstSlot, int32_t first, int32_t last);
 };
 
-class DrennicCommand8Table : public DrennicPageTable {
+class DrennicCommand8Table : public DrennicPageTable
+{
 public:
     DrennicCommand8Table();
 };
-class DrennicProControlTable : public DrennicPageTable {
+class DrennicProControlTable : public DrennicPageTable
+{
 public:
     DrennicProControlTable();
 };
 // Defined but not in the list: a query for ('FrTL', 24) finds nothing.
-class DrennicControl24Table : public DrennicPageTable {
+class DrennicControl24Table : public DrennicPageTable
+{
 public:
     DrennicControl24Table();
 };
-class DrennicD_ControlTable : public DrennicPageTable {
+class DrennicD_ControlTable : public DrennicPageTable
+{
 public:
     DrennicD_ControlTable();
 };
-class DrennicD_CustomFaderTable : public DrennicPageTable {
+class DrennicD_CustomFaderTable : public DrennicPageTable
+{
 public:
     DrennicD_CustomFaderTable();
 };
-class DrennicHUITable : public DrennicPageTable {
+class DrennicHUITable : public DrennicPageTable
+{
 public:
     DrennicHUITable();
 };
-class Drennic1KnobTable : public DrennicPageTable {
+class Drennic1KnobTable : public DrennicPageTable
+{
 public:
     Drennic1KnobTable();
 };
-class Drennic5KnobTable : public DrennicPageTable {
+class Drennic5KnobTable : public DrennicPageTable
+{
 public:
     Drennic5KnobTable();
 };
-class Drennic6KnobTable : public DrennicPageTable {
+class Drennic6KnobTable : public DrennicPageTable
+{
 public:
     Drennic6KnobTable();
 };
-class Drennic8KnobTable : public DrennicPageTable {
+class Drennic8KnobTable : public DrennicPageTable
+{
 public:
     Drennic8KnobTable();
 };
-class Drennic16KnobTable : public DrennicPageTable {
+class Drennic16KnobTable : public DrennicPageTable
+{
 public:
     Drennic16KnobTable();
 };
 
 // The ten tables, in order: Command8, ProControl, D-Control, D-Control custom fader, HUI, 1-, 5-,
 // 6-, 8- and 16-knob.
-class DrennicPageTableList : public KorrinPageTableList {
+class DrennicPageTableList : public KorrinPageTableList
+{
 public:
     DrennicPageTableList();
 };

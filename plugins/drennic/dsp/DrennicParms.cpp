@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 void Text(char* out, const char* text)
 {
@@ -212,8 +213,10 @@ void DrennicSnippetData::SetSnippet(const float* samples, uint32_t count)
         if (!fCopy) return;
     }
     uint32_t n = count < fCapacity ? count : fCapacity;
-    if (samples) std::memcpy(fCopy, samples, sizeof(float) * n);
-    else n = 0;
+    if (samples)
+        std::memcpy(fCopy, samples, sizeof(float) * n);
+    else
+        n = 0;
     std::memset(fCopy + n, 0, sizeof(float) * (fCapacity - n));
     DrennicClearNonFinite(fCopy, n);
 }

@@ -45,40 +45,45 @@ enum : uint32_t {
 DrennicProcess* DrennicProcessOf(KorrinSettings* settings);
 
 // "Envelope": 1 "Triangle", 2 "Square", 3 "Sharp attack", 4 "Cosine".
-class DrennicEnvelopeParm : public LongParm {
+class DrennicEnvelopeParm : public LongParm
+{
 public:
-    using LongParm::LongParm;
     using LongParm::GetValueString;
+    using LongParm::LongParm;
     void GetValueString(char* out, int32_t v) override;
 };
 
 // "Pitch grid": 1..23 by the names of the grids.
-class DrennicPitchGridParm : public LongParm {
+class DrennicPitchGridParm : public LongParm
+{
 public:
-    using LongParm::LongParm;
     using LongParm::GetValueString;
+    using LongParm::LongParm;
     void GetValueString(char* out, int32_t v) override;
 };
 
 // "Record": "Record off" / "Record on".
-class DrennicRecordParm : public SwitchParm {
+class DrennicRecordParm : public SwitchParm
+{
 public:
-    using SwitchParm::SwitchParm;
     using SwitchParm::GetValueString;
+    using SwitchParm::SwitchParm;
     void GetValueString(char* out, int32_t v) override;
 };
 
 // "Rhythmic or Flowing": 0 "Flowing", any other value "Rhythmic".
-class DrennicSyncGrainsParm : public SwitchParm {
+class DrennicSyncGrainsParm : public SwitchParm
+{
 public:
-    using SwitchParm::SwitchParm;
     using SwitchParm::GetValueString;
+    using SwitchParm::SwitchParm;
     bool HasStrings() override { return true; }
     void GetValueString(char* out, int32_t v) override;
 };
 
 // "Pitch": shown as semitones ("%f"; 500 -> 0.000000, 750 -> 12.000000).
-class DrennicPitchParm : public FloatParm {
+class DrennicPitchParm : public FloatParm
+{
 public:
     using FloatParm::FloatParm;
     using FloatParm::GetValueString;
@@ -86,14 +91,16 @@ public:
 };
 
 // "Left (red) Needle": a value right of the right needle pushes the right needle first.
-class DrennicLeftNeedleParm : public FloatParm {
+class DrennicLeftNeedleParm : public FloatParm
+{
 public:
     using FloatParm::FloatParm;
     void SetFloatValue(float v) override;
 };
 
 // "Right (yellow) Needle": a value left of the left needle pushes the left needle first.
-class DrennicRightNeedleParm : public FloatParm {
+class DrennicRightNeedleParm : public FloatParm
+{
 public:
     using FloatParm::FloatParm;
     void SetFloatValue(float v) override;
@@ -101,7 +108,8 @@ public:
 
 // "Grain Glass Position": a new finite value also moves the process's read cursor (before the range
 // check, as the editor and MIDI expect); NaN and infinity never reach the process.
-class DrennicGrainGlassParm : public FloatParm {
+class DrennicGrainGlassParm : public FloatParm
+{
 public:
     using FloatParm::FloatParm;
     void SetFloatValue(float v) override;
@@ -109,7 +117,8 @@ public:
 
 // "DrennicFileParam": the path of the last loaded sound file. Setting a path loads the file into
 // the recording (on the calling thread). The path never travels in the state: GetCString is "".
-class DrennicSnippetParm : public CStringParm {
+class DrennicSnippetParm : public CStringParm
+{
 public:
     static constexpr size_t kPathSize = 2048;
 
@@ -131,7 +140,8 @@ private:
 // "Snippet data": the recording inside the plug-in state (see DrennicRecording.h for the format).
 // While a process exists the recording lives in its snapshot; otherwise here, as the stored copy.
 // State and host threads; the stored copy is guarded by a mutex (never touched by the audio thread).
-class DrennicSnippetData : public CustomDataParm {
+class DrennicSnippetData : public CustomDataParm
+{
 public:
     explicit DrennicSnippetData(uint32_t id);
     ~DrennicSnippetData() override;

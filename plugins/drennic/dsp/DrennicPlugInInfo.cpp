@@ -8,7 +8,8 @@
 #include <cstdio>
 #include <mutex>
 
-namespace {
+namespace
+{
 
 std::mutex gInstanceLock;
 
@@ -151,7 +152,8 @@ KorrinParm* DrennicPlugInInfo::GetParameter(int32_t index)
         p = Describe(new FloatParm(index, 93, 0, 93), "Mono-stereo", true, true, 0, 1097);
         break;
     case kDrennicGrainGlass:
-        p = Describe(new DrennicGrainGlassParm(index, 150, 0, 472), "Grain Glass Position", true, true, 2, -1);
+        p = Describe(new DrennicGrainGlassParm(index, 150, 0, 472), "Grain Glass Position", true, true, 2,
+                     -1);
         break;
     case kDrennicGrainWindowRight:
         p = Describe(new LongParm(index, 170, 0, 5000), "GrainWindowRight", false, false, 0, -1);
@@ -160,7 +162,8 @@ KorrinParm* DrennicPlugInInfo::GetParameter(int32_t index)
         p = Describe(new DrennicLeftNeedleParm(index, 20, 0, 472), "Left (red) Needle", true, true, 0, -1);
         break;
     case kDrennicRightNeedle:
-        p = Describe(new DrennicRightNeedleParm(index, 270, 0, 472), "Right (yellow) Needle", true, true, 0, -1);
+        p = Describe(new DrennicRightNeedleParm(index, 270, 0, 472), "Right (yellow) Needle", true, true, 0,
+                     -1);
         break;
     case kDrennicFineTune:
         p = Describe(new FloatParm(index, 1, 0.666666f, 1.5f), "Fine-tune Param", true, true, 0, 1104);
@@ -199,7 +202,8 @@ KorrinParm* DrennicPlugInInfo::GetPrivateParameter(int32_t index)
     case 4:
     case 5:
     case 6:
-        return Describe(new LongParm(id, kFlags[index - 2].init, 0, 1), kFlags[index - 2].name, false, false, 4, -1);
+        return Describe(new LongParm(id, kFlags[index - 2].init, 0, 1), kFlags[index - 2].name, false, false,
+                        4, -1);
     default:
         return nullptr;
     }

@@ -6,17 +6,18 @@
 
 #include <cstdint>
 
-class DrennicPlugInInfo : public KorrinPlugInInfo {
+class DrennicPlugInInfo : public KorrinPlugInInfo
+{
 public:
     // The first live description loads the shared knob pictures (2002, 2003); the last one frees them.
     DrennicPlugInInfo();
     ~DrennicPlugInInfo() override;
 
-    void GetName(char* out) override; // "Drennic"
-    int32_t GetNumVariants() override; // 6
-    int32_t GetNumInputs(int32_t variant) override;  // 0 outside 0..5
-    int32_t GetNumOutputs(int32_t variant) override; // 0 outside 0..5
-    int32_t GetLatency(int32_t variant) override;    // 0
+    void GetName(char* out) override;                         // "Drennic"
+    int32_t GetNumVariants() override;                        // 6
+    int32_t GetNumInputs(int32_t variant) override;           // 0 outside 0..5
+    int32_t GetNumOutputs(int32_t variant) override;          // 0 outside 0..5
+    int32_t GetLatency(int32_t variant) override;             // 0
     void GetVariantName(int32_t variant, char* out) override; // "Drennic"
     OSType GetVariantID(int32_t variant) override;            // the variant itself
     int32_t GetNumParameters(int32_t variant) override;       // 18
@@ -27,7 +28,7 @@ public:
     int32_t GetBackgroundPictID(int32_t variant) override;    // 2090
     KorrinProcess* MakeProcess(int32_t variant) override;     // a new DrennicProcess; null outside 0..5
     int32_t WantsToSaveChunks(int32_t variant) override;      // true
-    int32_t GetCategory() override;                            // 0
+    int32_t GetCategory() override;                           // 0
 
     static int32_t GetInstanceCount();
 

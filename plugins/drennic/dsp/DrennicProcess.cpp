@@ -72,7 +72,8 @@ OSStatus DrennicProcess::InitBuffers()
             if (data->GetDataSize() != 0) data->UpdateProcess(this);
 
     // 6. Read window and timing state.
-    fCursor.store(fSettings ? fSettings->GetParamFloat(kDrennicGrainGlass) : 150.0f, std::memory_order_relaxed);
+    fCursor.store(fSettings ? fSettings->GetParamFloat(kDrennicGrainGlass) : 150.0f,
+                  std::memory_order_relaxed);
     fLastPosition = 0.0;
     fWasRhythmic = true;
     fLastGrainLength = -1.0;
@@ -104,14 +105,17 @@ void DrennicProcess::DisposeBuffers()
     if (transfer) {
         uint32_t n = fGranulator->GetSnippet(transfer, S);
         if (fSettings)
-            if (auto* data = dynamic_cast<DrennicSnippetData*>(fSettings->GetParameter(kDrennicSnippetDataID)))
+            if (auto* data =
+                    dynamic_cast<DrennicSnippetData*>(fSettings->GetParameter(kDrennicSnippetDataID)))
                 data->SetSnippet(transfer, n);
         delete[] transfer;
     }
     // 3. The editor lets go of the buffers before they are freed.
     if (fSettings) {
-        if (auto* p = dynamic_cast<PtrParm*>(fSettings->GetParameter(kDrennicOverviewSnap))) p->SetPtrValue(nullptr);
-        if (auto* p = dynamic_cast<PtrParm*>(fSettings->GetParameter(kDrennicCyclicSnap))) p->SetPtrValue(nullptr);
+        if (auto* p = dynamic_cast<PtrParm*>(fSettings->GetParameter(kDrennicOverviewSnap)))
+            p->SetPtrValue(nullptr);
+        if (auto* p = dynamic_cast<PtrParm*>(fSettings->GetParameter(kDrennicCyclicSnap)))
+            p->SetPtrValue(nullptr);
     }
     // 4. Free.
     ExitAGC();
@@ -146,7 +150,8 @@ OSErr DrennicProcess::LoadSnippet(const std::string& path)
 void DrennicProcess::Render(float** inputs, float** outputs, uint32_t frames)
 {
     if (!fGranulator || !fInputScratch || !fSettings || !fContext) {
-        for (int32_t c = 0; c < GetNumOutputs(); ++c) std::memset(outputs[c], 0, sizeof(float) * frames);
+        for (int32_t c = 0; c < GetNumOutputs(); ++c)
+            std::memset(outputs[c], 0, sizeof(float) * frames);
         return;
     }
     DenormalFlush flush;
@@ -157,8 +162,10 @@ void DrennicProcess::Render(float** inputs, float** outputs, uint32_t frames)
         if (n > kScratchFrames) n = kScratchFrames;
         float* in[2] = {nullptr, nullptr};
         float* out[kDrennicMaxOutputs] = {};
-        for (int32_t c = 0; c < GetNumInputs() && c < 2; ++c) in[c] = inputs[c] ? inputs[c] + offset : nullptr;
-        for (int32_t c = 0; c < GetNumOutputs() && c < int32_t(kDrennicMaxOutputs); ++c) out[c] = outputs[c] + offset;
+        for (int32_t c = 0; c < GetNumInputs() && c < 2; ++c)
+            in[c] = inputs[c] ? inputs[c] + offset : nullptr;
+        for (int32_t c = 0; c < GetNumOutputs() && c < int32_t(kDrennicMaxOutputs); ++c)
+            out[c] = outputs[c] + offset;
         RenderPiece(in, out, n, offset);
         offset += n;
     }
@@ -197,7 +204,8 @@ void DrennicProcess::RenderPiece(float** inputs, float** outputs, uint32_t frame
     const double moved = position - fLastPosition;
     if (moved > double(frames) || !(moved > 0.0)) resync = true;
     double quarter = fContext->GetQuarterPosFraction();
-    if (offset != 0 && spb > 0.0) quarter = quarter + double(offset) / spb - std::floor(quarter + double(offset) / spb);
+    if (offset != 0 && spb > 0.0)
+        quarter = quarter + double(offset) / spb - std::floor(quarter + double(offset) / spb);
     fTickPosition = quarter * 480.0;
     if (resync) {
         g.fResync = true;
@@ -226,8 +234,8 @@ void DrennicProcess::RenderPiece(float** inputs, float** outputs, uint32_t frame
 
     // 6. Grain settings.
     sched.fEnabled = true;
-    const double grainLength = double(DrennicGrainLengthCurve(s.GetParamFloat(kDrennicGrainLength))) *
-                               fSampleRate / 44100.0;
+    const double grainLength =
+        double(DrennicGrainLengthCurve(s.GetParamFloat(kDrennicGrainLength))) * fSampleRate / 44100.0;
     sched.fGrainLength = grainLength;
     if (grainLength != fLastGrainLength) {
         SetFlag(kDrennicRedrawFlag, 1);
@@ -268,9 +276,11 @@ void DrennicProcess::RenderPiece(float** inputs, float** outputs, uint32_t frame
 
     // 11.-12. Grains, then the rings into the outputs.
     if (sched.fEnabled) sched.Run(frames);
-    const int32_t rings = outputsCount < int32_t(kDrennicMaxOutputs) ? outputsCount : int32_t(kDrennicMaxOutputs);
+    const int32_t rings =
+        outputsCount < int32_t(kDrennicMaxOutputs) ? outputsCount : int32_t(kDrennicMaxOutputs);
     for (int32_t k = 0; k < rings; ++k)
-        if (DrennicSnapshotBuffer* ring = g.GetOutputRing(uint32_t(k))) ring->GetAndClear(outputs[k], int32_t(frames));
+        if (DrennicSnapshotBuffer* ring = g.GetOutputRing(uint32_t(k)))
+            ring->GetAndClear(outputs[k], int32_t(frames));
 
     // 13. Gain control.
     AGC(outputs, frames);
@@ -285,7 +295,8 @@ void DrennicProcess::RenderPiece(float** inputs, float** outputs, uint32_t frame
                 x[k] = outputs[k][i];
                 sum += x[k];
             }
-            for (int32_t k = 0; k < rings; ++k) outputs[k][i] = x[k] + w * (sum - x[k]);
+            for (int32_t k = 0; k < rings; ++k)
+                outputs[k][i] = x[k] + w * (sum - x[k]);
         }
     }
 
@@ -308,7 +319,8 @@ void DrennicProcess::Record(float** inputs, uint32_t frames)
         const float* a = inputs[0] + done;
         if (stereo) {
             const float* b = inputs[1] + done;
-            for (uint32_t i = 0; i < n; ++i) fInputScratch[i] = (a[i] + b[i]) * 0.707f;
+            for (uint32_t i = 0; i < n; ++i)
+                fInputScratch[i] = (a[i] + b[i]) * 0.707f;
         } else {
             std::memcpy(fInputScratch, a, sizeof(float) * n);
         }
@@ -374,8 +386,10 @@ void DrennicProcess::Bypass(float** inputs, float** outputs, uint32_t frames)
     const size_t bytes = sizeof(float) * frames;
     const int32_t outs = GetNumOutputs();
     auto copy = [&](int32_t out, const float* in) {
-        if (in) std::memmove(outputs[out], in, bytes);
-        else std::memset(outputs[out], 0, bytes);
+        if (in)
+            std::memmove(outputs[out], in, bytes);
+        else
+            std::memset(outputs[out], 0, bytes);
     };
     if (GetNumInputs() >= 2) {
         copy(0, inputs[0]);
@@ -384,7 +398,8 @@ void DrennicProcess::Bypass(float** inputs, float** outputs, uint32_t frames)
         copy(0, inputs[0]);
         if (outs > 1) copy(1, inputs[0]);
     }
-    for (int32_t k = 2; k < outs && k < int32_t(kDrennicMaxOutputs); ++k) std::memset(outputs[k], 0, bytes);
+    for (int32_t k = 2; k < outs && k < int32_t(kDrennicMaxOutputs); ++k)
+        std::memset(outputs[k], 0, bytes);
 }
 
 void DrennicProcess::ReceiveMidi(unsigned char status, unsigned char data1, unsigned char data2, int32_t)
@@ -399,19 +414,38 @@ void DrennicProcess::ReceiveMidi(unsigned char status, unsigned char data1, unsi
     switch (status) {
     case 0xB0:
         switch (data1) {
-        case 1: setScaled(kDrennicMonoStereo); break;
-        case 11: setScaled(kDrennicLeftNeedle); break;
-        case 12: setScaled(kDrennicRightNeedle); break;
-        case 13: setScaled(kDrennicWalk); break;
-        case 14: setScaled(kDrennicGrainSpeed); break;
-        case 15: setScaled(kDrennicPitch); break;
-        case 16: setScaled(kDrennicPitchRandom); break;
-        case 17: setScaled(kDrennicGrainSpeedRandom); break;
-        case 18: setScaled(kDrennicGrainLength); break;
+        case 1:
+            setScaled(kDrennicMonoStereo);
+            break;
+        case 11:
+            setScaled(kDrennicLeftNeedle);
+            break;
+        case 12:
+            setScaled(kDrennicRightNeedle);
+            break;
+        case 13:
+            setScaled(kDrennicWalk);
+            break;
+        case 14:
+            setScaled(kDrennicGrainSpeed);
+            break;
+        case 15:
+            setScaled(kDrennicPitch);
+            break;
+        case 16:
+            setScaled(kDrennicPitchRandom);
+            break;
+        case 17:
+            setScaled(kDrennicGrainSpeedRandom);
+            break;
+        case 18:
+            setScaled(kDrennicGrainLength);
+            break;
         case 19:
             if (KorrinParm* p = fSettings->GetParameter(kDrennicRecord)) p->SetLongValue(data2 > 64 ? 1 : 0);
             break;
-        default: break;
+        default:
+            break;
         }
         break;
     case 0xC0:
@@ -425,6 +459,7 @@ void DrennicProcess::ReceiveMidi(unsigned char status, unsigned char data1, unsi
                 p->SetFloatValue(lo + (hi - lo) * float(r) / 60.0f);
             }
         break;
-    default: break;
+    default:
+        break;
     }
 }

@@ -24,7 +24,8 @@
 
 class DrennicGranulator;
 
-class DrennicProcess : public SolvaneProcess {
+class DrennicProcess : public SolvaneProcess
+{
 public:
     static constexpr uint32_t kScratchFrames = 8192; // recording is done in pieces of at most this
     static constexpr int32_t kLatency = 300;

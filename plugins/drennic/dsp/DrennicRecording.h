@@ -23,9 +23,9 @@ constexpr uint32_t kDrennicSnippetDataSize = kDrennicSnippetCapacity * 4 + 8; //
 
 // Recording, grain and envelope lengths for one sample rate. Each process holds its own.
 struct DrennicSizes {
-    uint32_t snapShotSize = 0;   // trunc(rate x 4.65): samples of the recording
-    uint32_t maxGrainLength = 0; // trunc(rate): longest grain
-    uint32_t shapeLength = 0;    // trunc(rate): envelope table
+    uint32_t snapShotSize = 0;     // trunc(rate x 4.65): samples of the recording
+    uint32_t maxGrainLength = 0;   // trunc(rate): longest grain
+    uint32_t shapeLength = 0;      // trunc(rate): envelope table
     uint32_t outputRingLength = 0; // max(100000, ceil(100000 x rate / 44100))
 
     static DrennicSizes ForRate(double sampleRate);
@@ -58,7 +58,8 @@ void DrennicClearNonFinite(float* samples, uint32_t count);
 // for a ring's storage of the same size (both come from calloc). Readers of "the current
 // recording" (state saves, file saves, DisposeBuffers) see a published slot that the audio thread
 // has not yet taken as the newest recording.
-class DrennicRecordingMailbox {
+class DrennicRecordingMailbox
+{
 public:
     DrennicRecordingMailbox() = default;
     ~DrennicRecordingMailbox();

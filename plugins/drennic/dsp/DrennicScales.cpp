@@ -3,7 +3,8 @@
 #include <cmath>
 #include <initializer_list>
 
-namespace {
+namespace
+{
 
 constexpr double kSemitone = 1.059463094359295;
 
@@ -50,7 +51,8 @@ void AddOctavePattern(DrennicScaleTable& t, int grid, std::initializer_list<int>
 
 void AddList(DrennicScaleTable& t, int grid, std::initializer_list<int> notes)
 {
-    for (int n : notes) AddNote(t, grid, n);
+    for (int n : notes)
+        AddNote(t, grid, n);
 }
 
 DrennicScaleTable BuildScales()
@@ -69,7 +71,8 @@ DrennicScaleTable BuildScales()
     // Equal steps from note 24 up to note 108: chromatic, whole note, ... octaves.
     for (int grid = 11; grid <= 22; ++grid) {
         int step = grid - 10;
-        for (int n = 24; n <= 108; n += step) AddNote(t, grid, n);
+        for (int n = 24; n <= 108; n += step)
+            AddNote(t, grid, n);
     }
     return t;
 }

@@ -71,7 +71,8 @@ void DrennicSnapshotBuffer::PutInOverView(const float* samples, int32_t count)
 
 void DrennicSnapshotBuffer::CopyToDisplay()
 {
-    if (fDisplayOverview && fOverview) std::memcpy(fDisplayOverview, fOverview, sizeof(float) * fOverviewLength);
+    if (fDisplayOverview && fOverview)
+        std::memcpy(fDisplayOverview, fOverview, sizeof(float) * fOverviewLength);
 }
 
 void DrennicSnapshotBuffer::AddGrain(const float* grain, int32_t count)
@@ -84,8 +85,10 @@ void DrennicSnapshotBuffer::AddGrain(const float* grain, int32_t count)
     int32_t first = size - put;
     if (first > count) first = count;
     float* a = ring + put;
-    for (int32_t k = 0; k < first; ++k) a[k] += grain[k];
-    for (int32_t k = first; k < count; ++k) ring[k - first] += grain[k];
+    for (int32_t k = 0; k < first; ++k)
+        a[k] += grain[k];
+    for (int32_t k = first; k < count; ++k)
+        ring[k - first] += grain[k];
     OffsetPutPos(count);
 }
 
@@ -167,7 +170,8 @@ uint32_t DrennicSnapshotBuffer::GetSnippet(float* buffer, uint32_t count)
         // An output ring: copy what it holds.
         const uint32_t size = uint32_t(GetBufSize());
         uint32_t n = count < size ? count : size;
-        DrennicCopyNewest(GetBufPtr(), int32_t(size), fPublishedPut.load(std::memory_order_acquire), buffer, n);
+        DrennicCopyNewest(GetBufPtr(), int32_t(size), fPublishedPut.load(std::memory_order_acquire), buffer,
+                          n);
         return n;
     }
     auto lock = fMailbox.LockWriters();
@@ -199,7 +203,8 @@ OSErr DrennicSnapshotBuffer::SaveSnippet(const std::string& path)
     return file.Write(work, 0, frames);
 }
 
-namespace {
+namespace
+{
 
 // Reads channel 0 of up to `frames` frames with one format's reader; frames comes back as read.
 template <class Reader> OSErr ReadWith(std::unique_ptr<Reader> reader, float* dest, uint32_t& frames)

@@ -17,7 +17,8 @@
 #include <cstdint>
 #include <string>
 
-class DrennicSnapshotBuffer : public RingBuffer {
+class DrennicSnapshotBuffer : public RingBuffer
+{
 public:
     DrennicSnapshotBuffer();
     ~DrennicSnapshotBuffer() override;

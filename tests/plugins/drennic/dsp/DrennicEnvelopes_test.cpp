@@ -6,7 +6,8 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr uint32_t L = 44100;
 
@@ -20,7 +21,8 @@ std::vector<float> Table(int shape, double attack, double release)
 double Energy(const std::vector<float>& t, uint32_t n)
 {
     double e = 0;
-    for (uint32_t i = 0; i < n; ++i) e += double(t[i]) * t[i];
+    for (uint32_t i = 0; i < n; ++i)
+        e += double(t[i]) * t[i];
     return e;
 }
 
@@ -33,7 +35,8 @@ TEST(DrennicEnvelopes, EdgesOfTheFourShapes)
     auto tri = Table(0, 0.5, 0.5);
     EXPECT_FLOAT_EQ(tri[0], 0.0f);
     EXPECT_NEAR(tri[A50 - 1], 1.0, 1e-4);
-    EXPECT_NEAR(tri[A50], 1.0 - 1.0 / A50 * 1, 1e-4); // start of the release ramp (L - 1 - j with j = A50 - 1)
+    EXPECT_NEAR(tri[A50], 1.0 - 1.0 / A50 * 1,
+                1e-4); // start of the release ramp (L - 1 - j with j = A50 - 1)
     EXPECT_FLOAT_EQ(tri[L - 1], 0.0f);
 
     auto sq = Table(1, 0.05, 0.05);
@@ -69,9 +72,9 @@ TEST(DrennicEnvelopes, EnergyOfEachShape)
         int shape;
         double attack, release, expected;
     } rows[] = {
-        {0, 0.5, 0.5, L / 3.0},                        // triangle: two linear ramps
-        {1, 0.05, 0.05, L * (0.9 + 2 * 0.05 / 3.0)},   // square: short ramps and a plateau
-        {2, 0.5, 0.5, L * 3.0 / 8.0},                  // raised cosine over the whole length (Hann)
+        {0, 0.5, 0.5, L / 3.0},                      // triangle: two linear ramps
+        {1, 0.05, 0.05, L * (0.9 + 2 * 0.05 / 3.0)}, // square: short ramps and a plateau
+        {2, 0.5, 0.5, L * 3.0 / 8.0},                // raised cosine over the whole length (Hann)
         {3, 0.05, 0.3, L * 0.02 / 3 + L * 0.03 * 1.24 / 3 + 0.04 * L * 0.65 + 0.04 * L * 0.3 / 3},
     };
     for (const Row& r : rows) {
@@ -97,7 +100,8 @@ TEST(DrennicEnvelopes, GrainEnvelopeFollowsTheTableAtAnyLength)
     DrennicBuildGrainEnvelope(env.data(), N, tri.data(), L, 0, 0.5, 0.5);
     DrennicApplyGrainEnvelope(grain.data(), env.data(), N, 0, 0.5, 0.5);
     double e = 0;
-    for (float g : grain) e += double(g) * g;
+    for (float g : grain)
+        e += double(g) * g;
     EXPECT_NEAR(e, N / 3.0, N * 3e-3);
     EXPECT_NEAR(grain[N / 2 - 1], 1.0, 3e-3);
 

@@ -10,7 +10,8 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // A granulator at 44.1 kHz whose recording is a constant.
 struct Engine {
@@ -57,7 +58,8 @@ struct Engine {
     {
         std::vector<float> s(outputs[0].size(), 0.0f);
         for (auto& o : outputs)
-            for (size_t i = 0; i < o.size(); ++i) s[i] += o[i];
+            for (size_t i = 0; i < o.size(); ++i)
+                s[i] += o[i];
         return s;
     }
 };
@@ -145,10 +147,12 @@ TEST(DrennicGrainScheduler, FlowingOnsetsEveryInterval)
     Engine e;
     e.g.fSync = false;
     e.g.GetScheduler()->fNextInterval = 441.0; // 100 grains per second
-    for (int i = 0; i < 200; ++i) e.Block(256);
+    for (int i = 0; i < 200; ++i)
+        e.Block(256);
     auto on = Onsets(e.Sum());
     ASSERT_GE(on.size(), 110u);
-    for (size_t k = 0; k < on.size(); ++k) ASSERT_EQ(on[k], 441 * k + 1) << k; // the envelope starts at 0
+    for (size_t k = 0; k < on.size(); ++k)
+        ASSERT_EQ(on[k], 441 * k + 1) << k; // the envelope starts at 0
 }
 
 TEST(DrennicGrainScheduler, SeveralStartsInOneBlockAndTheEndIsDeferred)
@@ -174,10 +178,12 @@ TEST(DrennicGrainScheduler, SpreadZeroOrOneIsExactAndABrokenIntervalCannotHang)
         e.g.fSync = false;
         e.g.GetScheduler()->fTimingSpread = spread;
         e.g.GetScheduler()->fNextInterval = 1000.0;
-        for (int i = 0; i < 8; ++i) e.Block(512);
+        for (int i = 0; i < 8; ++i)
+            e.Block(512);
         auto on = Onsets(e.Sum());
         ASSERT_EQ(on.size(), 5u);
-        for (size_t k = 0; k < on.size(); ++k) EXPECT_EQ(on[k], 1000 * k + 1);
+        for (size_t k = 0; k < on.size(); ++k)
+            EXPECT_EQ(on[k], 1000 * k + 1);
     }
     for (double interval : {0.0, -5.0, std::nan(""), 1e-30}) {
         Engine e;
@@ -194,12 +200,13 @@ TEST(DrennicGrainScheduler, RingChoiceEdges)
         int32_t mode;
         uint32_t r, ring;
     } rows[] = {
-        {1, 0, 1},           {2, 0x7FFFFFFF, 0},  {2, 0x80000000, 1},  {3, 0x3FFFFFFF, 2},  {3, 0x40000000, 0},
-        {3, 0x7FFFFFFF, 0},  {3, 0x80000000, 1},  {3, 0xBFFFFFFE, 1},  {3, 0xBFFFFFFF, 3},  {4, 0x33333332, 0},
-        {4, 0x33333333, 1},  {4, 0x66666666, 2},  {4, 0x99999999, 3},  {4, 0xCCCCCCCC, 4},  {4, 0xFFFFFFFF, 4},
-        {0, 0xFFFFFFFF, 0},  {7, 12345, 0},
+        {1, 0, 1},          {2, 0x7FFFFFFF, 0}, {2, 0x80000000, 1}, {3, 0x3FFFFFFF, 2}, {3, 0x40000000, 0},
+        {3, 0x7FFFFFFF, 0}, {3, 0x80000000, 1}, {3, 0xBFFFFFFE, 1}, {3, 0xBFFFFFFF, 3}, {4, 0x33333332, 0},
+        {4, 0x33333333, 1}, {4, 0x66666666, 2}, {4, 0x99999999, 3}, {4, 0xCCCCCCCC, 4}, {4, 0xFFFFFFFF, 4},
+        {0, 0xFFFFFFFF, 0}, {7, 12345, 0},
     };
-    for (const Row& r : rows) EXPECT_EQ(DrennicGrainScheduler::ChooseRing(r.mode, r.r), r.ring) << r.mode << " " << r.r;
+    for (const Row& r : rows)
+        EXPECT_EQ(DrennicGrainScheduler::ChooseRing(r.mode, r.r), r.ring) << r.mode << " " << r.r;
 }
 
 TEST(DrennicGrainScheduler, PanDistributionOverManyGrains)
@@ -214,7 +221,8 @@ TEST(DrennicGrainScheduler, PanDistributionOverManyGrains)
             ++count[DrennicGrainScheduler::ChooseRing(mode, r)];
             r = DrennicNextRandom(r); // the placement's second draw
         }
-        for (int k = 0; k < rings; ++k) EXPECT_NEAR(count[k], grains / rings, grains / 100) << mode << " " << k;
+        for (int k = 0; k < rings; ++k)
+            EXPECT_NEAR(count[k], grains / rings, grains / 100) << mode << " " << k;
     }
 }
 
@@ -229,7 +237,7 @@ TEST(DrennicGrainScheduler, RhythmicResyncWaitsForTheBeatAndSkipsACloseGrain)
     s.fNextInterval = 22050.0;
     e.g.fBlockTicks = 512.0 / 22050.0 * 480.0;
     e.g.fResync = true;
-    s.fNextGrainTime = 1e9;   // nothing scheduled before the resync
+    s.fNextGrainTime = 1e9;    // nothing scheduled before the resync
     e.g.fTickPosition = 240.0; // mid-beat: the resync waits
     e.Block(512);
     EXPECT_TRUE(e.g.fResync);

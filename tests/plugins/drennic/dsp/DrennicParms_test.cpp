@@ -11,7 +11,7 @@ TEST(DrennicParms, NeedlesPushEachOther)
         const char* what;
         uint32_t set;
         float value;
-        float left, right;       // before
+        float left, right; // before
         float leftAfter, rightAfter;
     } rows[] = {
         {"left past the right pushes it", kDrennicLeftNeedle, 300, 20, 270, 300, 300},
@@ -48,7 +48,8 @@ TEST(DrennicParms, GrainGlassMovesTheCursorButNeverWithNaN)
     d.SetFloat(kDrennicGrainGlass, std::numeric_limits<float>::infinity());
     EXPECT_EQ(d.process->GetCursorLeft(), 200.0f);
     EXPECT_EQ(d.Float(kDrennicGrainGlass), 200.0f);
-    d.SetFloat(kDrennicGrainGlass, -10); // a refused finite value still moves the cursor, as notes below 36 do
+    d.SetFloat(kDrennicGrainGlass,
+               -10); // a refused finite value still moves the cursor, as notes below 36 do
     EXPECT_EQ(d.process->GetCursorLeft(), -10.0f);
     EXPECT_EQ(d.Float(kDrennicGrainGlass), 200.0f);
     d.RenderSilence(64); // the read window then wraps to the right needle (270)
@@ -62,7 +63,7 @@ TEST(DrennicParms, MidiMapping)
         uint32_t id;
         float expected;
     } rows[] = {
-        {0xB0, 14, 64, kDrennicGrainSpeed, 143.5f},        // 1 + 64 x 285 / 128
+        {0xB0, 14, 64, kDrennicGrainSpeed, 143.5f}, // 1 + 64 x 285 / 128
         {0xB0, 14, 127, kDrennicGrainSpeed, 1 + 127 * 285 / 128.0f},
         {0xB0, 1, 0, kDrennicMonoStereo, 0.0f},
         {0xB0, 11, 64, kDrennicLeftNeedle, 236.0f},
@@ -74,11 +75,11 @@ TEST(DrennicParms, MidiMapping)
         {0xB0, 18, 64, kDrennicGrainLength, 143.5f},
         {0xB0, 19, 65, kDrennicRecord, 1.0f},
         {0xB0, 19, 64, kDrennicRecord, 0.0f},
-        {0xC0, 6, 0, kDrennicEnvelope, 3.0f},               // (6 & 3) + 1
+        {0xC0, 6, 0, kDrennicEnvelope, 3.0f}, // (6 & 3) + 1
         {0xC0, 3, 0, kDrennicEnvelope, 4.0f},
-        {0x90, 48, 100, kDrennicGrainGlass, 94.4f},         // 12/60 of 472
+        {0x90, 48, 100, kDrennicGrainGlass, 94.4f}, // 12/60 of 472
         {0x90, 95, 1, kDrennicGrainGlass, 472.0f * 59 / 60},
-        {0x90, 96, 1, kDrennicGrainGlass, 0.0f},            // the range once from note 36
+        {0x90, 96, 1, kDrennicGrainGlass, 0.0f}, // the range once from note 36
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << int(r.status) << " " << int(r.d1) << " " << int(r.d2));
@@ -91,13 +92,13 @@ TEST(DrennicParms, MidiMapping)
 TEST(DrennicParms, MidiThatIsIgnored)
 {
     DrennicInstance d(44100.0, 1);
-    d.process->ReceiveMidi(0xB1, 14, 64, 0);   // channel 2
-    d.process->ReceiveMidi(0x90, 48, 0, 0);    // velocity 0
-    d.process->ReceiveMidi(0xB0, 20, 64, 0);   // another controller
-    d.process->ReceiveMidi(0xB0, 14, 200, 0);  // a data byte above 127
-    d.process->ReceiveMidi(0xE0, 14, 64, 0);   // pitch bend
+    d.process->ReceiveMidi(0xB1, 14, 64, 0);  // channel 2
+    d.process->ReceiveMidi(0x90, 48, 0, 0);   // velocity 0
+    d.process->ReceiveMidi(0xB0, 20, 64, 0);  // another controller
+    d.process->ReceiveMidi(0xB0, 14, 200, 0); // a data byte above 127
+    d.process->ReceiveMidi(0xE0, 14, 64, 0);  // pitch bend
     EXPECT_EQ(d.Float(kDrennicGrainSpeed), 125.0f);
     EXPECT_EQ(d.Float(kDrennicGrainGlass), 150.0f);
-    d.process->ReceiveMidi(0x90, 12, 100, 0);  // below note 36: a negative remainder, refused by the range
+    d.process->ReceiveMidi(0x90, 12, 100, 0); // below note 36: a negative remainder, refused by the range
     EXPECT_EQ(d.Float(kDrennicGrainGlass), 150.0f);
 }

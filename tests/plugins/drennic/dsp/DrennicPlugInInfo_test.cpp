@@ -13,7 +13,8 @@
 #include <typeinfo>
 
 // A counting stand-in for the editor library's picture loader.
-namespace {
+namespace
+{
 int gLoads = 0, gDisposals = 0;
 }
 extern "C" void SolvaneLoadKnobPictures(int16_t knob, int16_t mask)
@@ -70,7 +71,8 @@ TEST(DrennicPlugInInfo, VariantTable)
     EXPECT_EQ(info.GetNumOutputs(-1), 0);
 }
 
-namespace {
+namespace
+{
 struct ParmRow {
     int32_t index;
     const char* name;
@@ -98,11 +100,14 @@ TEST(DrennicPlugInInfo, TheTwentyFiveFactories)
         {8, "Pitch grid", 1, 1, 1, 23, 12, true, false, 2, 1016, 23, typeid(DrennicPitchGridParm)},
         {9, "Rhythmic or Flowing", 1, 0, 0, 1, 0.5f, true, false, 1, 1085, 2, typeid(DrennicSyncGrainsParm)},
         {10, "Mono-stereo", 2, 93, 0, 93, 46.5f, true, true, 0, 1097, 100, typeid(FloatParm)},
-        {11, "Grain Glass Position", 2, 150, 0, 472, 236, true, true, 2, -1, 100, typeid(DrennicGrainGlassParm)},
+        {11, "Grain Glass Position", 2, 150, 0, 472, 236, true, true, 2, -1, 100,
+         typeid(DrennicGrainGlassParm)},
         {12, "GrainWindowRight", 1, 170, 0, 5000, 2500, false, false, 0, -1, 5001, typeid(LongParm)},
         {13, "Left (red) Needle", 2, 20, 0, 472, 236, true, true, 0, -1, 100, typeid(DrennicLeftNeedleParm)},
-        {14, "Right (yellow) Needle", 2, 270, 0, 472, 236, true, true, 0, -1, 100, typeid(DrennicRightNeedleParm)},
-        {15, "Fine-tune Param", 2, 1, ft, 1.5f, (ft + 1.5f) * 0.5f, true, true, 0, 1104, 100, typeid(FloatParm)},
+        {14, "Right (yellow) Needle", 2, 270, 0, 472, 236, true, true, 0, -1, 100,
+         typeid(DrennicRightNeedleParm)},
+        {15, "Fine-tune Param", 2, 1, ft, 1.5f, (ft + 1.5f) * 0.5f, true, true, 0, 1104, 100,
+         typeid(FloatParm)},
         {16, "DrennicFileParam", 5, 0, 0, 0, 0, false, false, 3, 1090, 100, typeid(DrennicSnippetParm)},
         {17, "Snippet data", 127, 0, 0, 0, 0, false, false, 3, -1, 100, typeid(DrennicSnippetData)},
         {18, "Drennic overview snap", 6, 0, 0, 0, 0, false, false, 4, -1, 0, typeid(PtrParm)},
@@ -116,7 +121,8 @@ TEST(DrennicPlugInInfo, TheTwentyFiveFactories)
     DrennicPlugInInfo info;
     for (const ParmRow& r : rows) {
         SCOPED_TRACE(r.name);
-        std::unique_ptr<KorrinParm> p(r.index < 18 ? info.GetParameter(r.index) : info.GetPrivateParameter(r.index - 18));
+        std::unique_ptr<KorrinParm> p(r.index < 18 ? info.GetParameter(r.index)
+                                                   : info.GetPrivateParameter(r.index - 18));
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(typeid(*p), r.kind);
         EXPECT_EQ(p->GetParmID(), uint32_t(r.index));
@@ -181,13 +187,20 @@ TEST(DrennicPlugInInfo, ValueTexts)
         int32_t value;
         const char* text;
     } rows[] = {
-        {kDrennicEnvelope, 1, "Triangle"},      {kDrennicEnvelope, 2, "Square"},
-        {kDrennicEnvelope, 3, "Sharp attack"},  {kDrennicEnvelope, 4, "Cosine"},
-        {kDrennicEnvelope, 5, ""},              {kDrennicPitchGrid, 1, "seamless (no grid)"},
-        {kDrennicPitchGrid, 5, "min 5 chord 'deluxe'"}, {kDrennicPitchGrid, 23, "octaves"},
-        {kDrennicPitchGrid, 24, ""},            {kDrennicRecord, 0, "Record off"},
-        {kDrennicRecord, 1, "Record on"},       {kDrennicRhythmic, 0, "Flowing"},
-        {kDrennicRhythmic, 1, "Rhythmic"},      {kDrennicRhythmic, 7, "Rhythmic"},
+        {kDrennicEnvelope, 1, "Triangle"},
+        {kDrennicEnvelope, 2, "Square"},
+        {kDrennicEnvelope, 3, "Sharp attack"},
+        {kDrennicEnvelope, 4, "Cosine"},
+        {kDrennicEnvelope, 5, ""},
+        {kDrennicPitchGrid, 1, "seamless (no grid)"},
+        {kDrennicPitchGrid, 5, "min 5 chord 'deluxe'"},
+        {kDrennicPitchGrid, 23, "octaves"},
+        {kDrennicPitchGrid, 24, ""},
+        {kDrennicRecord, 0, "Record off"},
+        {kDrennicRecord, 1, "Record on"},
+        {kDrennicRhythmic, 0, "Flowing"},
+        {kDrennicRhythmic, 1, "Rhythmic"},
+        {kDrennicRhythmic, 7, "Rhythmic"},
     };
     char text[kKorrinTextSize];
     for (const Row& r : rows) {
@@ -199,7 +212,8 @@ TEST(DrennicPlugInInfo, ValueTexts)
     const struct {
         float v;
         const char* text;
-    } pitches[] = {{500, "0.000000"}, {750, "12.000000"}, {1000, "36.000000"}, {0, "-36.000000"}, {350, "-12.000000"}};
+    } pitches[] = {
+        {500, "0.000000"}, {750, "12.000000"}, {1000, "36.000000"}, {0, "-36.000000"}, {350, "-12.000000"}};
     for (auto& r : pitches) {
         pitch->GetValueString(text, r.v);
         EXPECT_STREQ(text, r.text) << r.v;

@@ -12,7 +12,8 @@
 
 // Counting allocator: every allocation made while gCounting is set is counted. The blocks come from
 // malloc through a pointer, so the compiler pairs them with the matching free.
-namespace {
+namespace
+{
 std::atomic<bool> gCounting{false};
 std::atomic<long> gAllocations{0};
 void* (*volatile gAllocate)(size_t) = std::malloc;
@@ -58,7 +59,8 @@ void operator delete[](void* p, size_t) noexcept
     gRelease(p);
 }
 
-namespace {
+namespace
+{
 
 std::vector<size_t> Onsets(const std::vector<float>& x, size_t gap = 8)
 {
@@ -80,10 +82,10 @@ void ShortDcGrains(DrennicInstance& d)
 {
     std::vector<float> dc(2 + kDrennicSnippetCapacity, 0.5f);
     d.SnippetData()->SetCustomData(dc.data(), uint32_t(dc.size() * 4));
-    d.SetFloat(kDrennicGrainLength, 1);       // 63 samples
-    d.SetFloat(kDrennicGrainSpeedRandom, 0);  // spread 1: exact positions
-    d.SetLong(kDrennicEnvelope, 2);           // "Square"
-    d.SetFloat(kDrennicMonoStereo, 93);       // w = 0
+    d.SetFloat(kDrennicGrainLength, 1);      // 63 samples
+    d.SetFloat(kDrennicGrainSpeedRandom, 0); // spread 1: exact positions
+    d.SetLong(kDrennicEnvelope, 2);          // "Square"
+    d.SetFloat(kDrennicMonoStereo, 93);      // w = 0
     d.SetFloat(kDrennicWalk, 0);
 }
 
@@ -93,7 +95,8 @@ std::vector<std::vector<float>> RunBlocks(DrennicInstance& d, int blocks, uint32
     std::vector<std::vector<float>> all(size_t(d.Outputs()));
     for (int b = 0; b < blocks; ++b) {
         d.RenderSilence(frames);
-        for (size_t c = 0; c < all.size(); ++c) all[c].insert(all[c].end(), d.out[c].begin(), d.out[c].end());
+        for (size_t c = 0; c < all.size(); ++c)
+            all[c].insert(all[c].end(), d.out[c].begin(), d.out[c].end());
     }
     return all;
 }
@@ -102,7 +105,8 @@ std::vector<float> Sum(const std::vector<std::vector<float>>& chans)
 {
     std::vector<float> s(chans[0].size(), 0.0f);
     for (auto& c : chans)
-        for (size_t i = 0; i < c.size(); ++i) s[i] += c[i];
+        for (size_t i = 0; i < c.size(); ++i)
+            s[i] += c[i];
     return s;
 }
 
@@ -124,7 +128,8 @@ TEST(DrennicProcess, FlowingOnsetsEverySampleRateOverGrainsPerSecond)
     d.SetFloat(kDrennicGrainSpeed, 125); // 200 grains per second: every 220.5 samples
     auto on = Onsets(Sum(RunBlocks(d, 100, 441)));
     ASSERT_GT(on.size(), 150u);
-    for (size_t k = 0; k < on.size(); ++k) ASSERT_EQ(on[k], size_t(std::floor(220.5 * k)) + 1 + kAgc) << k;
+    for (size_t k = 0; k < on.size(); ++k)
+        ASSERT_EQ(on[k], size_t(std::floor(220.5 * k)) + 1 + kAgc) << k;
 }
 
 TEST(DrennicProcess, RhythmicOnsetsFollowTheBeatAndResyncAfterAJump)
@@ -139,13 +144,14 @@ TEST(DrennicProcess, RhythmicOnsetsFollowTheBeatAndResyncAfterAJump)
     auto after = Sum(RunBlocks(d, 50 * 3, 441));
     before.insert(before.end(), after.begin(), after.end());
     auto on = Onsets(before);
-    const size_t jumpAt = (50 * 3 + 5) * 441;   // output index of the jump
+    const size_t jumpAt = (50 * 3 + 5) * 441; // output index of the jump
     std::vector<size_t> expected = {0, 22050, 44100, 66150};
     // After the jump, beats fall at host positions n x 22050, i.e. output index n x 22050 - 11025.
     for (size_t beat = 22050 * 4 - 11025; beat < before.size() - kAgc; beat += 22050)
         if (beat >= jumpAt) expected.push_back(beat);
     ASSERT_EQ(on.size(), expected.size());
-    for (size_t k = 0; k < on.size(); ++k) EXPECT_EQ(on[k], expected[k] + 1 + kAgc) << k;
+    for (size_t k = 0; k < on.size(); ++k)
+        EXPECT_EQ(on[k], expected[k] + 1 + kAgc) << k;
 }
 
 TEST(DrennicProcess, ResyncTriggers)
@@ -158,20 +164,24 @@ TEST(DrennicProcess, ResyncTriggers)
     } rows[] = {
         {"nothing", [](DrennicInstance&) {}, false},
         {"tempo change", [](DrennicInstance& d) { d.host->SetHostTempo(100); }, true},
-        {"transport change", [](DrennicInstance& d) {
+        {"transport change",
+         [](DrennicInstance& d) {
              d.host->SetTransportPlaying(false); // stopped: a resync is taken at once
              d.RenderSilence(256);
              d.host->SetTransportPlaying(true);
-         }, true},
+         },
+         true},
         {"speed step change", [](DrennicInstance& d) { d.SetFloat(kDrennicGrainSpeed, 86.2f); }, true},
         {"speed within the step", [](DrennicInstance& d) { d.SetFloat(kDrennicGrainSpeed, 85.5f); }, false},
         {"position jump", [](DrennicInstance& d) { d.host->samplePosition += 5000; }, true},
         {"position standing still", [](DrennicInstance& d) { d.host->samplePosition -= 512; }, true},
-        {"rhythmic switched on", [](DrennicInstance& d) {
+        {"rhythmic switched on",
+         [](DrennicInstance& d) {
              d.SetLong(kDrennicRhythmic, 0);
              d.RenderSilence(256);
              d.SetLong(kDrennicRhythmic, 1);
-         }, true},
+         },
+         true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -180,14 +190,16 @@ TEST(DrennicProcess, ResyncTriggers)
         d.SetLong(kDrennicRhythmic, 1);
         d.SetFloat(kDrennicGrainSpeed, 85.3f);
         d.host->samplePosition = 5000; // mid-beat
-        RunBlocks(d, 200, 256);              // the first resync happened on a beat
+        RunBlocks(d, 200, 256);        // the first resync happened on a beat
         d.host->samplePosition = 22050 * 10 + 5000;
-        d.RenderSilence(256);          // a jump: waits for the beat
-        for (int i = 0; i < 100 && d.process->GetGranulator()->fResync; ++i) d.RenderSilence(256);
+        d.RenderSilence(256); // a jump: waits for the beat
+        for (int i = 0; i < 100 && d.process->GetGranulator()->fResync; ++i)
+            d.RenderSilence(256);
         ASSERT_FALSE(d.process->GetGranulator()->fResync);
         d.host->samplePosition = 22050 * 20 + 5000; // mid-beat
         d.RenderSilence(256);
-        for (int i = 0; i < 100 && d.process->GetGranulator()->fResync; ++i) d.RenderSilence(256);
+        for (int i = 0; i < 100 && d.process->GetGranulator()->fResync; ++i)
+            d.RenderSilence(256);
         ASSERT_FALSE(d.process->GetGranulator()->fResync);
         // The block after the trigger starts mid-beat, so a requested resync is still pending.
         r.trigger(d);
@@ -201,8 +213,8 @@ TEST(DrennicProcess, FourAndFiveOutputsShareTheGrains)
     for (int32_t variant : {2, 5}) {
         DrennicInstance d(44100.0, variant, 441);
         ShortDcGrains(d);
-        d.SetFloat(kDrennicGrainSpeed, 125); // 200 per second
-        auto chans = RunBlocks(d, 1000, 441);      // 10 s: about 2000 grains
+        d.SetFloat(kDrennicGrainSpeed, 125);  // 200 per second
+        auto chans = RunBlocks(d, 1000, 441); // 10 s: about 2000 grains
         size_t total = 0;
         std::vector<size_t> per;
         for (auto& c : chans) {
@@ -211,7 +223,8 @@ TEST(DrennicProcess, FourAndFiveOutputsShareTheGrains)
         }
         EXPECT_NEAR(double(total), 2000.0, 2.0);
         for (size_t k = 0; k < per.size(); ++k)
-            EXPECT_NEAR(double(per[k]) / double(total), 1.0 / double(chans.size()), 0.03) << variant << " " << k;
+            EXPECT_NEAR(double(per[k]) / double(total), 1.0 / double(chans.size()), 0.03)
+                << variant << " " << k;
     }
 }
 
@@ -243,7 +256,8 @@ TEST(DrennicProcess, BypassForEveryVariant)
         for (uint32_t i = 0; i < 256; ++i) {
             ASSERT_EQ(d.out[0][i], d.in[0][i]);
             ASSERT_EQ(d.out[1][i], d.in[ni == 2 ? 1 : 0][i]);
-            for (int32_t c = 2; c < no; ++c) ASSERT_EQ(d.out[c][i], 0.0f);
+            for (int32_t c = 2; c < no; ++c)
+                ASSERT_EQ(d.out[c][i], 0.0f);
         }
         // The recording kept running underneath.
         auto rec = d.Samples(d.GetCustomData());
@@ -317,9 +331,9 @@ TEST(DrennicProcess, NoAllocationInProcess)
         ASSERT_EQ(gAllocations.exchange(0), 1);
         for (int b = 0; b < 50; ++b) {
             d.process->Process(d.inPtr.data(), d.outPtr.data(), 512);
-            if (b == 10) d.process->ReceiveMidi(0xC0, 2, 0, 0);     // envelope change
-            if (b == 20) d.process->ReceiveMidi(0x90, 60, 100, 0);  // window move
-            if (b == 30) d.process->ReceiveMidi(0xB0, 14, 3, 0);    // speed change
+            if (b == 10) d.process->ReceiveMidi(0xC0, 2, 0, 0);    // envelope change
+            if (b == 20) d.process->ReceiveMidi(0x90, 60, 100, 0); // window move
+            if (b == 30) d.process->ReceiveMidi(0xB0, 14, 3, 0);   // speed change
         }
         gCounting = false;
         EXPECT_EQ(gAllocations.load(), 0) << variant;
@@ -340,5 +354,6 @@ TEST(DrennicProcess, WithoutBuffersItOutputsSilenceAndTheRecordingWaitsInThePara
     EXPECT_EQ(s[100], 0.0f);
     d.Render(64, [](int, uint64_t) { return 1.0f; });
     for (auto& c : d.out)
-        for (float v : c) ASSERT_EQ(v, 0.0f);
+        for (float v : c)
+            ASSERT_EQ(v, 0.0f);
 }

@@ -13,7 +13,8 @@
 #include <string>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 // Two different ramps, so the mix and its order are visible; |L + R| x 0.707 stays below 1.
 float Left(uint64_t i)
@@ -74,7 +75,8 @@ constexpr uint32_t S441 = 205065; // 4.65 s at 44100 Hz
 constexpr uint32_t S48 = 223200;  // 4.65 s at 48000 Hz
 constexpr uint64_t kRecorded = 210000;
 
-class DrennicRecordingChain : public ::testing::Test {
+class DrennicRecordingChain : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -95,8 +97,11 @@ TEST(DrennicRecordingFormat, SizesFollowTheRate)
     struct Row {
         double rate;
         uint32_t S, ring;
-    } rows[] = {{22050, 102532, 100000}, {44100, 205065, 100000}, {48000, 223200, 108844},
-                {96000, 446400, 217688}, {192000, 892800, 435375}};
+    } rows[] = {{22050, 102532, 100000},
+                {44100, 205065, 100000},
+                {48000, 223200, 108844},
+                {96000, 446400, 217688},
+                {192000, 892800, 435375}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.rate);
         DrennicSizes s = DrennicSizes::ForRate(r.rate);
@@ -113,12 +118,14 @@ TEST(DrennicRecordingFormat, CopyNewestReadsBackFromPut)
     float out[5];
     DrennicCopyNewest(ring, 8, 3, out, 5); // newest 5 before put 3: 6, 7, 0, 1, 2
     const float expected[5] = {6, 7, 0, 1, 2};
-    for (int k = 0; k < 5; ++k) EXPECT_EQ(out[k], expected[k]);
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(out[k], expected[k]);
     float all[10];
     DrennicCopyNewest(ring, 8, 0, all, 10); // more than the ring: leading zeros, then the whole ring
     EXPECT_EQ(all[0], 0.0f);
     EXPECT_EQ(all[1], 0.0f);
-    for (int k = 0; k < 8; ++k) EXPECT_EQ(all[2 + k], float(k));
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(all[2 + k], float(k));
 }
 
 TEST(DrennicRecordingFormat, FreshInstanceGivesTheHeaderAndZeros)
@@ -150,7 +157,8 @@ TEST_F(DrennicRecordingChain, OneInputRecordsItUnchanged)
     mono.SetLong(kDrennicRecord, 1);
     mono.Render(1000, [](int, uint64_t i) { return Left(i); });
     auto s = mono.Samples(mono.GetCustomData());
-    for (uint32_t k = 0; k < 1000; ++k) ASSERT_EQ(s[S441 - 1000 + k], Left(k));
+    for (uint32_t k = 0; k < 1000; ++k)
+        ASSERT_EQ(s[S441 - 1000 + k], Left(k));
     EXPECT_EQ(s[S441 - 1001], 0.0f);
 }
 
@@ -297,7 +305,7 @@ TEST_F(DrennicRecordingChain, AiffSaveAndLoadKeep24BitPrecision)
     std::remove(path.c_str());
     ASSERT_EQ(snapshot->SaveSnippet(path), noErr);
 
-    {   // The file as another reader sees it: mono, 24-bit, 44.1 kHz, S frames.
+    { // The file as another reader sees it: mono, 24-bit, 44.1 kHz, S frames.
         CAIFFFile file(path);
         ASSERT_EQ(file.Open(), noErr);
         EXPECT_EQ(file.GetChannels(), 1u);
@@ -323,7 +331,9 @@ TEST_F(DrennicRecordingChain, FailedLoadsLeaveTheRecordingAndReportTheError)
     const std::string garbage = TempPath("garbage.aif");
     FILE* f = std::fopen(garbage.c_str(), "wb");
     ASSERT_NE(f, nullptr);
-    std::fputs("FORM\x7f\xff\xff\xf0" "AIFFnot really a sound file", f);
+    std::fputs("FORM\x7f\xff\xff\xf0"
+               "AIFFnot really a sound file",
+               f);
     std::fclose(f);
     EXPECT_NE(snapshot->LoadSnippet(TempPath("missing.aif")), noErr);
     EXPECT_NE(snapshot->LoadSnippet(garbage), noErr);
@@ -359,7 +369,8 @@ TEST_F(DrennicRecordingChain, ShortAndStereoFilesLoadChannelZeroZeroPadded)
     ASSERT_EQ(snapshot->LoadSnippet(path), noErr);
     a->RenderSilence(64);
     std::vector<float> want(S441, 0.0f);
-    for (uint32_t i = 0; i < 1000; ++i) want[i] = float(i) / 2048.0f;
+    for (uint32_t i = 0; i < 1000; ++i)
+        want[i] = float(i) / 2048.0f;
     ExpectRecording(a->Samples(a->GetCustomData()), want, 1.0f / 32768.0f);
     std::remove(path.c_str());
 }
@@ -380,7 +391,8 @@ TEST(DrennicRecordingFormat, FilePathTextIsHandledSafely)
 }
 
 // The editor must see null before the buffers go.
-namespace {
+namespace
+{
 struct PointerSpy : PtrParm {
     using PtrParm::PtrParm;
     DrennicProcess** process = nullptr;

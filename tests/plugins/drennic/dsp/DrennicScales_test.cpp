@@ -9,7 +9,8 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+namespace
+{
 
 double EqualTempered(int note)
 {
@@ -28,7 +29,8 @@ std::vector<int> OctavePattern(std::vector<int> steps, int high)
 std::vector<int> Steps(int step)
 {
     std::vector<int> notes;
-    for (int n = 24; n <= 108; n += step) notes.push_back(n);
+    for (int n = 24; n <= 108; n += step)
+        notes.push_back(n);
     return notes;
 }
 
@@ -46,7 +48,8 @@ std::vector<std::vector<int>> ExpectedNotes()
     g[8] = {24, 36, 39, 43, 47, 50, 51, 55, 59, 62, 62, 67, 71, 74, 75, 79, 83, 86, 87, 91, 95};
     g[9] = {24, 31, 36, 43, 48, 55, 60, 67, 72, 79, 84, 91, 96, 103};
     g[10] = OctavePattern({0, 2, 4, 5, 7, 9, 11}, 107);
-    for (int grid = 11; grid <= 22; ++grid) g[grid] = Steps(grid - 10);
+    for (int grid = 11; grid <= 22; ++grid)
+        g[grid] = Steps(grid - 10);
     return g;
 }
 
@@ -56,13 +59,15 @@ TEST(DrennicScales, EveryGridHoldsItsNotesAsEqualTemperedRatios)
 {
     const DrennicScaleTable& t = DrennicScales();
     auto expected = ExpectedNotes();
-    const int lengths[23] = {0, 28, 28, 28, 11, 12, 18, 11, 21, 14, 49, 85, 43, 29, 22, 17, 15, 13, 11, 10, 9, 8, 8};
+    const int lengths[23] = {0,  28, 28, 28, 11, 12, 18, 11, 21, 14, 49, 85,
+                             43, 29, 22, 17, 15, 13, 11, 10, 9,  8,  8};
     for (int grid = 0; grid < 23; ++grid) {
         SCOPED_TRACE(grid);
         ASSERT_EQ(t.lengths[grid], lengths[grid]);
         ASSERT_EQ(size_t(t.lengths[grid]), expected[grid].size());
         for (int i = 0; i < t.lengths[grid]; ++i) {
-            EXPECT_NEAR(t.ratios[grid][i], EqualTempered(expected[grid][i]), 1e-6 * EqualTempered(expected[grid][i]));
+            EXPECT_NEAR(t.ratios[grid][i], EqualTempered(expected[grid][i]),
+                        1e-6 * EqualTempered(expected[grid][i]));
             EXPECT_EQ(t.ratios[grid][i], double(float(t.ratios[grid][i]))); // stored at float precision
         }
     }
@@ -75,12 +80,12 @@ TEST(DrennicScales, SnapTable)
         float pitch;
         float expected;
     } rows[] = {
-        {22, 1.5f, 2.0f},       // octaves: up to the next octave
-        {22, 20.0f, 16.0f},     // above every ratio: the largest
-        {22, 0.01f, 0.125f},    // below every ratio: the smallest
-        {22, 2.0f, 2.0f},       // exactly on a ratio
-        {0, 1.2345f, 1.2345f},  // no grid
-        {17, 1.2f, float(EqualTempered(66))},  // fifths from note 24: 59, 66, ... so 1.2 -> note 66
+        {22, 1.5f, 2.0f},                     // octaves: up to the next octave
+        {22, 20.0f, 16.0f},                   // above every ratio: the largest
+        {22, 0.01f, 0.125f},                  // below every ratio: the smallest
+        {22, 2.0f, 2.0f},                     // exactly on a ratio
+        {0, 1.2345f, 1.2345f},                // no grid
+        {17, 1.2f, float(EqualTempered(66))}, // fifths from note 24: 59, 66, ... so 1.2 -> note 66
         {11, 1.0f, 1.0f},
     };
     for (const Row& r : rows) {
@@ -99,7 +104,8 @@ TEST(DrennicScales, NamesFollowTheGrids)
 }
 
 // A 1 kHz sine read by a grain comes out at the grid's ratio times the fine-tune.
-namespace {
+namespace
+{
 
 // Frequency from the zero crossings of the grain's flat middle (linear interpolation between samples).
 double MeasuredFrequency(const float* x, uint32_t n, double rate)
@@ -134,7 +140,8 @@ TEST(DrennicScales, RenderedSineGrainsComeOutAtTheGridRatio)
     g.SetOutputRingLength(sizes.outputRingLength);
     ASSERT_EQ(g.Init(2, sizes), noErr);
     std::vector<float> sine(sizes.snapShotSize);
-    for (size_t i = 0; i < sine.size(); ++i) sine[i] = float(std::sin(2 * M_PI * 1000.0 * double(i) / 44100.0));
+    for (size_t i = 0; i < sine.size(); ++i)
+        sine[i] = float(std::sin(2 * M_PI * 1000.0 * double(i) / 44100.0));
     g.SetSnippet(sine.data(), uint32_t(sine.size()));
     ASSERT_TRUE(g.GetSnapshot()->ApplyPending());
     g.SelectEnvelope(2);
@@ -149,7 +156,8 @@ TEST(DrennicScales, RenderedSineGrainsComeOutAtTheGridRatio)
                 uint32_t N = g.RenderGrain(base, 0.0, fine, 8000.0);
                 ASSERT_GT(N, 1000u);
                 double ratio = ExpectedSnap(notes[grid], float(base)) * fine;
-                EXPECT_NEAR(MeasuredFrequency(g.GetGrain(), N, 44100.0), 1000.0 * ratio, 1000.0 * ratio * 2e-3);
+                EXPECT_NEAR(MeasuredFrequency(g.GetGrain(), N, 44100.0), 1000.0 * ratio,
+                            1000.0 * ratio * 2e-3);
             }
         }
     }

@@ -5,7 +5,8 @@
 
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr int32_t kSize = 47200; // 100 samples per overview point
 
@@ -23,7 +24,8 @@ void PutRamp(DrennicSnapshotBuffer& b, int32_t count, float scale)
     std::vector<float> block(512);
     for (int32_t done = 0; done < count;) {
         int32_t n = std::min(512, count - done);
-        for (int32_t i = 0; i < n; ++i) block[i] = float(done + i) * scale;
+        for (int32_t i = 0; i < n; ++i)
+            block[i] = float(done + i) * scale;
         b.Put(block.data(), n);
         done += n;
     }
@@ -39,7 +41,8 @@ TEST(DrennicSnapshotBuffer, OverviewOfARingSizedRamp)
     const float* ov = b->GetOverViewPointer();
     ASSERT_NE(ov, nullptr);
     EXPECT_EQ(ov[0], 0.0f);
-    for (int k = 1; k < 472; ++k) ASSERT_NEAR(ov[k], float(101 + 100 * (k - 1)) / kSize, 1e-6) << k;
+    for (int k = 1; k < 472; ++k)
+        ASSERT_NEAR(ov[k], float(101 + 100 * (k - 1)) / kSize, 1e-6) << k;
     EXPECT_EQ(b->GetChanged(), 1);
 }
 
@@ -76,7 +79,8 @@ TEST(DrennicSnapshotBuffer, AddGrainWrapsAroundTheEnd)
     ring.AddGrain(grain, 4);
     EXPECT_EQ(ring.GetPutPos(), 2);
     const float expected[8] = {4, 5, 1, 1, 1, 1, 2, 3};
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(ring.GetBufPtr()[i], expected[i]) << i;
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(ring.GetBufPtr()[i], expected[i]) << i;
 }
 
 TEST(DrennicSnapshotBuffer, GetSnippetCopiesTheNewestFromPutWithoutMovingGet)
@@ -84,11 +88,13 @@ TEST(DrennicSnapshotBuffer, GetSnippetCopiesTheNewestFromPutWithoutMovingGet)
     auto b = Recording(1000);
     std::vector<float> out(1000, -1.0f);
     EXPECT_EQ(b->GetSnippet(out.data(), 1000), 1000u);
-    for (float v : out) ASSERT_EQ(v, 0.0f); // an empty ring gives zeros
-    PutRamp(*b, 1300, 1.0f);                // wrapped once: newest are 300..1299
+    for (float v : out)
+        ASSERT_EQ(v, 0.0f);  // an empty ring gives zeros
+    PutRamp(*b, 1300, 1.0f); // wrapped once: newest are 300..1299
     b->SetGetPos(17);
     EXPECT_EQ(b->GetSnippet(out.data(), 5000), 1000u);
-    for (int k = 0; k < 1000; ++k) ASSERT_EQ(out[k], float(300 + k));
+    for (int k = 0; k < 1000; ++k)
+        ASSERT_EQ(out[k], float(300 + k));
     EXPECT_EQ(b->GetGetPos(), 17);
     EXPECT_EQ(b->GetSnippet(out.data(), 10), 10u);
     EXPECT_EQ(out[0], 1290.0f);
@@ -100,7 +106,8 @@ TEST(DrennicSnapshotBuffer, ANewRecordingIsCurrentBeforeAndAfterItIsSwappedIn)
     auto b = Recording(1000);
     PutRamp(*b, 1000, 1.0f);
     std::vector<float> fresh(1000);
-    for (int k = 0; k < 1000; ++k) fresh[k] = -float(k);
+    for (int k = 0; k < 1000; ++k)
+        fresh[k] = -float(k);
     b->SetSnippet(fresh.data(), 1000);
     std::vector<float> out(1000);
     b->GetSnippet(out.data(), 1000);
@@ -115,10 +122,12 @@ TEST(DrennicSnapshotBuffer, ANewRecordingIsCurrentBeforeAndAfterItIsSwappedIn)
     b->SetSnippet(tail, 3);
     b->GetSnippet(out.data(), 5);
     const float expected[5] = {-998, -999, 7, 8, 9};
-    for (int k = 0; k < 5; ++k) EXPECT_EQ(out[k], expected[k]) << k;
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(out[k], expected[k]) << k;
     EXPECT_TRUE(b->ApplyPending());
     b->GetSnippet(out.data(), 5);
-    for (int k = 0; k < 5; ++k) EXPECT_EQ(out[k], expected[k]) << k;
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(out[k], expected[k]) << k;
 }
 
 // A whole recording swapped in brings its overview with it, shown at once even while drawing.
@@ -128,12 +137,14 @@ TEST(DrennicSnapshotBuffer, ASwappedInRecordingShowsItsOverview)
     PutRamp(*b, 5000, -0.001f);
     b->SetDrawing(1);
     std::vector<float> ramp(kSize);
-    for (int32_t i = 0; i < kSize; ++i) ramp[i] = float(i) / kSize;
+    for (int32_t i = 0; i < kSize; ++i)
+        ramp[i] = float(i) / kSize;
     b->SetSnippet(ramp.data(), kSize);
     ASSERT_TRUE(b->ApplyPending());
     const float* ov = b->GetOverViewPointer();
     EXPECT_EQ(ov[0], 0.0f);
-    for (int k = 1; k < 472; ++k) ASSERT_NEAR(ov[k], float(101 + 100 * (k - 1)) / kSize, 1e-6) << k;
+    for (int k = 1; k < 472; ++k)
+        ASSERT_NEAR(ov[k], float(101 + 100 * (k - 1)) / kSize, 1e-6) << k;
     std::vector<float> out(kSize);
     b->GetSnippet(out.data(), kSize);
     EXPECT_EQ(out, ramp);

@@ -29,10 +29,7 @@ struct DrennicInstance {
         if (makeProcess) MakeProcess();
     }
 
-    void MakeProcess()
-    {
-        process = dynamic_cast<DrennicProcess*>(host->MakeProcess());
-    }
+    void MakeProcess() { process = dynamic_cast<DrennicProcess*>(host->MakeProcess()); }
 
     int32_t Inputs() { return host->GetInfo()->GetNumInputs(host->GetVariant()); }
     int32_t Outputs() { return host->GetInfo()->GetNumOutputs(host->GetVariant()); }
@@ -46,10 +43,12 @@ struct DrennicInstance {
         inPtr.clear();
         outPtr.clear();
         for (int32_t c = 0; c < ni; ++c) {
-            for (uint32_t i = 0; i < frames; ++i) in[c][i] = gen(c, rendered + i);
+            for (uint32_t i = 0; i < frames; ++i)
+                in[c][i] = gen(c, rendered + i);
             inPtr.push_back(in[c].data());
         }
-        for (int32_t c = 0; c < no; ++c) outPtr.push_back(out[c].data());
+        for (int32_t c = 0; c < no; ++c)
+            outPtr.push_back(out[c].data());
         host->Render(inPtr.data(), outPtr.data(), frames);
         rendered += frames;
     }
