@@ -1,6 +1,7 @@
 #include "plugins/drennic/dsp/DrennicProcess.h"
 
 #include "framework/core/KorrinHost.h"
+#include "framework/core/KorrinLog.h"
 #include "framework/core/KorrinSettings.h"
 #include "plugins/drennic/dsp/DrennicCurves.h"
 #include "plugins/drennic/dsp/DrennicGrainScheduler.h"
@@ -127,12 +128,15 @@ void DrennicProcess::DisposeBuffers()
 
 uint32_t DrennicProcess::GetSnippet(float* buffer, uint32_t count)
 {
+    _Log("DrennicProcess::GetSnippet maxSize %lu", (unsigned long)count);
     if (!fGranulator) return 0;
     return fGranulator->GetSnippet(buffer, count);
 }
 
 bool DrennicProcess::SetSnippet(const float* samples, uint32_t count)
 {
+    _Log("DrennicProcess::GetSnippet size %lu snap shot size %lu", (unsigned long)count,
+         (unsigned long)fSizes.snapShotSize);
     if (!fGranulator) return false;
     const uint32_t n = count < fSizes.snapShotSize ? count : fSizes.snapShotSize;
     fGranulator->SetSnippet(samples, n);
@@ -150,8 +154,8 @@ OSErr DrennicProcess::LoadSnippet(const std::string& path)
 void DrennicProcess::Render(float** inputs, float** outputs, uint32_t frames)
 {
     if (!fGranulator || !fInputScratch || !fSettings || !fContext) {
-        for (int32_t c = 0; c < GetNumOutputs(); ++c)
-            std::memset(outputs[c], 0, sizeof(float) * frames);
+        // Without buffers the outputs carry the inputs, as when bypassed.
+        Bypass(inputs, outputs, frames);
         return;
     }
     DenormalFlush flush;

@@ -340,7 +340,7 @@ TEST(DrennicProcess, NoAllocationInProcess)
     }
 }
 
-TEST(DrennicProcess, WithoutBuffersItOutputsSilenceAndTheRecordingWaitsInTheParameter)
+TEST(DrennicProcess, WithoutBuffersItPassesTheInputAndTheRecordingWaitsInTheParameter)
 {
     DrennicInstance d(44100.0, 1, 512);
     std::vector<float> rec(2 + 100, 0.5f);
@@ -352,8 +352,9 @@ TEST(DrennicProcess, WithoutBuffersItOutputsSilenceAndTheRecordingWaitsInThePara
     auto s = d.Samples(d.GetCustomData());
     EXPECT_EQ(s[99], 0.5f); // the recording waits in the parameter: the 100 samples, then silence
     EXPECT_EQ(s[100], 0.0f);
-    d.Render(64, [](int, uint64_t) { return 1.0f; });
-    for (auto& c : d.out)
-        for (float v : c)
-            ASSERT_EQ(v, 0.0f);
+    d.Render(64, [](int c, uint64_t) { return c == 0 ? 0.25f : -0.5f; });
+    for (uint32_t i = 0; i < 64; ++i) {
+        ASSERT_EQ(d.out[0][i], 0.25f);
+        ASSERT_EQ(d.out[1][i], -0.5f);
+    }
 }
