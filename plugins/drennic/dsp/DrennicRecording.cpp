@@ -92,8 +92,10 @@ OSErr DrennicRecordingMailbox::Init(uint32_t size, uint32_t sideSize)
         std::free(fWorkSide);
         fSlot = fWork = fSlotSide = fWorkSide = nullptr;
         fSize = 0;
+        fReady = false;
         return memFullErr;
     }
+    fReady = true;
     return noErr;
 }
 

@@ -69,7 +69,8 @@ public:
     // Allocates the slot and the work buffer (size floats each) and their side blocks (sideSize
     // floats each), zeroed, with calloc. Outside the audio thread.
     OSErr Init(uint32_t size, uint32_t sideSize);
-    bool IsReady() const { return fSlot != nullptr && fWork != nullptr; }
+    // Set by Init; the slot pointer itself changes hands with the audio thread, so it is not read here.
+    bool IsReady() const { return fReady; }
     uint32_t GetSize() const { return fSize; }
 
     // Writer side. Hold the returned lock while using the work buffer.
@@ -106,5 +107,6 @@ private:
     float* fSlotSide = nullptr;
     float* fWorkSide = nullptr;
     uint32_t fSize = 0;
+    bool fReady = false;
     uint32_t fSlotCount = 0; // samples in the published slot; written before the release store
 };
