@@ -239,8 +239,9 @@ KorrinPlugInInfo* CreatePlugInDescription()
     return new DrennicPlugInInfo;
 }
 
-// Digidesign builds answer with the tables; the Audio Unit and MAS adapters never ask for them.
+// The tables in Digidesign deliverables (marked by SolvaneDigidesignBuild); none in the Audio Unit and
+// MAS deliverables, whose hosts have no such surfaces.
 KorrinPageTableList* CreatePageTableList()
 {
-    return new DrennicPageTableList;
+    return SolvaneDigidesignBuild ? new DrennicPageTableList : nullptr;
 }

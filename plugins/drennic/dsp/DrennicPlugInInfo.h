@@ -42,3 +42,6 @@ private:
 // not linked (tests of the audio side) the description loads nothing.
 extern "C" void SolvaneLoadKnobPictures(int16_t knobPictID, int16_t maskPictID) __attribute__((weak));
 extern "C" void SolvaneDisposeKnobPictures() __attribute__((weak));
+
+// Defined only by the Digidesign adapter: control-surface page tables exist only in those deliverables.
+extern "C" void SolvaneDigidesignBuild() __attribute__((weak));

@@ -176,6 +176,8 @@ TEST(DrennicPlugInInfo, KnobPicturesLiveFromTheFirstDescriptionToTheLast)
     EXPECT_EQ(gDisposals, 2);
     KorrinPlugInInfo* d = CreatePlugInDescription();
     EXPECT_NE(dynamic_cast<DrennicPlugInInfo*>(d), nullptr);
+    // Not a Digidesign build: no control-surface tables.
+    EXPECT_EQ(d->GetPageTableList(), nullptr);
     delete d;
 }
 
