@@ -181,8 +181,8 @@ void BM_SwapInBlock(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_GetCustomData)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SetCustomData)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SwapInBlock)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetCustomData)->DenseRange(0, 2)->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwapInBlock)->ArgsProduct({{0, 1, 2}, {0, 1}})->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
