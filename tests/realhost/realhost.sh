@@ -37,13 +37,14 @@ session() { # mode
   SOLVANE_SETS="$sets" LD_LIBRARY_PATH=/usr/lib/ardour7 ARDOUR_DATA_PATH="$work/data:/usr/share/ardour7" \
   ARDOUR_CONFIG_PATH=/etc/ardour7 ARDOUR_DLL_PATH=/usr/lib/ardour7 VAMP_PATH=/usr/lib/ardour7/vamp \
   LXVST_PATH="$work/vst" timeout 300 /usr/lib/ardour7/luasession "$here/session.lua" 2>&1 |
-    grep -E "^(PARAM|VALUE|LATENCY|EXPORT|ERROR)" || true
+    grep -E "^(PARAM|VALUE|LATENCY|EXPORT|ERROR|DONE)" || true
 }
 
 echo "== Ardour session: create, set, export, save"
 first=$(session create)
 echo "$first"
 echo "$first" | grep -q "^ERROR" && fail "the session reported an error"
+echo "$first" | grep -q "^DONE" || fail "Ardour stopped before the session was saved"
 echo "$first" | grep -q "^PARAM" || fail "Ardour listed no parameters"
 echo "$first" | grep -q "^LATENCY	$latency\$" || fail "Ardour read another latency than $latency"
 for file in wet dry; do
@@ -62,6 +63,7 @@ echo "== Ardour session: reload and read back"
 second=$(session reload)
 echo "$second"
 echo "$second" | grep -q "^ERROR" && fail "the reloaded session reported an error"
+echo "$second" | grep -q "^DONE" || fail "Ardour stopped while reloading the session"
 [ "$(echo "$first" | grep '^VALUE')" = "$(echo "$second" | grep '^VALUE')" ] || fail "parameters changed across save and reload"
 echo "$second" | grep -q "^LATENCY	$latency\$" || fail "the reloaded plug-in reports another latency"
 echo "real hosts: 1 passed, 0 failed"

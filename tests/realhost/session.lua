@@ -2,7 +2,7 @@
 --   SOLVANE_MODE          "create" (build, set, export, save) or "reload" (load and read back)
 --   SOLVANE_SESSION_DIR   the session folder (its name is "realhost")
 --   SOLVANE_PLUGIN        the plug-in's name as Ardour's scanner found it
---   SOLVANE_EXPORT_DIR    where "create" writes wet.wav (through the plug-in) and dry.wav (bypassed)
+--   SOLVANE_EXPORT_DIR    where "create" writes dry.wav (the signal alone) and wet.wav (through the plug-in)
 --   SOLVANE_SETS          "index=value,index=value" in the host's normalised 0..1 values
 -- It prints lines the test script reads: PARAM, VALUE, LATENCY, EXPORT and ERROR.
 
@@ -64,6 +64,7 @@ if mode == "create" then
 	local signal = ARDOUR.LuaAPI.new_luaproc (Session, "Solvane Test Signal")
 	if signal:isnil () then fail ("the test signal script was not found") end
 	route:add_processor_by_index (signal, 0, nil, true)
+	export ("dry")
 	local proc = ARDOUR.LuaAPI.new_plugin (Session, name, ARDOUR.PluginType.LXVST, "")
 	if proc:isnil () then fail ("Ardour does not know the plug-in " .. name) end
 	route:add_processor_by_index (proc, 1, nil, true)
@@ -80,11 +81,9 @@ if mode == "create" then
 	say ("LATENCY", pi:signal_latency ())
 	print_values (pi)
 	export ("wet")
-	pi:deactivate ()
-	export ("dry")
-	pi:activate ()
 	Session:save_state ("", false, false, false, false, false)
 	close_session ()
+	say ("DONE")
 elseif mode == "reload" then
 	if not load_session (dir, "realhost") then fail ("cannot load the session") end
 	local pi = nil
@@ -95,6 +94,7 @@ elseif mode == "reload" then
 	say ("LATENCY", pi:signal_latency ())
 	print_values (pi)
 	close_session ()
+	say ("DONE")
 else
 	fail ("SOLVANE_MODE must be create or reload")
 end
