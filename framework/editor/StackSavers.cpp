@@ -1,9 +1,17 @@
 #include "framework/editor/StackSavers.h"
 
+#include "platform/toolbox/Windows.h"
+
 StPort::StPort(GrafPtr port)
 {
     GetPort(&mSaved);
     SetPort(port);
+}
+
+StPort::StPort(WindowRef window)
+{
+    GetPort(&mSaved);
+    SetPortWindowPort(window);
 }
 
 StPort::~StPort()

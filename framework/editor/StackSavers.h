@@ -4,11 +4,12 @@
 
 #include "platform/toolbox/QuickDraw.h"
 
-// Saves the current port and makes the given one current.
+// Saves the current port and makes the given one (or the window's port) current.
 class StPort
 {
 public:
     explicit StPort(GrafPtr port);
+    explicit StPort(WindowRef window);
     virtual ~StPort();
     StPort(const StPort&) = delete;
     StPort& operator=(const StPort&) = delete;
