@@ -7,6 +7,8 @@
 #include "framework/core/KorrinPlugInInfo.h"
 #include "framework/core/KorrinProcess.h"
 #include "framework/core/KorrinSettings.h"
+#include "framework/core/WithShLibRes.h"
+#include "framework/editor/PixMapUtils.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -141,12 +143,20 @@ VstIntPtr VSTKorrinHost::DoMainsChanged(VstIntPtr on)
     return 0;
 }
 
-// The editor's size is its background picture's; the picture layer is not part of this build, so
-// the rectangle is empty, as for a missing picture.
+// The editor's size is its background picture's, read from the plug-in's own bundle; without the
+// picture the rectangle is empty.
 VstIntPtr VSTKorrinHost::DoEditGetRect(void* ptr)
 {
     if (!ptr) return 0;
     fEditRect = ERect{};
+    if (KorrinPlugInInfo* info = GetInfo()) {
+        WithShLibRes scope;
+        if (PixMapHandle picture = PictToPixMap(int16_t(info->GetBackgroundPictID(fVariant)), 0)) {
+            const Rect& bounds = (*picture)->bounds;
+            fEditRect = ERect{bounds.top, bounds.left, bounds.bottom, bounds.right};
+            DisposePixMapAndBits(picture);
+        }
+    }
     *static_cast<ERect**>(ptr) = &fEditRect;
     return 0;
 }

@@ -2,11 +2,17 @@
 // the legacy name `main`) once per plug-in instance, on its main thread.
 #include "hosts/vst/VSTKorrinHost.h"
 
+#include "framework/core/KorrinLog.h"
+#include "framework/core/WithShLibRes.h"
+#include "platform/toolbox/Resources.h"
+
 #include <cstdio>
 
 namespace {
 AEffect* vstmain(audioMasterCallback audioMaster)
 {
+    SetKorrinHostTag("VST");
+    WithShLibRes::Init(CurResFile());
     if (!audioMaster || audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
     auto* host = new VSTKorrinHost(audioMaster);
     if (AEffect* effect = host->GetVSTEffect()) return effect;
