@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <random>
 #include <string>
@@ -125,4 +126,162 @@ TEST_F(QuintavelVST, RendersLikeTheProcessItself)
         energy += double(outL[i]) * outL[i];
     }
     EXPECT_GT(energy, 1.0); // not silence: after the 300-sample delay the phased noise comes through
+}
+
+namespace {
+// Renders `frames` of `input` (every input channel the same) in blocks of `block` and returns the
+// two outputs of the stereo layout; checks every output sample is finite and not subnormal.
+std::vector<float> RenderStereo(VstHost& host, const std::vector<float>& input, int block, bool* clean)
+{
+    std::vector<float> in(input), out(input.size() * 2), spare(input.size());
+    const std::vector<float> original(in);
+    *clean = true;
+    for (size_t at = 0; at < input.size();) {
+        int n = int(std::min<size_t>(size_t(block), input.size() - at));
+        float* ins[6] = {in.data() + at, in.data() + at, spare.data(), spare.data(), spare.data(), spare.data()};
+        float* outs[6] = {out.data() + at, out.data() + input.size() + at, spare.data(), spare.data(),
+                          spare.data(), spare.data()};
+        host.Render(ins, outs, n);
+        at += size_t(n);
+    }
+    for (float v : out)
+        if (!std::isfinite(v) || std::fpclassify(v) == FP_SUBNORMAL) *clean = false;
+    if (in != original) *clean = false; // the host's input buffers are never written
+    return out;
+}
+} // namespace
+
+TEST(QuintavelVSTStrict, EveryRateAndBlockSizeGivesCleanOutput)
+{
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    std::vector<float> input(8192);
+    for (float& v : input) v = noise(random) * 1e-3f; // quiet, so the feedback path decays towards denormals
+    for (double rate : {44100.0, 48000.0, 96000.0})
+        for (int block : {64, 128, 256, 512, 1024}) {
+            VstHost host;
+            std::string error;
+            ASSERT_TRUE(host.Load(QUINTAVEL_BUNDLE, &error)) << error;
+            host.sampleRate = rate;
+            host.blockSize = block;
+            host.Start(2, 2);
+            host.SetParameter(1, 0.99f); // feedback near its maximum
+            bool clean = false;
+            RenderStereo(host, input, block, &clean);
+            EXPECT_TRUE(clean) << rate << " Hz, block " << block;
+        }
+}
+
+TEST(QuintavelVSTStrict, OddBlockSizesAndARateChangeWhileOnStayFinite)
+{
+    VstHost host;
+    std::string error;
+    ASSERT_TRUE(host.Load(QUINTAVEL_BUNDLE, &error)) << error;
+    host.blockSize = 256;
+    host.Start(2, 2);
+    std::vector<float> input(2048, 0.25f);
+    bool clean = false;
+    for (int block : {0, 1, 7, 256, 512}) { // 0 renders nothing; twice the announced size is cut up
+        if (block == 0) {
+            std::vector<float> buf(4, 1.0f);
+            float* io[6] = {buf.data(), buf.data(), buf.data(), buf.data(), buf.data(), buf.data()};
+            host.Render(io, io, 0);
+            EXPECT_EQ(buf[0], 1.0f);
+            continue;
+        }
+        RenderStereo(host, input, block, &clean);
+        EXPECT_TRUE(clean) << block;
+    }
+    host.Dispatch(effSetSampleRate, 0, 0, nullptr, 96000.0f); // no mains off in between
+    RenderStereo(host, input, 256, &clean);
+    EXPECT_TRUE(clean);
+}
+
+TEST(QuintavelVSTStrict, SilenceInGivesSilenceOutAndResumeStartsClean)
+{
+    VstHost host;
+    std::string error;
+    ASSERT_TRUE(host.Load(QUINTAVEL_BUNDLE, &error)) << error;
+    host.sampleRate = 44100;
+    host.Start(2, 2);
+    bool clean = false;
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    std::vector<float> loud(4096);
+    for (float& v : loud) v = noise(random);
+    RenderStereo(host, loud, 512, &clean);
+    host.Stop();
+    host.Start(2, 2); // resume: tails cleared
+    std::vector<float> silence(20 * 44100, 0.0f);
+    std::vector<float> out = RenderStereo(host, silence, 512, &clean);
+    EXPECT_TRUE(clean);
+    for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], 0.0f) << i;
+}
+
+TEST(QuintavelVSTStrict, InPlaceRenderingEqualsSeparateBuffers)
+{
+    std::mt19937 random(9);
+    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+    std::vector<float> l(2048), r(2048);
+    for (size_t i = 0; i < l.size(); ++i) {
+        l[i] = noise(random);
+        r[i] = noise(random);
+    }
+    auto run = [&](bool inPlace) {
+        VstHost host;
+        std::string error;
+        EXPECT_TRUE(host.Load(QUINTAVEL_BUNDLE, &error));
+        host.Start(2, 2);
+        std::vector<float> a(l), b(r), oa(l.size()), ob(r.size()), spare(l.size());
+        for (size_t at = 0; at < l.size(); at += 512) {
+            float* ins[6] = {a.data() + at, b.data() + at, spare.data(), spare.data(), spare.data(), spare.data()};
+            float* outs[6] = {inPlace ? a.data() + at : oa.data() + at, inPlace ? b.data() + at : ob.data() + at,
+                              spare.data(), spare.data(), spare.data(), spare.data()};
+            host.Render(ins, outs, 512);
+        }
+        return inPlace ? std::make_pair(a, b) : std::make_pair(oa, ob);
+    };
+    EXPECT_EQ(run(true), run(false));
+}
+
+TEST(QuintavelVSTStrict, UnknownRequestsAnswerZeroAndTheLocaleStays)
+{
+    VstHost host;
+    std::string error;
+    ASSERT_TRUE(host.Load(QUINTAVEL_BUNDLE, &error)) << error;
+    const char* before = std::setlocale(LC_ALL, nullptr);
+    std::string locale = before ? before : "";
+    for (VstInt32 opcode : {9, 16, 17, 18, 20, 21, 28, 29, 53, 59, 60, 61, 62, 70, 71, 72, 77, 78, 79, 1000})
+        EXPECT_EQ(host.Dispatch(opcode, 0, 0, nullptr), 0) << opcode;
+    for (const char* text : {"sendVstEvents", "offline", "2in1out", "bypass", "", "receiveVstEvents2"}) {
+        std::string copy = text;
+        EXPECT_EQ(host.Dispatch(effCanDo, 0, 0, copy.data()), 0) << text;
+    }
+    EXPECT_EQ(host.Dispatch(effCanBeAutomated, 12), 0);
+    EXPECT_EQ(host.Dispatch(effCanBeAutomated, -1), 0);
+    EXPECT_EQ(host.ParamText(effGetParamDisplay, 99), "");
+    host.Start(2, 2);
+    const char* after = std::setlocale(LC_ALL, nullptr);
+    EXPECT_EQ(locale, after ? after : "");
+}
+
+TEST(QuintavelVSTStrict, StateSurvivesRandomisationByteForByte)
+{
+    VstHost host;
+    std::string error;
+    ASSERT_TRUE(host.Load(QUINTAVEL_BUNDLE, &error)) << error;
+    host.Start(2, 2);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (int round = 0; round < 20; ++round) {
+        std::vector<uint8_t> saved = host.GetChunk();
+        for (VstInt32 i = 0; i < 12; ++i) {
+            host.SetParameter(i, unit(random));
+            std::string text = host.ParamText(effGetParamDisplay, i); // value texts stay within 8 characters
+            EXPECT_LE(text.size(), 8u);
+        }
+        host.SetChunk(saved);
+        EXPECT_EQ(host.GetChunk(), saved) << round;
+        for (VstInt32 i = 0; i < 12; ++i) host.SetParameter(i, unit(random)); // a new state for the next round
+    }
 }
