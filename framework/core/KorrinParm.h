@@ -249,7 +249,7 @@ protected:
     char fText[kKorrinTextSize] = {};
 };
 
-// A file specification (70 bytes). Type 128.
+// An FSSpec (70 bytes). Type 128.
 class FileSpecParm : public KorrinParm
 {
 public:

@@ -28,7 +28,7 @@ public:
     // "WithShLibRes::Init NO BUNDLE %s" with the bundle identifier and changes nothing (the map is
     // found by identifier instead). Returns noErr.
     static OSErr Init(short refNum);
-    // Makes fAliasToLib from the file specification (nothing reads it back). Returns the error.
+    // Makes fAliasToLib from the FSSpec (nothing reads it back). Returns the error.
     static OSErr Init(FSSpec* file);
     // The map's reference, opening it first when none is open; -1 when it cannot be opened.
     static short GetShLibResRef();

@@ -1,4 +1,4 @@
-// File Manager: file specifications and references over POSIX paths.
+// File Manager: FSSpecs and FSRefs over POSIX paths.
 //
 // There is one volume (vRefNum kSolvaneVolume). A directory ID names a folder through a
 // table that grows as folders are seen: fsRtDirID is "/", and every other folder gets the next free
@@ -60,7 +60,7 @@ struct FSCatalogInfo {
 
 // FSSpec <-> path ------------------------------------------------------------------------------
 
-// The specification of fileName in folder dirID. fileName is a leaf name (no ":"), or empty for the
+// The FSSpec of fileName in folder dirID. fileName is a leaf name (no ":"), or empty for the
 // folder itself. Returns noErr when the item exists, fnfErr when only its folder does (spec filled),
 // dirNFErr when the folder is unknown or gone, bdNamErr for a bad or too long name, nsvErr for a
 // volume other than ours.

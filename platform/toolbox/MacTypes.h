@@ -109,7 +109,7 @@ struct RGBColor {
     uint16_t blue;
 };
 
-// A file specification. Packed to 70 bytes because it is written byte for byte into state chunks.
+// A file spec (FSSpec). Packed to 70 bytes because it is written byte for byte into state chunks.
 #pragma pack(push, 2)
 struct FSSpec {
     int16_t vRefNum;

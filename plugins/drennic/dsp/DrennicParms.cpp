@@ -109,7 +109,7 @@ void DrennicSnippetParm::SetCString(const char* text)
         LoadSnippet();
         return;
     }
-    // A file specification handed over as text: read it only as far as the text goes.
+    // An FSSpec handed over as text: read it only as far as the text goes.
     FSSpec spec;
     std::memset(&spec, 0, sizeof spec);
     std::memcpy(&spec, text, strnlen(text, sizeof spec));

@@ -126,7 +126,7 @@ public:
     bool HasStrings() override { return false; }
     void GetCString(char* out) override;
     // "" does nothing; "/..." is a path (kept with a bound) and is loaded; any other text is read as
-    // a 70-byte file specification from a zero-filled copy (never past the text's end) and, when it
+    // a 70-byte FSSpec from a zero-filled copy (never past the text's end) and, when it
     // names an existing file, set again as that file's path.
     void SetCString(const char* text) override;
     // Loads the stored path into the process's recording; the process's status, or 0 without one.

@@ -382,7 +382,7 @@ TEST(DrennicRecordingFormat, FilePathTextIsHandledSafely)
     ASSERT_NE(file, nullptr);
     file->SetCString("");
     EXPECT_STREQ(file->GetPath(), "");
-    file->SetCString("ab"); // read as a file specification only as far as the text goes: names nothing
+    file->SetCString("ab"); // read as an FSSpec only as far as the text goes: names nothing
     EXPECT_STREQ(file->GetPath(), "");
     std::string longPath = "/" + std::string(5000, 'x') + ".aif";
     file->SetCString(longPath.c_str()); // kept with a bound, load fails quietly
