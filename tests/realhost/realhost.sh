@@ -40,9 +40,9 @@ session() { # mode
     grep -E "^(PARAM|VALUE|LATENCY|EXPORT|ERROR|DONE)" || true
 }
 
-# Ardour's headless session runner itself sometimes dies at the end of a run (a heap error in its main
-# thread while saving or closing, also with a sanitizer-built plug-in that reports nothing); a run
-# that stops early is tried again, up to three times, and each early stop is shown.
+# Ardour's headless session runner sometimes dies in its export graph when one process exports twice,
+# so each run exports once; a run that still stops early is tried again, up to three times, and each
+# early stop is shown.
 session_retrying() { # mode
   local out=""
   for attempt in 1 2 3; do
@@ -61,6 +61,13 @@ echo "$first" | grep -q "^ERROR" && fail "the session reported an error"
 echo "$first" | grep -q "^DONE" || fail "Ardour stopped before the session was saved"
 echo "$first" | grep -q "^PARAM" || fail "Ardour listed no parameters"
 echo "$first" | grep -q "^LATENCY	$latency\$" || fail "Ardour read another latency than $latency"
+echo "== Ardour session: reload and read back"
+second=$(session_retrying reload)
+echo "$second"
+echo "$second" | grep -q "^ERROR" && fail "the reloaded session reported an error"
+echo "$second" | grep -q "^DONE" || fail "Ardour stopped while reloading the session"
+[ "$(echo "$first" | grep '^VALUE')" = "$(echo "$second" | grep '^VALUE')" ] || fail "parameters changed across save and reload"
+echo "$second" | grep -q "^LATENCY	$latency\$" || fail "the reloaded plug-in reports another latency"
 for file in wet dry; do
   [ -s "$work/export/$file.wav" ] || fail "no $file export"
 done
@@ -72,12 +79,4 @@ awk -v r="$rms" 'BEGIN { exit !(r > 0.001) }' || fail "the export through the pl
 diff=$(sox -m -v 1 "$work/export/wet.wav" -v -1 "$work/export/dry.wav" -n stat 2>&1 | awk '/RMS     amplitude/ {print $3}')
 echo "RMS of wet minus dry $diff"
 awk -v r="$diff" 'BEGIN { exit !(r > 0.001) }' || fail "the plug-in does not change the signal"
-
-echo "== Ardour session: reload and read back"
-second=$(session_retrying reload)
-echo "$second"
-echo "$second" | grep -q "^ERROR" && fail "the reloaded session reported an error"
-echo "$second" | grep -q "^DONE" || fail "Ardour stopped while reloading the session"
-[ "$(echo "$first" | grep '^VALUE')" = "$(echo "$second" | grep '^VALUE')" ] || fail "parameters changed across save and reload"
-echo "$second" | grep -q "^LATENCY	$latency\$" || fail "the reloaded plug-in reports another latency"
 echo "real hosts: 1 passed, 0 failed"

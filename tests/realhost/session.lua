@@ -2,7 +2,8 @@
 --   SOLVANE_MODE          "create" (build, set, export, save) or "reload" (load and read back)
 --   SOLVANE_SESSION_DIR   the session folder (its name is "realhost")
 --   SOLVANE_PLUGIN        the plug-in's name as Ardour's scanner found it
---   SOLVANE_EXPORT_DIR    where "create" writes dry.wav (the signal alone) and wet.wav (through the plug-in)
+--   SOLVANE_EXPORT_DIR    where "create" writes wet.wav (through the plug-in) and "reload" dry.wav (the
+--                         signal with the plug-in switched off)
 --   SOLVANE_SETS          "index=value,index=value" in the host's normalised 0..1 values
 -- It prints lines the test script reads: PARAM, VALUE, LATENCY, EXPORT and ERROR.
 
@@ -64,7 +65,6 @@ if mode == "create" then
 	local signal = ARDOUR.LuaAPI.new_luaproc (Session, "Solvane Test Signal")
 	if signal:isnil () then fail ("the test signal script was not found") end
 	route:add_processor_by_index (signal, 0, nil, true)
-	export ("dry")
 	local proc = ARDOUR.LuaAPI.new_plugin (Session, name, ARDOUR.PluginType.LXVST, "")
 	if proc:isnil () then fail ("Ardour does not know the plug-in " .. name) end
 	route:add_processor_by_index (proc, 1, nil, true)
@@ -93,6 +93,10 @@ elseif mode == "reload" then
 	if not pi then fail ("the plug-in is gone from the session") end
 	say ("LATENCY", pi:signal_latency ())
 	print_values (pi)
+	-- The signal alone, for comparison: the plug-in switched off. One export per run, since a second
+	-- export in the same process sometimes brings Ardour's export graph down.
+	pi:deactivate ()
+	export ("dry")
 	close_session ()
 	say ("DONE")
 else
