@@ -178,7 +178,7 @@ TEST_F(ExtraWindowTest, TheDrawerIsAskedWithTheBottomRaisedAndNeverAfterItIsGone
 
 } // namespace
 
-#include "framework/editor/KorrinInspector.h"
+#include "framework/editor/KorrinDebugView.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "framework/editor/KorrinInspector.h"
+#include "framework/editor/KorrinDebugView.h"
 
 #include "framework/core/KorrinParm.h"
 #include "framework/core/KorrinSettings.h"
