@@ -87,15 +87,16 @@ function(solvane_painter)
   target_link_libraries(${A_NAME} PRIVATE solvane_paint)
 endfunction()
 
-# solvane_paint_pictures(TARGET <name> PAINTER <program> FOLDER <dir>)
-# Runs the painter at build time (again whenever it is rebuilt), writing its pictures into FOLDER.
+# solvane_paint_pictures(TARGET <name> PAINTER <program> FOLDER <dir> [AFTER <stamps...>])
+# Runs the painter at build time (again whenever it is rebuilt), writing its pictures into FOLDER; with
+# AFTER, only once those paintings (stamp files) are done, so that its pictures replace theirs.
 function(solvane_paint_pictures)
-  cmake_parse_arguments(A "" "TARGET;PAINTER;FOLDER" "" ${ARGN})
+  cmake_parse_arguments(A "" "TARGET;PAINTER;FOLDER" "AFTER" ${ARGN})
   set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${A_TARGET}.stamp)
   add_custom_command(OUTPUT ${stamp}
     COMMAND ${A_PAINTER} ${A_FOLDER}
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-    DEPENDS ${A_PAINTER}
+    DEPENDS ${A_PAINTER} ${A_AFTER}
     COMMENT "Painting ${A_PAINTER} into ${A_FOLDER}")
   add_custom_target(${A_TARGET} ALL DEPENDS ${stamp})
 endfunction()
@@ -109,6 +110,9 @@ endfunction()
 # (-Bsymbolic and a version script), so two deliverables in one process share no object or global.
 # The bundle's identifier, its folder name, is compiled into the module as kSolvaneBundleIdentifier.
 # Each PICTURES painter (solvane_painter) paints its pictures into the bundle's Resources/.
+# Every bundle carries the shared art (resources/shared): its pictures are painted first, so a plug-in's
+# picture of the same ID replaces the shared one, and its layouts (the layout alert 7001) are compiled
+# as a base that the plug-in's own resources may replace.
 function(solvane_bundle)
   cmake_parse_arguments(A "" "NAME" "SOURCES;LIBS;EXPORTS;RESOURCES;PICTURES" ${ARGN})
   set(dir ${PROJECT_BINARY_DIR}/bundles/${A_NAME})
@@ -130,16 +134,20 @@ function(solvane_bundle)
   set_target_properties(${A_NAME} PROPERTIES PREFIX "" OUTPUT_NAME ${A_NAME}
     LIBRARY_OUTPUT_DIRECTORY ${dir} LINK_DEPENDS ${script})
   file(MAKE_DIRECTORY ${dir}/Resources)
+  solvane_paint_pictures(TARGET ${A_NAME}_paint_shared PAINTER paint_shared FOLDER ${dir}/Resources)
+  add_dependencies(${A_NAME} ${A_NAME}_paint_shared)
   foreach(painter IN LISTS A_PICTURES)
-    solvane_paint_pictures(TARGET ${A_NAME}_${painter} PAINTER ${painter} FOLDER ${dir}/Resources)
+    solvane_paint_pictures(TARGET ${A_NAME}_${painter} PAINTER ${painter} FOLDER ${dir}/Resources
+      AFTER ${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_paint_shared.stamp)
     add_dependencies(${A_NAME} ${A_NAME}_${painter})
   endforeach()
   if(A_RESOURCES)
     list(TRANSFORM A_RESOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ REGEX "^[^/]")
     set(rsrc ${dir}/Resources/${A_NAME}.rsrc)
+    set(shared_layouts ${PROJECT_SOURCE_DIR}/resources/shared/SharedLayouts.restext)
     add_custom_command(OUTPUT ${rsrc}
-      COMMAND rescomp -o ${rsrc} ${A_RESOURCES}
-      DEPENDS rescomp ${A_RESOURCES}
+      COMMAND rescomp -o ${rsrc} --base ${shared_layouts} ${A_RESOURCES}
+      DEPENDS rescomp ${shared_layouts} ${A_RESOURCES}
       COMMENT "Compiling the resources of ${A_NAME}" VERBATIM)
     add_custom_target(${A_NAME}_resources DEPENDS ${rsrc})
     add_dependencies(${A_NAME} ${A_NAME}_resources)

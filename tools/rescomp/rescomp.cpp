@@ -1,8 +1,10 @@
 // rescomp: compiles layout resources written as text into a resource file.
 //
-//   rescomp -o <output.rsrc> <input.restext>...
+//   rescomp -o <output.rsrc> [--base <shared.restext>]... <input.restext>...
 //
-// The output is written anew from all inputs together. On any error rescomp names the file and line,
+// The output is written anew from all inputs together. A resource of a --base file (the layouts every
+// plug-in shares) gives way to one of the same type and ID in a later input; anywhere else the same type
+// and ID twice is an error. On any error rescomp names the file and line,
 // writes nothing and exits with status 1.
 //
 // The text format
@@ -80,6 +82,7 @@ struct Resource {
     std::string name; // Mac Roman
     Bytes data;       // big-endian
     std::string where;
+    bool base = false; // from a --base file: a later input may replace it
 };
 
 struct CompileError {
@@ -255,8 +258,9 @@ class Compiler
 public:
     std::vector<Resource> resources;
 
-    void CompileFile(const std::string& path)
+    void CompileFile(const std::string& path, bool base = false)
     {
+        fBase = base;
         std::ifstream in(path, std::ios::binary);
         if (!in) throw CompileError{path + ": cannot be read"};
         std::string folder = path.find('/') == std::string::npos ? "." : path.substr(0, path.rfind('/'));
@@ -274,6 +278,8 @@ public:
     }
 
 private:
+    bool fBase = false;
+
     size_t Resource1(std::vector<Line>& lines, size_t i, const std::string& folder)
     {
         Line& head = lines[i];
@@ -335,9 +341,14 @@ private:
             next = end + 1;
         }
         if (r.name.size() > 255) head.Fail("name longer than 255 bytes");
-        for (auto& o : resources)
-            if (o.type == r.type && o.id == r.id) head.Fail("the same type and ID as " + o.where);
         if (r.data.size() > 0xFFFFFF) head.Fail("resource too large");
+        r.base = fBase;
+        for (auto& o : resources)
+            if (o.type == r.type && o.id == r.id) {
+                if (!o.base || fBase) head.Fail("the same type and ID as " + o.where);
+                o = std::move(r);
+                return next;
+            }
         resources.push_back(std::move(r));
         return next;
     }
@@ -580,21 +591,24 @@ int Write(const std::vector<Resource>& resources, const std::string& out)
 int main(int argc, char** argv)
 {
     std::string out;
-    std::vector<std::string> inputs;
+    std::vector<std::pair<std::string, bool>> inputs; // path, base
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc)
             out = argv[++i];
+        else if (std::strcmp(argv[i], "--base") == 0 && i + 1 < argc)
+            inputs.emplace_back(argv[++i], true);
         else
-            inputs.push_back(argv[i]);
+            inputs.emplace_back(argv[i], false);
     }
     if (out.empty() || inputs.empty()) {
-        std::fprintf(stderr, "usage: rescomp -o <output.rsrc> <input.restext>...\n");
+        std::fprintf(stderr,
+                     "usage: rescomp -o <output.rsrc> [--base <shared.restext>]... <input.restext>...\n");
         return 2;
     }
     Compiler c;
     try {
-        for (auto& in : inputs)
-            c.CompileFile(in);
+        for (auto& [path, base] : inputs)
+            c.CompileFile(path, base);
     } catch (const CompileError& e) {
         std::fprintf(stderr, "%s\n", e.message.c_str());
         return 1;

@@ -213,3 +213,25 @@ TEST_F(RescompTest, MistakesAreReportedWithTheirLineAndNothingIsWritten)
     }
     EXPECT_EQ(Rescomp("").status, 2);
 }
+
+TEST_F(RescompTest, AResourceOfABaseFileGivesWayToALaterOneOfTheSameTypeAndID)
+{
+    const std::string base = (dir / "base.restext").string();
+    std::ofstream(base) << "STR 1 \"shared\"\nSTR 2 \"kept\"\n";
+    const std::string own = Source("STR 1 \"own\"\n");
+    const std::string out = (dir / "merged.rsrc").string();
+    ToolRun r = Rescomp("-o " + out + " --base " + base + " " + own);
+    ASSERT_EQ(r.status, 0) << r.output;
+    ResFileRefNum ref = OpenResFileAtPath(out.c_str(), fsRdPerm);
+    ASSERT_GT(ref, 0);
+    Handle one = Get1Resource(FourCC("STR "), 1);
+    Handle two = Get1Resource(FourCC("STR "), 2);
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(std::string(*one + 1, size_t((*one)[0])), "own");
+    EXPECT_EQ(std::string(*two + 1, size_t((*two)[0])), "kept");
+    CloseResFile(ref);
+    // Two base files, or a base after the input, still may not name the same resource twice.
+    EXPECT_EQ(Rescomp("-o " + out + " --base " + base + " --base " + base).status, 1);
+    EXPECT_EQ(Rescomp("-o " + out + " " + own + " --base " + base).status, 1);
+}
