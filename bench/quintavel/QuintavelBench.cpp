@@ -137,23 +137,27 @@ BENCHMARK(BM_Quintavel)
 // before it.
 
 struct ReferenceChannel {
-    float x1[NotchBank::kMaxSections] = {}, x2[NotchBank::kMaxSections] = {};
-    float y1[NotchBank::kMaxSections] = {}, y2[NotchBank::kMaxSections] = {};
+    float s0[NotchBank::kMaxSections] = {}, s1[NotchBank::kMaxSections] = {};
     float state = 0.0f;
     float num[3] = {}, den[3] = {};
 
+    // The section as a normalised lattice: k2 = a2, k1 = a1 / (1 + a2), c = sqrt(1 - k^2).
     float Run(float s, float feedback, float depth, int sections, bool smoothed)
     {
+        const double dk2 = std::clamp(double(den[2]), -1.0, 1.0);
+        const double dk1 = std::clamp(double(den[1]) / (1.0 + double(den[2])), -1.0, 1.0);
+        const float k1 = float(dk1), c1 = float(std::sqrt(1.0 - dk1 * dk1));
+        const float k2 = float(dk2), c2 = float(std::sqrt(1.0 - dk2 * dk2));
         float in = s + feedback * state;
-        float y = in;
         for (int k = 0; k < sections; ++k) {
-            y = num[0] * in + num[1] * x1[k] + num[2] * x2[k] - den[1] * y1[k] - den[2] * y2[k];
-            x2[k] = x1[k];
-            x1[k] = in;
-            y2[k] = y1[k];
-            y1[k] = y;
+            const float f1 = c2 * in - k2 * s1[k];
+            const float y = k2 * in + c2 * s1[k];
+            const float f0 = c1 * f1 - k1 * s0[k];
+            s1[k] = k1 * f1 + c1 * s0[k];
+            s0[k] = f0;
             in = y;
         }
+        const float y = in;
         state = smoothed ? float(0.1 * double(y) + 0.9 * double(state)) : y;
         return s + depth * y;
     }

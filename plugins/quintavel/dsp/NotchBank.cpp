@@ -25,23 +25,21 @@ float SinePosition(float phase)
     return float((1.0 - std::cos(double(kPiF * phase))) / 2.0);
 }
 
-// One sample through S sections of one channel. The expression keeps its left-to-right order: the
-// result must not depend on how the loop around it is arranged.
-inline float RunSections(const NotchBank::Coefs& c, float* __restrict x1, float* __restrict x2,
-                         float* __restrict y1, float* __restrict y2, float in, SInt32 sections)
+// One sample through S lattice sections of one channel. The expressions keep their left-to-right
+// order: the result must not depend on how the loop around them is arranged.
+inline float RunSections(const NotchBank::Coefs& c, float* __restrict s0, float* __restrict s1, float in,
+                         SInt32 sections)
 {
-    const float b0 = c.num[0], b1 = c.num[1], b2 = c.num[2];
-    const float a1 = c.den[1], a2 = c.den[2];
-    float y = in;
+    const float k1 = c.k1, c1 = c.c1, k2 = c.k2, c2 = c.c2;
     for (SInt32 k = 0; k < sections; ++k) {
-        y = b0 * in + b1 * x1[k] + b2 * x2[k] - a1 * y1[k] - a2 * y2[k];
-        x2[k] = x1[k];
-        x1[k] = in;
-        y2[k] = y1[k];
-        y1[k] = y;
+        const float f1 = c2 * in - k2 * s1[k];
+        const float y = k2 * in + c2 * s1[k];
+        const float f0 = c1 * f1 - k1 * s0[k];
+        s1[k] = k1 * f1 + c1 * s0[k];
+        s0[k] = f0;
         in = y;
     }
-    return y;
+    return in;
 }
 
 } // namespace
@@ -116,10 +114,20 @@ bool NotchBank::MakeCoefs(float low, float high, float spread, float v, Coefs& o
     k.num[0] = g;
     k.num[1] = g * n1;
     k.num[2] = g * n2;
-    // The histories are never cleared, so one non-finite coefficient would silence the channel for
-    // good: keep the previous set instead.
+    // The lattice form of the same all-pass. A pole radius of 1 or more (no spread) has no lossless
+    // lattice with damping; the rotations are then kept at their limit, |k| = 1, which passes the signal
+    // through unchanged, as the all-pass with poles on the circle does.
+    const double k2 = std::clamp(double(k.den[2]), -1.0, 1.0);
+    const double k1 = std::clamp(double(k.den[1]) / (1.0 + double(k.den[2])), -1.0, 1.0);
+    k.k1 = float(k1);
+    k.c1 = float(std::sqrt(1.0 - k1 * k1));
+    k.k2 = float(k2);
+    k.c2 = float(std::sqrt(1.0 - k2 * k2));
+    // One non-finite coefficient would poison the histories: keep the previous set instead.
     for (int i = 0; i < 3; ++i)
         if (!std::isfinite(k.den[i]) || !std::isfinite(k.num[i])) return false;
+    if (!std::isfinite(k.k1) || !std::isfinite(k.c1) || !std::isfinite(k.k2) || !std::isfinite(k.c2))
+        return false;
     out = k;
     return true;
 }
@@ -211,6 +219,14 @@ void NotchBank::ControlUpdate(bool pair)
     }
 }
 
+void NotchBank::ClearState()
+{
+    fLeft = History{};
+    fRight = History{};
+    fLeftFeedback = 0.0f;
+    fRightFeedback = 0.0f;
+}
+
 void NotchBank::UpdateOneBuffer(float* samples, SInt32 frames)
 {
     const SInt32 sections = GetSectionCount();
@@ -229,8 +245,7 @@ void NotchBank::UpdateOneBuffer(float* samples, SInt32 frames)
         float* p = samples + done;
         for (SInt32 i = 0; i < run; ++i) {
             const float s = p[i];
-            const float y =
-                RunSections(c, fLeft.x1, fLeft.x2, fLeft.y1, fLeft.y2, s + feedback * state, sections);
+            const float y = RunSections(c, fLeft.s0, fLeft.s1, s + feedback * state, sections);
             state = y;
             p[i] = s + depth * y;
         }
@@ -252,20 +267,16 @@ void NotchBank::UpdateTwoBuffers(float* left, float* right, SInt32 frames)
         fCountdown -= UInt32(run);
 
         const Coefs cl = fLeftCoefs, cr = fRightCoefs;
-        const float b0l = cl.num[0], b1l = cl.num[1], b2l = cl.num[2], a1l = cl.den[1], a2l = cl.den[2];
-        const float b0r = cr.num[0], b1r = cr.num[1], b2r = cr.num[2], a1r = cr.den[1], a2r = cr.den[2];
+        const float k1l = cl.k1, c1l = cl.c1, k2l = cl.k2, c2l = cl.c2;
+        const float k1r = cr.k1, c1r = cr.c1, k2r = cr.k2, c2r = cr.c2;
         const float feedback = fFeedback, depth = fDepth;
         float stateL = fLeftFeedback, stateR = fRightFeedback;
         float* pl = left + done;
         float* pr = right + done;
-        float* __restrict lx1 = fLeft.x1;
-        float* __restrict lx2 = fLeft.x2;
-        float* __restrict ly1 = fLeft.y1;
-        float* __restrict ly2 = fLeft.y2;
-        float* __restrict rx1 = fRight.x1;
-        float* __restrict rx2 = fRight.x2;
-        float* __restrict ry1 = fRight.y1;
-        float* __restrict ry2 = fRight.y2;
+        float* __restrict ls0 = fLeft.s0;
+        float* __restrict ls1 = fLeft.s1;
+        float* __restrict rs0 = fRight.s0;
+        float* __restrict rs1 = fRight.s1;
         for (SInt32 i = 0; i < run; ++i) {
             const float sl = pl[i];
             const float sr = pr[i];
@@ -273,21 +284,21 @@ void NotchBank::UpdateTwoBuffers(float* left, float* right, SInt32 frames)
             // latency chains overlap without changing either result.
             float inL = sl + feedback * stateL;
             float inR = sr + feedback * stateR;
-            float yl = inL, yr = inR;
             for (SInt32 k = 0; k < sections; ++k) {
-                yl = b0l * inL + b1l * lx1[k] + b2l * lx2[k] - a1l * ly1[k] - a2l * ly2[k];
-                yr = b0r * inR + b1r * rx1[k] + b2r * rx2[k] - a1r * ry1[k] - a2r * ry2[k];
-                lx2[k] = lx1[k];
-                lx1[k] = inL;
-                ly2[k] = ly1[k];
-                ly1[k] = yl;
-                rx2[k] = rx1[k];
-                rx1[k] = inR;
-                ry2[k] = ry1[k];
-                ry1[k] = yr;
+                const float f1l = c2l * inL - k2l * ls1[k];
+                const float yl = k2l * inL + c2l * ls1[k];
+                const float f1r = c2r * inR - k2r * rs1[k];
+                const float yr = k2r * inR + c2r * rs1[k];
+                const float f0l = c1l * f1l - k1l * ls0[k];
+                const float f0r = c1r * f1r - k1r * rs0[k];
+                ls1[k] = k1l * f1l + c1l * ls0[k];
+                rs1[k] = k1r * f1r + c1r * rs0[k];
+                ls0[k] = f0l;
+                rs0[k] = f0r;
                 inL = yl;
                 inR = yr;
             }
+            const float yl = inL, yr = inR;
             // The left feedback is smoothed unless the Option key is held.
             stateL = QuintavelOptionKeyDown() ? yl : float(0.1 * double(yl) + 0.9 * double(stateL));
             stateR = yr;
@@ -313,10 +324,8 @@ typedef float v4sf __attribute__((vector_size(16)));
 
 struct Lane {
     float* samples = nullptr; // null: an unused lane
-    float* x1 = nullptr;      // the channel's histories in its bank
-    float* x2 = nullptr;
-    float* y1 = nullptr;
-    float* y2 = nullptr;
+    float* s0 = nullptr;      // the channel's histories in its bank
+    float* s1 = nullptr;
     float* feedbackState = nullptr;
     const NotchBank::Coefs* schedule = nullptr;
     float feedback = 0.0f;
@@ -325,22 +334,21 @@ struct Lane {
 };
 
 template <int G> struct LaneHistories {
-    v4sf x1[NotchBank::kMaxSections][G];
-    v4sf x2[NotchBank::kMaxSections][G];
-    v4sf y1[NotchBank::kMaxSections][G];
-    v4sf y2[NotchBank::kMaxSections][G];
+    v4sf s0[NotchBank::kMaxSections][G];
+    v4sf s1[NotchBank::kMaxSections][G];
 };
 
 // One sample through the sections of one group of four lanes; the same expression, in the same order,
 // as the scalar loop.
 #define QUINTAVEL_SECTION(g)                                                                                 \
-    y##g =                                                                                                   \
-        b0[g] * in##g + b1[g] * h.x1[k][g] + b2[g] * h.x2[k][g] - a1[g] * h.y1[k][g] - a2[g] * h.y2[k][g];   \
-    h.x2[k][g] = h.x1[k][g];                                                                                 \
-    h.x1[k][g] = in##g;                                                                                      \
-    h.y2[k][g] = h.y1[k][g];                                                                                 \
-    h.y1[k][g] = y##g;                                                                                       \
-    in##g = y##g;
+    {                                                                                                        \
+        const v4sf f1 = c2[g] * in##g - k2[g] * h.s1[k][g];                                                  \
+        y##g = k2[g] * in##g + c2[g] * h.s1[k][g];                                                           \
+        const v4sf f0 = c1[g] * f1 - k1[g] * h.s0[k][g];                                                     \
+        h.s1[k][g] = k1[g] * f1 + c1[g] * h.s0[k][g];                                                        \
+        h.s0[k][g] = f0;                                                                                     \
+        in##g = y##g;                                                                                        \
+    }
 
 template <int G>
 void RunLanes(const Lane* lanes, SInt32 sections, SInt32 frames, UInt32 countdown, UInt32 interval)
@@ -358,10 +366,8 @@ void RunLanes(const Lane* lanes, SInt32 sections, SInt32 frames, UInt32 countdow
         samples[l] = lane.samples ? lane.samples : &dummy[l];
         step[l] = lane.samples ? 1 : 0;
         for (SInt32 k = 0; k < sections; ++k) {
-            h.x1[k][g][j] = lane.samples ? lane.x1[k] : 0.0f;
-            h.x2[k][g][j] = lane.samples ? lane.x2[k] : 0.0f;
-            h.y1[k][g][j] = lane.samples ? lane.y1[k] : 0.0f;
-            h.y2[k][g][j] = lane.samples ? lane.y2[k] : 0.0f;
+            h.s0[k][g][j] = lane.samples ? lane.s0[k] : 0.0f;
+            h.s1[k][g][j] = lane.samples ? lane.s1[k] : 0.0f;
         }
         state[g][j] = lane.samples ? *lane.feedbackState : 0.0f;
         feedback[g][j] = lane.feedback;
@@ -382,15 +388,14 @@ void RunLanes(const Lane* lanes, SInt32 sections, SInt32 frames, UInt32 countdow
         const SInt32 run = std::min<SInt32>(frames - pos, SInt32(countdown));
         countdown -= UInt32(run);
 
-        v4sf b0[G], b1[G], b2[G], a1[G], a2[G];
+        v4sf k1[G], c1[G], k2[G], c2[G];
         for (int l = 0; l < L; ++l) {
             const int g = l / 4, j = l % 4;
             const NotchBank::Coefs c = lanes[l].samples ? lanes[l].schedule[segment] : NotchBank::Coefs{};
-            b0[g][j] = c.num[0];
-            b1[g][j] = c.num[1];
-            b2[g][j] = c.num[2];
-            a1[g][j] = c.den[1];
-            a2[g][j] = c.den[2];
+            k1[g][j] = c.k1;
+            c1[g][j] = c.c1;
+            k2[g][j] = c.k2;
+            c2[g][j] = c.c2;
         }
 
         for (SInt32 i = pos; i < pos + run; ++i) {
@@ -438,10 +443,8 @@ void RunLanes(const Lane* lanes, SInt32 sections, SInt32 frames, UInt32 countdow
         if (!lane.samples) continue;
         const int g = l / 4, j = l % 4;
         for (SInt32 k = 0; k < sections; ++k) {
-            lane.x1[k] = h.x1[k][g][j];
-            lane.x2[k] = h.x2[k][g][j];
-            lane.y1[k] = h.y1[k][g][j];
-            lane.y2[k] = h.y2[k][g][j];
+            lane.s0[k] = h.s0[k][g][j];
+            lane.s1[k] = h.s1[k][g][j];
         }
         *lane.feedbackState = state[g][j];
     }
@@ -510,10 +513,8 @@ bool NotchBank::UpdateSideBySide(NotchBank* const* banks, const bool* pair, floa
         auto bind = [&](float* samples, History& h, float& state, const std::vector<Coefs>& schedule,
                         bool smoothed) {
             lane[l].samples = samples;
-            lane[l].x1 = h.x1;
-            lane[l].x2 = h.x2;
-            lane[l].y1 = h.y1;
-            lane[l].y2 = h.y2;
+            lane[l].s0 = h.s0;
+            lane[l].s1 = h.s1;
             lane[l].feedbackState = &state;
             lane[l].schedule = schedule.data();
             lane[l].feedback = bank.fFeedback;

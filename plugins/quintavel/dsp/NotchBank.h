@@ -2,6 +2,13 @@
 // sections between a low and a high frequency, with feedback from the last section to the first and
 // the cascade output added to the dry signal (one notch per section).
 //
+// Each section is run as a normalised lattice (two plane rotations per section): the same all-pass
+// as the direct form the coefficients describe, but one that cannot gain energy when its coefficients
+// jump. At the fastest LFO the sweep moves the poles across the whole range every control update; a
+// direct form then amplifies its own history at every jump, and with feedback near 1 the internal state
+// grows until it overflows. With lossless sections and a feedback gain below 1 the loop is stable for
+// any sweep.
+//
 // A bank filters one channel (UpdateOneBuffer) or one pair of channels (UpdateTwoBuffers) in place.
 // It is owned and configured by QuintavelProcess and runs on the host's audio thread only. The LFO is
 // shared with the editor through the plug-in's private parameters: every control update (every 123
@@ -26,8 +33,11 @@ public:
     static constexpr UInt32 kControlInterval = 123;
 
     struct Coefs {
-        float den[3]; // a0, a1, a2
+        float den[3]; // a0, a1, a2 (published for the notch display)
         float num[3]; // b0, b1, b2
+        // The same section as a normalised lattice: reflection coefficients k and their cosines
+        // c = sqrt(1 - k^2); k2 = a2, k1 = a1 / (1 + a2).
+        float k1, c1, k2, c2;
     };
 
     // The settings are not owned; the sample rate is taken from them now.
@@ -68,6 +78,9 @@ public:
     // thread). Without it, UpdateSideBySide declines.
     void PrepareBlocks(SInt32 maxFrames);
 
+    // Empties the filter histories and the feedback memories (a host's reset); the LFO is left as it is.
+    void ClearState();
+
     // Read-only views for tests and the bench.
     float GetPhase() const { return fPhase; }
     SInt32 GetDirection() const { return fDirection; }
@@ -78,11 +91,10 @@ public:
     SInt32 GetSectionCount() const;
 
 private:
+    // Per section the lattice's two delayed values: s0 after the inner rotation, s1 after the outer.
     struct History {
-        float y1[kMaxSections];
-        float y2[kMaxSections];
-        float x1[kMaxSections];
-        float x2[kMaxSections];
+        float s0[kMaxSections];
+        float s1[kMaxSections];
     };
 
     void ControlUpdate(bool pair);
