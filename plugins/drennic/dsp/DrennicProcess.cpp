@@ -9,6 +9,7 @@
 #include "plugins/drennic/dsp/DrennicParms.h"
 #include "plugins/drennic/dsp/DrennicSnapshotBuffer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -91,6 +92,9 @@ OSStatus DrennicProcess::InitBuffers()
     const double sr = fSampleRate;
     OSStatus err = InitAGC(1.0f, 0.3f, float(std::pow(10.0, -12.0 / (0.5 * sr * 20.0))),
                            float(std::pow(10.0, 3.0 / (0.5 * sr * 20.0))), 0.15f, kLatency);
+
+    // The bypass delay line (without it, bypass falls back to the undelayed inputs).
+    fBypassDelay.Init(GetNumOutputs(), uint32_t(kLatency), kScratchFrames, sr, IsBypassed() != 0);
 
     // 9. Tell the editor to redraw what it shows.
     SetFlag(kDrennicLoadPerformedFlag, 1);
@@ -185,6 +189,12 @@ void DrennicProcess::RenderPiece(float** inputs, float** outputs, uint32_t frame
     const float speed = s.GetParamFloat(kDrennicGrainSpeed);
     const float speedStep = std::floor(speed + 0.01f);
     const bool rhythmic = s.GetParamLong(kDrennicRhythmic) != 0;
+
+    // The dry signal goes into the bypass delay before the outputs (which may be the inputs' memory)
+    // are written.
+    BypassDelay::Source sources[kDrennicMaxOutputs];
+    BypassSources(inputs, sources);
+    fBypassDelay.Feed(sources, frames);
 
     // A recording restored or loaded on another thread comes in now.
     if (snap.ApplyPending()) SetFlag(kDrennicRedrawFlag, 1);
@@ -308,8 +318,11 @@ void DrennicProcess::RenderPiece(float** inputs, float** outputs, uint32_t frame
     if (DrennicSnapshotBuffer* ring0 = g.GetOutputRing(0)) g.fBlockStart = uint32_t(ring0->GetGetPos());
     if (g.fResync) g.fSamplesPerQuarter = spb;
 
-    // 16. Bypass: the engine keeps running, the outputs carry the inputs.
-    if (bypassed) Bypass(inputs, outputs, frames);
+    // 16. Bypass: the engine keeps running, the outputs carry the inputs delayed by the latency.
+    if (fBypassDelay.Ready())
+        fBypassDelay.Mix(outputs, frames, bypassed);
+    else if (bypassed)
+        Bypass(inputs, outputs, frames);
 }
 
 void DrennicProcess::Record(float** inputs, uint32_t frames)
@@ -404,6 +417,15 @@ void DrennicProcess::Bypass(float** inputs, float** outputs, uint32_t frames)
     }
     for (int32_t k = 2; k < outs && k < int32_t(kDrennicMaxOutputs); ++k)
         std::memset(outputs[k], 0, bytes);
+}
+
+void DrennicProcess::BypassSources(float** inputs, BypassDelay::Source* sources) const
+{
+    const int32_t outs = std::min(GetNumOutputs(), int32_t(kDrennicMaxOutputs));
+    for (int32_t k = 0; k < outs; ++k)
+        sources[k] = BypassDelay::Source{};
+    if (outs > 0) sources[0].a = inputs[0];
+    if (outs > 1) sources[1].a = GetNumInputs() >= 2 ? inputs[1] : inputs[0];
 }
 
 void DrennicProcess::ReceiveMidi(unsigned char status, unsigned char data1, unsigned char data2, int32_t)

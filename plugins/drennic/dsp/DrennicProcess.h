@@ -3,7 +3,8 @@
 // Per block: keeps the grain timing in step with the host's tempo and position, records the input
 // into the snapshot while "Record" is on, walks the read window between the needles, hands the
 // grain settings to the granulator and its scheduler, drains the output rings, applies the gain
-// control and the mono-stereo spread, and answers bypass. Maps MIDI to parameters, publishes its
+// control and the mono-stereo spread, and answers bypass (the inputs, delayed by the reported latency
+// and crossfaded, BypassDelay). Maps MIDI to parameters, publishes its
 // buffers to the editor through private parameters 18 and 19, and hands the recording to the
 // snippet-data parameter when its buffers go (so it survives sample-rate changes and travels in
 // the state).
@@ -14,6 +15,7 @@
 // and from MIDI.
 #pragma once
 
+#include "framework/core/BypassDelay.h"
 #include "framework/core/KorrinContext.h"
 #include "framework/core/SolvaneProcess.h"
 #include "plugins/drennic/dsp/DrennicRecording.h"
@@ -60,7 +62,9 @@ private:
     void RenderPiece(float** inputs, float** outputs, uint32_t frames, uint32_t offset);
     void Record(float** inputs, uint32_t frames);
     void MoveReadWindow(uint32_t frames);
+    // The undelayed dry outputs, for a process without buffers.
     void Bypass(float** inputs, float** outputs, uint32_t frames);
+    void BypassSources(float** inputs, BypassDelay::Source* sources) const;
     void SetFlag(uint32_t id, int32_t value);
     int32_t Flag(uint32_t id);
 
@@ -82,4 +86,7 @@ private:
     std::atomic<float> fCursor{150.0f};
     double fLastPosition = 0.0;
     float fRate = 44100.0f;
+    // Bypassed output: the inputs delayed by the reported latency. Kept across re-made buffers and
+    // resets.
+    BypassDelay fBypassDelay;
 };

@@ -94,6 +94,9 @@ OSStatus QuintavelProcess::InitBuffers()
         if (!fInputCopy[c]) return memFullErr;
     }
 
+    // Without its delay line the bypass falls back to the undelayed dry copies.
+    fBypassDelay.Init(fNumOutputs, uint32_t(kLookAhead), fInputCopyFrames, sr, IsBypassed() != 0);
+
     // 0.06 dB down per sample above the threshold, 18 dB per half second back up.
     const double attenuation = std::pow(10.0, -0.003);
     const double recovery = std::pow(10.0, 18.0 / (0.5 * sr * 20.0));
@@ -117,6 +120,12 @@ void QuintavelProcess::DisposeBuffers()
 int32_t QuintavelProcess::GetLatency()
 {
     return kLookAhead;
+}
+
+void QuintavelProcess::ClearTails()
+{
+    for (NotchBank* b : fBanks)
+        if (b) b->ClearState();
 }
 
 int32_t QuintavelProcess::GetNumNotches()
@@ -206,6 +215,10 @@ void QuintavelProcess::Render(float** inputs, float** outputs, uint32_t frames)
         }
     }
 
+    BypassDelay::Source sources[kMaxIO];
+    BypassSources(in, sources);
+    fBypassDelay.Feed(sources, frames);
+
     const float feedback = GetFeedBack();
     const float low = GetFreqCenter();
     const float high = GetFreqRange();
@@ -269,7 +282,10 @@ void QuintavelProcess::Render(float** inputs, float** outputs, uint32_t frames)
 
     AGC(outputs, frames);
 
-    if (bypassed) Bypass(in, outputs, frames);
+    if (fBypassDelay.Ready())
+        fBypassDelay.Mix(outputs, frames, bypassed);
+    else if (bypassed)
+        Bypass(in, outputs, frames);
 }
 
 void QuintavelProcess::Route(float** in, float** out, uint32_t frames)
@@ -316,6 +332,14 @@ void QuintavelProcess::Bypass(float** in, float** out, uint32_t frames)
     for (int32_t k = 0; k < nOut; ++k)
         Copy(out[k], in[k % nIn], frames);
     if (fVariant == 7) AddBuffer(in[1], out[4], int32_t(frames));
+}
+
+void QuintavelProcess::BypassSources(float** in, BypassDelay::Source* sources) const
+{
+    const int32_t nIn = fNumInputs, nOut = std::min(fNumOutputs, int32_t(kMaxIO));
+    for (int32_t k = 0; k < nOut; ++k)
+        sources[k] = BypassDelay::Source{in[k % nIn], nullptr};
+    if (fVariant == 7) sources[4].b = in[1];
 }
 
 void QuintavelProcess::ReceiveMidi(unsigned char status, unsigned char data1, unsigned char data2, int32_t)

@@ -2,12 +2,14 @@
 // or from the host's beat), configures its one to three notch banks, copies the inputs to the outputs
 // in the pattern of the channel layout, lets the banks filter the outputs in place, publishes bank 0's
 // section coefficients for the editor's notch display, applies the gain control (300 samples of
-// look-ahead) and, when bypassed, puts the dry copies back on the outputs.
+// look-ahead) and, when bypassed, puts the dry copies back on the outputs, delayed by the same 300
+// samples and crossfaded (BypassDelay).
 //
 // Threads: Render and ReceiveMidi run on the host's audio thread (no allocation, no locks);
 // InitBuffers/DisposeBuffers run outside processing.
 #pragma once
 
+#include "framework/core/BypassDelay.h"
 #include "framework/core/KorrinContext.h"
 #include "framework/core/SolvaneProcess.h"
 
@@ -22,6 +24,9 @@ public:
     OSStatus InitBuffers() override;
     void DisposeBuffers() override;
     int32_t GetLatency() override; // 300, the gain control's look-ahead
+    // A host's reset (switch-off, Audio Unit reset): empties every bank's filter histories and feedback
+    // memories. Outside processing.
+    void ClearTails() override;
     // Controllers and notes on the first MIDI channel set parameters directly; data bytes above 127
     // are dropped.
     void ReceiveMidi(unsigned char status, unsigned char data1, unsigned char data2, int32_t offset) override;
@@ -58,6 +63,8 @@ private:
     double UsableSampleRate() const;
     void Route(float** inputs, float** outputs, uint32_t frames);
     void Bypass(float** inputs, float** outputs, uint32_t frames);
+    // The dry copy of each output (the routing's input pattern) for the bypass delay.
+    void BypassSources(float** inputs, BypassDelay::Source* sources) const;
 
     NotchBank* fBanks[3] = {nullptr, nullptr, nullptr};
     TempoInfo fTempo{};
@@ -66,6 +73,9 @@ private:
     // "LFO Speed" of the previous block; -1 makes the first synced sample-and-hold block align.
     int32_t fLastSpeed = -1;
     bool fSideBySide = true;
+    // Bypassed output: the routed inputs delayed by the reported latency. Kept across re-made buffers
+    // and resets.
+    BypassDelay fBypassDelay;
 
     // Copies of the inputs for hosts that hand the same memory as input and output.
     static constexpr int kMaxIO = 6;

@@ -20,9 +20,6 @@ namespace
 {
 
 constexpr int32_t kN = gFFTConvSize;
-// Written after bypassed input so that the overlap-add after bypass finds no stale audio.
-const float kZeros[VerrimondProcess::kFilterCentre] = {};
-
 PtrParm* PointerParm(KorrinSettings* settings, uint32_t id)
 {
     return settings ? dynamic_cast<PtrParm*>(settings->GetParameter(id)) : nullptr;
@@ -116,6 +113,10 @@ OSStatus VerrimondProcess::InitBuffers()
     fDesignFFT = new (std::nothrow) CVecLibFFT;
     if (!fDesignFFT || fDesignFFT->Init(kN) != noErr) return memFullErr;
 
+    // The bypass delay line; without it, bypass falls back to the undelayed inputs.
+    fBypassDelay.Init(fNumOutputs, uint32_t(kVrmLatency), uint32_t(std::max(B, 1)), fSampleRate,
+                      IsBypassed() != 0);
+
     std::fill(std::begin(fNoteHeld), std::end(fNoteHeld), false);
     return noErr;
 }
@@ -196,24 +197,6 @@ void VerrimondProcess::ConvolveChannel(int32_t i, const float* spectrum)
     }
 }
 
-void VerrimondProcess::BypassChannel(int32_t i, uint32_t frames)
-{
-    // The unfiltered input enters the output ring at the filter's centre delay. The 1024 zeros after
-    // it clear what the next overlap-add lands on, so leaving bypass mixes in no stale audio.
-    RingBuffer* in = fInputRings[i];
-    RingBuffer* out = fOutputRings[i];
-    for (uint32_t done = 0; done < frames;) {
-        const int32_t n = int32_t(std::min<uint32_t>(frames - done, uint32_t(kN)));
-        in->Get(fWork, n);
-        out->OffsetPutPos(kFilterCentre);
-        out->Put(fWork, n);
-        out->Put(kZeros, kFilterCentre);
-        out->OffsetPutPos(-2 * kFilterCentre);
-        done += uint32_t(n);
-    }
-    fFill[i] -= int32_t(frames);
-}
-
 void VerrimondProcess::Render(float** inputs, float** outputs, uint32_t frames)
 {
     DenormalFlush flush;
@@ -227,21 +210,34 @@ void VerrimondProcess::Render(float** inputs, float** outputs, uint32_t frames)
     }
     UpdateFreqs(settings);
 
+    // The dry signal enters the bypass delay before the outputs (which may be the inputs' memory) are
+    // written.
     const bool bypassed = IsBypassed() != 0;
+    BypassDelay::Source sources[kMaxChannels];
+    for (int32_t j = 0; j < fNumOutputs && j < kMaxChannels; ++j)
+        sources[j] = BypassDelay::Source{j < fNumInputs ? inputs[j] : nullptr, nullptr};
+    fBypassDelay.Feed(sources, frames);
+
+    // The filter keeps running while bypassed, so leaving bypass crossfades into a settled signal.
     const int32_t n = int32_t(frames);
     const int32_t channels = std::min(fNumInputRings, fNumOutputRings);
     for (int32_t i = 0; i < channels; ++i) {
         fInputRings[i]->Put(inputs[i], n);
         fFill[i] += n;
-        if (bypassed)
-            BypassChannel(i, frames);
-        else
-            ConvolveChannel(i, spectrum);
+        ConvolveChannel(i, spectrum);
     }
-
-    // Outputs, and their sum / sqrt(count) into the display ring.
-    for (int32_t j = 0; j < fNumOutputRings; ++j) {
+    for (int32_t j = 0; j < fNumOutputRings; ++j)
         fOutputRings[j]->Get(outputs[j], n);
+
+    if (fBypassDelay.Ready())
+        fBypassDelay.Mix(outputs, frames, bypassed);
+    else if (bypassed)
+        for (int32_t i = 0; i < channels; ++i)
+            std::memcpy(outputs[i], inputs[i], sizeof(float) * frames);
+
+    // What the host receives, summed / sqrt(count), into the display ring: while bypassed the display
+    // shows the delayed input.
+    for (int32_t j = 0; j < fNumOutputRings; ++j) {
         if (j == 0) {
             fDisplayRing->Put(outputs[0], n);
         } else {
@@ -250,10 +246,6 @@ void VerrimondProcess::Render(float** inputs, float** outputs, uint32_t frames)
         }
     }
     if (fNumOutputRings > 0) fDisplayRing->Scale(n, 1.0f / std::sqrt(float(fNumOutputRings)));
-
-    if (bypassed)
-        for (int32_t i = 0; i < channels; ++i)
-            std::memcpy(outputs[i], inputs[i], sizeof(float) * frames);
 }
 
 void VerrimondProcess::UpdateFreqs(KorrinSettings* settings)

@@ -3,12 +3,14 @@
 // host block size and call size: 2048 for the block (the output rings lag their input by 2048) and
 // 1024 for the centre of the linear-phase filter. A mono mix of the output feeds the display ring,
 // whose address is published in "DrawBuf". No automatic gain control. MIDI notes, controllers and pitch bend
-// move the faders and the cut-offs.
+// move the faders and the cut-offs. Bypassed, the outputs carry the inputs delayed by the same 3072
+// samples (BypassDelay); the filter keeps running underneath.
 //
 // Threads: Render and ReceiveMidi on the audio thread (no allocation, no lock); InitBuffers,
 // DisposeBuffers and SetBufferSize from the adapter outside processing.
 #pragma once
 
+#include "framework/core/BypassDelay.h"
 #include "framework/core/SolvaneProcess.h"
 
 class RingBuffer;
@@ -45,7 +47,6 @@ protected:
 
 private:
     void ConvolveChannel(int32_t channel, const float* spectrum);
-    void BypassChannel(int32_t channel, uint32_t frames);
 
     RingBuffer** fInputRings = nullptr;  // numInputs
     RingBuffer** fOutputRings = nullptr; // numOutputs
@@ -56,6 +57,9 @@ private:
     CVecLibFFT* fDesignFFT = nullptr;
     int32_t fNumInputRings = 0;
     int32_t fNumOutputRings = 0;
+    // Bypassed output: the inputs delayed by the reported latency, crossfaded. Not emptied by
+    // ClearTails, kept across re-made buffers.
+    BypassDelay fBypassDelay;
     // MIDI note memory (audio thread): the fader value a note-on saved, and whether a note is held.
     float fNoteMemory[128] = {};
     bool fNoteHeld[128] = {};

@@ -97,8 +97,8 @@ TEST(QuintavelProcess, ReportsTheGainControlLookAheadAsLatency)
 }
 
 // With WetDry 0 the banks are transparent, so every output is its routed input delayed by exactly the
-// 300 samples of the gain control; bypassed, the same copies arrive undelayed. Hosts that hand the same
-// memory as input and output get the same result.
+// 300 samples of the gain control; bypassed, the same copies arrive with the same delay. Hosts that hand the
+// same memory as input and output get the same result.
 TEST(QuintavelProcess, RoutingAndBypassOfEveryLayout)
 {
     constexpr size_t kFrames = 3000, kBlock = 512;
@@ -141,7 +141,7 @@ TEST(QuintavelProcess, RoutingAndBypassOfEveryLayout)
                         std::copy(op[size_t(o)], op[size_t(o)] + n, out[size_t(o)].begin() + long(at));
                 }
 
-                const size_t delay = bypass ? 0 : 300;
+                const size_t delay = 300;
                 for (int32_t o = 0; o < rig.nOut; ++o) {
                     const int src = kRouting[size_t(v)][size_t(o)];
                     size_t bad = 0;

@@ -251,11 +251,14 @@ TEST(DrennicProcess, BypassForEveryVariant)
         ShortDcGrains(d);
         d.SetLong(kDrennicRecord, 1);
         d.settings->SetBypass(1);
-        d.Render(256, [](int c, uint64_t i) { return float(c + 1) * 0.001f * float(i % 100); });
+        // Bypassed, the outputs carry the inputs delayed by exactly the reported latency.
+        const uint32_t L = uint32_t(d.process->GetLatency());
+        ASSERT_EQ(L, 300u);
+        d.Render(256 + L, [](int c, uint64_t i) { return float(c + 1) * 0.001f * float(i % 100); });
         const int32_t ni = d.Inputs(), no = d.Outputs();
-        for (uint32_t i = 0; i < 256; ++i) {
-            ASSERT_EQ(d.out[0][i], d.in[0][i]);
-            ASSERT_EQ(d.out[1][i], d.in[ni == 2 ? 1 : 0][i]);
+        for (uint32_t i = 0; i < 256 + L; ++i) {
+            ASSERT_EQ(d.out[0][i], i < L ? 0.0f : d.in[0][i - L]);
+            ASSERT_EQ(d.out[1][i], i < L ? 0.0f : d.in[ni == 2 ? 1 : 0][i - L]);
             for (int32_t c = 2; c < no; ++c)
                 ASSERT_EQ(d.out[c][i], 0.0f);
         }

@@ -256,12 +256,14 @@ TEST(VerrimondProcessTest, SineInABoostedBandComesOutTenTimesLouder)
     EXPECT_NEAR(10 * std::log10(eOut / eIn), 20.0, 0.5);
 }
 
-TEST(VerrimondProcessTest, LeavingBypassAfterTheRingWrappedMixesInNoStaleAudio)
+// Bypassed, the host hears the input delayed by exactly the reported 3072 samples (once the 5 ms
+// crossfade is over); the filter keeps running underneath, so after leaving bypass (and its crossfade)
+// the output is exactly that of an instance that was never bypassed, whatever the block size.
+TEST(VerrimondProcessTest, BypassIsTheInputDelayedByTheLatencyAndTheFilterKeepsRunning)
 {
-    // Flat curve, a signal well below Nyquist: the filtered path equals the bypassed one, so after
-    // bypass the output must equal that of an instance that was never bypassed.
     const double sr = 44100.0;
     const size_t length = 90000;
+    const size_t fade = size_t(std::lround(sr * 0.005));
     Signal in = Silence(2, length);
     for (size_t t = 0; t < length; ++t) {
         const double x = double(t) / sr;
@@ -271,17 +273,19 @@ TEST(VerrimondProcessTest, LeavingBypassAfterTheRingWrappedMixesInNoStaleAudio)
     for (uint32_t B : {512u, 8192u}) {
         SCOPED_TRACE(B);
         Rig fresh(sr, B, 1), toggled(sr, B, 1);
+        const size_t L = size_t(toggled.process->GetLatency());
+        ASSERT_EQ(L, 3072u);
         const Signal a = fresh.Run(in, {B});
         const int64_t from = 40960, to = 57344; // bypass after more than 32768 samples
         const Signal b = toggled.Run(in, {B}, from, to);
         for (int32_t c = 0; c < 2; ++c) {
             float during = 0, after = 0;
-            for (int64_t t = from; t < to; ++t)
-                during = std::max(during, std::abs(b[size_t(c)][size_t(t)] - in[size_t(c)][size_t(t)]));
-            for (size_t t = size_t(to); t < length; ++t)
+            for (size_t t = size_t(from) + fade; t < size_t(to); ++t)
+                during = std::max(during, std::abs(b[size_t(c)][t] - in[size_t(c)][t - L]));
+            for (size_t t = size_t(to) + fade; t < length; ++t)
                 after = std::max(after, std::abs(b[size_t(c)][t] - a[size_t(c)][t]));
-            EXPECT_EQ(during, 0.0f) << "bypassed output is the input";
-            EXPECT_LT(after, 2e-3f) << "channel " << c;
+            EXPECT_EQ(during, 0.0f) << "bypassed output is the input delayed by the latency";
+            EXPECT_EQ(after, 0.0f) << "channel " << c;
         }
     }
 }
