@@ -301,6 +301,17 @@ void NoteInputEvent(EventRef e)
     if (e->kind == kEventMouseUp) gButton = false;
 }
 
+bool HasQueued(UInt32 numTypes, const EventTypeSpec* list)
+{
+    UInt64 when = 0;
+    return FindQueued(numTypes, list, false, &when) != nullptr;
+}
+
+void RunTrackingIdleHook()
+{
+    if (gTrackHook) gTrackHook(gTrackHookData);
+}
+
 } // namespace solvane_events
 
 // ---- Key state and times ----------------------------------------------------------------------

@@ -39,4 +39,9 @@ void WindowDispatchEnded(WindowRef window); // the window's target depth fell to
 OSStatus StandardWindowHandler(EventHandlerCallRef callRef, EventRef event, void* userData);
 // Takes a due mouse or keyboard event's state into the mouse and key snapshot.
 void NoteInputEvent(EventRef event);
+// True when an event of the listed types is queued, due or not (modal trackers use it to tell a
+// finished script from one that is still to come).
+bool HasQueued(UInt32 numTypes, const EventTypeSpec* list);
+// Runs the tracking idle hook (SolvaneEvents::SetTrackingIdleHook) when one is set.
+void RunTrackingIdleHook();
 } // namespace solvane_events
