@@ -43,6 +43,8 @@ bool Valid(WindowRef w)
 
 int32_t TitleBarHeight(const OpaqueWindowPtr* w)
 {
+    // A custom window's definition draws whatever frame it has.
+    if (w->def) return 0;
     return (w->cls == kDocumentWindowClass || w->cls == kMovableModalWindowClass) ? 22 : 0;
 }
 
@@ -109,6 +111,28 @@ OSStatus MakeWindow(WindowDefUPP def, WindowClass cls, WindowAttributes attrs, c
     }
     *out = w;
     return noErr;
+}
+
+// Asks a custom window's definition for a region (the window's port current); the answer is in the
+// port's coordinates. Returns the definition's result.
+OSStatus AskRegion(WindowRef w, WindowRegionCode code, RgnHandle rgn)
+{
+    GetWindowRegionRec rec{rgn, code};
+    GrafPtr saved = QDCurrentPort();
+    SetPort(w->port);
+    const OSStatus status = w->def(0, w, kWindowMsgGetRegion, reinterpret_cast<intptr_t>(&rec));
+    SetPort(saved);
+    return status;
+}
+
+// The structure of a custom window in global coordinates; false when the definition gives none (the
+// content rectangle stands for it then).
+bool CustomStructure(WindowRef w, RgnHandle rgn)
+{
+    if (AskRegion(w, kWindowStructureRgn, rgn) != noErr) return false;
+    const Rect local = w->port->portRect;
+    OffsetRgn(rgn, int16_t(w->content.left - local.left), int16_t(w->content.top - local.top));
+    return true;
 }
 
 void LeaveGroup(WindowRef w)
@@ -418,9 +442,14 @@ SInt16 FindWindow(Point globalPoint, WindowRef* outWindow)
         if (!Contains(Structure(w), globalPoint.h, globalPoint.v)) continue;
         SInt16 part = inContent;
         if (w->def) {
-            const intptr_t param =
-                intptr_t((uint32_t(uint16_t(globalPoint.h)) << 16) | uint16_t(globalPoint.v));
+            const Rect local = w->port->portRect;
+            const int16_t h = int16_t(globalPoint.h - w->content.left + local.left),
+                          v = int16_t(globalPoint.v - w->content.top + local.top);
+            const intptr_t param = intptr_t((uint32_t(uint16_t(h)) << 16) | uint16_t(v));
+            GrafPtr saved = QDCurrentPort();
+            SetPort(w->port);
             const SInt32 hit = w->def(0, w, kWindowMsgHitTest, param);
+            SetPort(saved);
             if (hit == wNoHit) continue;
             part = hit == wInDrag ? inDrag : inContent;
         } else if (globalPoint.v < w->content.top) {
@@ -432,6 +461,40 @@ SInt16 FindWindow(Point globalPoint, WindowRef* outWindow)
         return part;
     }
     return inDesk;
+}
+
+OSStatus GetWindowRegion(WindowRef window, WindowRegionCode code, RgnHandle region)
+{
+    if (!Valid(window) || !region) return paramErr;
+    const Rect local = window->port->portRect;
+    const int16_t dh = int16_t(window->content.left - local.left),
+                  dv = int16_t(window->content.top - local.top);
+    if (window->def) {
+        if (code == kWindowUpdateRgn) {
+            const Rect invalid = QDRectFrom32(window->invalid);
+            RectRgn(region, &invalid);
+        } else {
+            SetEmptyRgn(region);
+        }
+        const OSStatus status = AskRegion(window, code, region);
+        if (status == noErr) {
+            OffsetRgn(region, dh, dv);
+            return noErr;
+        }
+        if (code != kWindowStructureRgn && code != kWindowContentRgn) return status;
+        // A definition without regions: its content rectangle.
+    }
+    if (code == kWindowStructureRgn || code == kWindowContentRgn) {
+        const Rect r = QDRectFrom32(code == kWindowStructureRgn ? Structure(window) : window->content);
+        RectRgn(region, &r);
+    } else if (code == kWindowUpdateRgn) {
+        const Rect invalid = QDRectFrom32(window->invalid);
+        RectRgn(region, &invalid);
+        OffsetRgn(region, dh, dv);
+    } else {
+        SetEmptyRgn(region);
+    }
+    return noErr;
 }
 
 OSStatus InvalWindowRect(WindowRef window, const Rect* bounds)
@@ -585,14 +648,27 @@ void SolvaneComposeDesktop(CGrafPtr port, const Rect* area)
                                          w->content.right + dh});
         const BitMap* srcBits = GetPortBitMapForCopyBits(w->port);
         const BitMap* dstBits = GetPortBitMapForCopyBits(port);
+        // A custom window shows only its structure region (its shape).
+        RgnHandle shape = nullptr;
+        if (w->def) {
+            shape = NewRgn();
+            if (CustomStructure(w, shape))
+                OffsetRgn(shape, int16_t(dh), int16_t(dv));
+            else {
+                DisposeRgn(shape);
+                shape = nullptr;
+            }
+            SetPort(port);
+        }
         if (w->alpha >= 1.0f) {
-            CopyBits(srcBits, dstBits, &src, &dst, srcCopy, nullptr);
+            CopyBits(srcBits, dstBits, &src, &dst, srcCopy, shape);
         } else {
             const uint16_t a = uint16_t(w->alpha * 65535.0f);
             const RGBColor weight{a, a, a};
             OpColor(&weight);
-            CopyBits(srcBits, dstBits, &src, &dst, blend, nullptr);
+            CopyBits(srcBits, dstBits, &src, &dst, blend, shape);
         }
+        if (shape) DisposeRgn(shape);
     }
     SetPort(saved);
 }

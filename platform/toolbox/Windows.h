@@ -4,7 +4,8 @@
 //
 // Geometry. The content rectangle is the port: local 0,0 is its top-left and the port's window
 // position is its global top-left. Document and movable-modal windows have a 22-pixel title bar
-// above the content (structure = content plus the bar); the other classes have no frame.
+// above the content (structure = content plus the bar); the other classes, and custom windows
+// whatever their class, have no frame.
 //
 // Updates. InvalWindowRect collects an invalid area; event loops send kEventWindowUpdate to every
 // visible window that has one (SolvaneUpdateWindows), after the window definition of a custom
@@ -66,6 +67,11 @@ enum : WindowRegionCode {
 
 // Window definition procedures (custom windows). The parameter is pointer-wide: a hit test passes
 // the point (v in the low 16 bits, h in the next 16), get-features and get-region pass pointers.
+// A definition works in the window's local coordinates: the window's port is current while it is
+// asked, hit-test points are local to the window, and the regions it returns for get-region (8) are
+// in the port's coordinates (its bounds). The window server asks it for the structure region and
+// uses that shape for hit testing and for what the desktop shows; a definition that answers
+// get-region with an error is taken as its content rectangle.
 using WindowDefProcPtr = SInt32 (*)(SInt16 varCode, WindowRef window, SInt16 message, intptr_t param);
 using WindowDefUPP = WindowDefProcPtr;
 inline WindowDefUPP NewWindowDefUPP(WindowDefProcPtr p)
@@ -80,6 +86,7 @@ enum : SInt16 {
     kWindowMsgDrawInCurrentPort = 11,
 };
 enum : SInt32 { wNoHit = 0, wInContent = 1, wInDrag = 2 };
+enum : OSStatus { errWindowRegionCodeInvalid = -30593 };
 struct GetWindowRegionRec {
     RgnHandle winRgn;
     WindowRegionCode regionCode;
@@ -138,6 +145,12 @@ OSStatus GetWindowAttributes(WindowRef window, WindowAttributes* outAttributes);
 OSStatus ChangeWindowAttributes(WindowRef window, WindowAttributes set, WindowAttributes clear);
 void SetWRefCon(WindowRef window, intptr_t data);
 intptr_t GetWRefCon(WindowRef window);
+
+// A region of the window in global coordinates: the structure (32) and content (33) regions, the
+// update region (34, what is invalid) and, for custom windows, whatever the definition answers for the
+// other codes (title bar 0, close box 2, drag 5, ...; empty for standard windows here).
+// errWindowRegionCodeInvalid for a code the definition refuses.
+OSStatus GetWindowRegion(WindowRef window, WindowRegionCode code, RgnHandle region);
 
 // Part of the window (and the window) at a global point: the front visible window that holds it,
 // skipping windows that ignore clicks. Custom windows answer through their definition.
