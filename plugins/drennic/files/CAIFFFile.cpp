@@ -146,12 +146,13 @@ OSErr CAIFFFile::ReadInfo()
         const UInt32 compression = GetBE32(comm + 18);
         if (compression == FourCC("sowt"))
             littleEndian = true;
-        else if (compression != FourCC("NONE"))
+        else if (compression != FourCC("NONE") && compression != FourCC("twos")) // 'twos': as 'NONE'
             return badFileFormat;
     }
-    if (channels < 1 || (bits != 8 && bits != 16 && bits != 24) || !std::isfinite(rate) || rate <= 0.0)
-        return badFileFormat;
-    const UInt32 bytes = bits / 8;
+    // Sample sizes that are not whole bytes (12, 20 bits) sit left-justified in the next whole byte
+    // count, their low bits zero: read as that container they are exact.
+    if (channels < 1 || bits < 1 || bits > 24 || !std::isfinite(rate) || rate <= 0.0) return badFileFormat;
+    const UInt32 bytes = (bits + 7) / 8;
 
     UInt32 ssndSize = 0;
     if (OSErr err = PositionAtID(FourCC("SSND"), &ssndSize)) return err;

@@ -104,12 +104,15 @@ OSErr CWaveFile::ReadInfo()
     UInt32 dataSize = 0;
     if (OSErr err = PositionAtID(FourCC("data"), &dataSize)) return err;
     const UInt64 dataOffset = mChunkData;
-    if (dataOffset + dataSize > UInt64(Length())) return eofErr;
+    // A data chunk that runs past the end of the file (a WAV written to a pipe, whose size field was
+    // never filled in, or a file cut inside its data) yields the whole frames present.
+    const UInt64 length = UInt64(Length());
+    const UInt64 present = std::min<UInt64>(dataSize, length > dataOffset ? length - dataOffset : 0);
 
     mChannels = channels;
     mBytesPerSample = bytes;
     mSampleRate = rate;
-    mFrames = dataSize / (channels * bytes);
+    mFrames = UInt32(present / (UInt64(channels) * bytes));
     mDataOffset = dataOffset;
     return noErr;
 }

@@ -396,3 +396,64 @@ TEST(CAIFFFile, HonoursTheSoundDataOffset)
     EXPECT_EQ(out[0], 0.125f);
     EXPECT_EQ(out[1], -0.125f);
 }
+
+// AIFF-C 'twos' holds the same big-endian samples as 'NONE'; 12- and 20-bit AIFF hold their samples
+// left-justified in 16- and 24-bit containers with the low bits zero. sox writes neither, so the files
+// are sox's own 16- and 24-bit files relabelled (and, for 12 and 20 bits, their low bits cleared); sox
+// reads the results back as the reference.
+TEST(CAIFFFile, ReadsTwosAnd12And20BitFilesExactly)
+{
+    TempDir dir;
+    struct Row {
+        const char* name;
+        const char* type;
+        int containerBits; // what sox writes
+        int bits;          // what the file then says
+        const char* compression;
+    } rows[] = {
+        {"twos16.aifc", "aifc", 16, 16, "twos"},
+        {"twos24.aifc", "aifc", 24, 24, "twos"},
+        {"m12.aif", "aiff", 16, 12, nullptr},
+        {"m20.aif", "aiff", 24, 20, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = dir / row.name;
+        ASSERT_EQ(fixtures::Run("sox -r 44100 -n -t " + std::string(row.type) + " -e signed-integer -r 44100 -b " +
+                                std::to_string(row.containerBits) + " -c 2 " + path +
+                                " synth 501s whitenoise vol 0.99"),
+                  0);
+        std::vector<uint8_t> bytes = fixtures::ReadFile(path);
+        const char comm[] = "COMM", ssnd[] = "SSND", none[] = "NONE";
+        auto c = std::search(bytes.begin(), bytes.end(), comm, comm + 4);
+        auto s = std::search(bytes.begin(), bytes.end(), ssnd, ssnd + 4);
+        ASSERT_NE(c, bytes.end());
+        ASSERT_NE(s, bytes.end());
+        const size_t commData = size_t(c - bytes.begin()) + 8, soundData = size_t(s - bytes.begin()) + 16;
+        bytes[commData + 6] = uint8_t(row.bits >> 8);
+        bytes[commData + 7] = uint8_t(row.bits);
+        if (row.compression) {
+            auto n = std::search(bytes.begin() + long(commData), bytes.end(), none, none + 4);
+            ASSERT_NE(n, bytes.end());
+            std::copy(row.compression, row.compression + 4, n);
+        }
+        const size_t bytesPerSample = size_t(row.containerBits / 8);
+        const uint8_t lowMask = uint8_t(0xFF << (row.containerBits - row.bits));
+        for (size_t at = soundData + bytesPerSample - 1; at < bytes.size(); at += bytesPerSample)
+            bytes[at] &= lowMask; // the last byte of each big-endian sample
+        fixtures::WriteFile(path, bytes);
+        const std::vector<int32_t> reference = fixtures::SoxSamples(path);
+        ASSERT_EQ(reference.size(), 1002u);
+
+        CAIFFFile file(path);
+        ASSERT_EQ(file.Open(), noErr);
+        EXPECT_EQ(file.GetBytesPerSample(), UInt32(bytesPerSample));
+        EXPECT_EQ(file.GetFrames(), 501u);
+        std::vector<float> all(reference.size());
+        UInt32 frames = 501;
+        ASSERT_EQ(file.Read(all.data(), 0, frames), noErr);
+        ASSERT_EQ(frames, 501u);
+        for (size_t i = 0; i < reference.size(); ++i)
+            ASSERT_EQ(all[i], fixtures::ExpectedFloat(reference[i], int(bytesPerSample))) << "sample " << i;
+    }
+}

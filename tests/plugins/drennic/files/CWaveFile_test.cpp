@@ -91,6 +91,37 @@ TEST(CWaveFile, ReadsWhatSoxWrote)
     }
 }
 
+// A WAV that sox writes to a pipe cannot have its data size filled in (sox leaves a huge one), and a
+// file cut inside its data says more than it holds: both read as the whole frames present.
+TEST(CWaveFile, DataRunningPastTheEndYieldsTheFramesPresent)
+{
+    TempDir dir;
+    const std::string piped = dir / "piped.wav", cut = dir / "cut.wav";
+    ASSERT_EQ(fixtures::Run("sox -r 44100 -n -t wav -r 44100 -b 16 -c 2 - synth 1001s whitenoise vol 0.9 > " + piped), 0);
+    ASSERT_EQ(fixtures::Run("sox -r 44100 -n -t wav -r 44100 -b 24 -c 1 " + cut + " synth 1000s whitenoise vol 0.9"), 0);
+    std::vector<uint8_t> bytes = fixtures::ReadFile(cut);
+    bytes.resize(bytes.size() - 3 * 250 - 2); // 749 whole frames and two bytes of the next
+    fixtures::WriteFile(cut, bytes);
+    struct Row {
+        std::string path;
+        UInt32 frames, channels, bytes;
+    } rows[] = {{piped, 1001, 2, 2}, {cut, 749, 1, 3}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path);
+        const std::vector<int32_t> reference = fixtures::SoxSamples(row.path);
+        CWaveFile file(row.path);
+        ASSERT_EQ(file.Open(), noErr);
+        EXPECT_EQ(file.GetFrames(), row.frames);
+        std::vector<float> all(size_t(row.frames + 10) * row.channels, 7.0f);
+        UInt32 got = row.frames + 10;
+        EXPECT_EQ(file.Read(all.data(), 0, got), noErr);
+        ASSERT_EQ(got, row.frames);
+        ASSERT_GE(reference.size(), size_t(row.frames) * row.channels);
+        for (size_t i = 0; i < size_t(row.frames) * row.channels; ++i)
+            ASSERT_EQ(all[i], fixtures::ExpectedFloat(reference[i], int(row.bytes))) << "sample " << i;
+    }
+}
+
 TEST(CWaveFile, StereoChannelOneIsTheRightHandSide)
 {
     TempDir dir;
