@@ -14,7 +14,8 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
+namespace
+{
 constexpr char kVendor[] = "Kestrav";
 constexpr VstIntPtr kVendorVersion = 3;
 constexpr VstIntPtr kTailSize = 882000;
@@ -22,12 +23,18 @@ constexpr VstIntPtr kTailSize = 882000;
 int32_t ArrangementTypeForCount(int32_t channels)
 {
     switch (channels) {
-    case 1: return kSpeakerArrMono;
-    case 2: return kSpeakerArrStereo;
-    case 4: return kSpeakerArr40Music;
-    case 5: return kSpeakerArr50;
-    case 6: return kSpeakerArr51;
-    default: return kSpeakerArrUserDefined;
+    case 1:
+        return kSpeakerArrMono;
+    case 2:
+        return kSpeakerArrStereo;
+    case 4:
+        return kSpeakerArr40Music;
+    case 5:
+        return kSpeakerArr50;
+    case 6:
+        return kSpeakerArr51;
+    default:
+        return kSpeakerArrUserDefined;
     }
 }
 } // namespace
@@ -111,18 +118,22 @@ VstIntPtr VSTKorrinHost::DoGetParamText(VstInt32 opcode, VstInt32 index, void* p
 
 // The rate is kept for the process made at switch-on and passed to a live process. A process whose
 // buffers cannot be re-made at the new rate is dropped: silence rather than a process without buffers.
+// Rates outside what audio hardware runs at (a host's 0, NaN or a few hertz) are refused.
 VstIntPtr VSTKorrinHost::DoSetSampleRate(float rate)
 {
-    if (!(rate > 0.0f)) return 0;
+    if (!(rate >= kMinSampleRate && rate <= kMaxSampleRate)) return 0;
+    const bool taken = BeginChange();
     fSampleRate = rate;
     if (KorrinProcess* process = GetProcess())
         if (process->SetSampleRate(rate) != 0) DeleteProcess();
+    EndChange(taken);
     return 0;
 }
 
 VstIntPtr VSTKorrinHost::DoSetBlockSize(VstIntPtr frames)
 {
     if (frames <= 0 || frames > (1 << 20) || uint32_t(frames) == fBlockSize) return 0;
+    const bool taken = BeginChange();
     fBlockSize = uint32_t(frames);
     fLastFrames = fBlockSize;
     if (KorrinProcess* process = GetProcess()) process->SetBufferSize(fBlockSize);
@@ -130,16 +141,19 @@ VstIntPtr VSTKorrinHost::DoSetBlockSize(VstIntPtr frames)
         FreeAccumulationBuffers();
         MakeAccumulationBuffers();
     }
+    EndChange(taken);
     return 0;
 }
 
 VstIntPtr VSTKorrinHost::DoMainsChanged(VstIntPtr on)
 {
+    const bool taken = BeginChange();
     if (!on) {
         if (KorrinProcess* process = GetProcess()) process->ClearTails();
-        return 0;
+    } else {
+        SwitchOn();
     }
-    SwitchOn();
+    EndChange(taken);
     return 0;
 }
 

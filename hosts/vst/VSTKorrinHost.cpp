@@ -9,7 +9,8 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
+namespace
+{
 VstIntPtr Dispatcher(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
     VSTKorrinHost* host = VSTKorrinHost::FromEffect(effect);
@@ -155,7 +156,8 @@ void VSTKorrinHost::PutLong(uint32_t id, int32_t v)
     KorrinParm* p = settings ? settings->GetParameter(id) : nullptr;
     if (!p) return;
     float min = p->GetMinFloatValue(), max = p->GetMaxFloatValue();
-    CallHost(audioMasterAutomate, VstInt32(id), 0, nullptr, max != min ? (float(v) - min) / (max - min) : 0.0f);
+    CallHost(audioMasterAutomate, VstInt32(id), 0, nullptr,
+             max != min ? (float(v) - min) / (max - min) : 0.0f);
     CallHost(audioMasterIdle);
     p->SetLongValue(v);
 }
@@ -190,15 +192,22 @@ double VSTKorrinHost::GetSampleRate()
 {
     if (fSampleRate == 0.0) {
         VstIntPtr rate = CallHost(audioMasterGetSampleRate);
-        fSampleRate = rate > 0 ? double(rate) : 44100.0;
+        fSampleRate =
+            (rate >= VstIntPtr(kMinSampleRate) && rate <= VstIntPtr(kMaxSampleRate)) ? double(rate) : 44100.0;
     }
     return fSampleRate;
 }
 
 // Every frame count from 1 to the block size is rendered as it comes, so the format adds no latency.
-uint32_t VSTKorrinHost::GetSystemLatency() { return 0; }
+uint32_t VSTKorrinHost::GetSystemLatency()
+{
+    return 0;
+}
 
-uint32_t VSTKorrinHost::GetLatency() { return GetSystemLatency() + fPlugInLatency; }
+uint32_t VSTKorrinHost::GetLatency()
+{
+    return GetSystemLatency() + fPlugInLatency;
+}
 
 void VSTKorrinHost::SetPlugInLatency(uint32_t samples)
 {
@@ -248,10 +257,12 @@ VstIntPtr VSTKorrinHost::PlugCanDo(const char* text)
     return 0;
 }
 
-// The scratch buffers exist for the format's history; the render path does not use them.
+// The scratch buffers: a render whose variant has more channels than the host arranged goes through
+// them. Made at switch-on for the block size of that moment.
 void VSTKorrinHost::AllocateSprokkel()
 {
     DeallocateSprokkel();
+    fSprokkelFrames = fBlockSize;
     fSprokkelIn = new float*[kMaxChannels];
     fSprokkelOut = new float*[kMaxChannels];
     for (int i = 0; i < kMaxChannels; ++i) {
@@ -264,12 +275,14 @@ void VSTKorrinHost::DeallocateSprokkel()
 {
     auto release = [](float**& array) {
         if (!array) return;
-        for (int i = 0; i < kMaxChannels; ++i) delete[] array[i];
+        for (int i = 0; i < kMaxChannels; ++i)
+            delete[] array[i];
         delete[] array;
         array = nullptr;
     };
     release(fSprokkelIn);
     release(fSprokkelOut);
+    fSprokkelFrames = 0;
 }
 
 void VSTKorrinHost::MakeAccumulationBuffers()
@@ -282,7 +295,8 @@ void VSTKorrinHost::MakeAccumulationBuffers()
 void VSTKorrinHost::FreeAccumulationBuffers()
 {
     if (!fAccumulation) return;
-    for (int i = 0; i < kMaxChannels; ++i) delete[] fAccumulation[i];
+    for (int i = 0; i < kMaxChannels; ++i)
+        delete[] fAccumulation[i];
     delete[] fAccumulation;
     fAccumulation = nullptr;
 }

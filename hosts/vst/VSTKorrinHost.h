@@ -10,6 +10,7 @@
 #include "framework/core/KorrinHost.h"
 #include "platform/vst/VstInterface.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -17,6 +18,9 @@ class VSTKorrinHost : public KorrinHost
 {
 public:
     static constexpr int kMaxChannels = 16; // accumulation and scratch buffers
+    // Sample rates taken from the host; others are refused (the previous rate stays).
+    static constexpr double kMinSampleRate = 8000.0;
+    static constexpr double kMaxSampleRate = 1536000.0;
 
     explicit VSTKorrinHost(audioMasterCallback audioMaster);
     ~VSTKorrinHost() override;
@@ -86,7 +90,21 @@ private:
     void MakeAccumulationBuffers();
     void FreeAccumulationBuffers();
     bool IsHostParameter(VstInt32 index) const { return index >= 0 && index < fEffect.numParams; }
-    void ZeroOutputs(float** outputs, int32_t from, VstInt32 frames);
+    void ZeroOutputs(float** outputs, int32_t from, int32_t to, VstInt32 frames);
+    int32_t HostOutputs() const;
+    void RenderInto(float** inputs, float** outputs, VstInt32 frames);
+
+    // Rate, block-size and switch-on changes against the render: a change waits for a running render
+    // to end and holds renders off while it runs; a render that finds a change under way outputs
+    // silence for that block (the audio thread never waits).
+    bool EnterRender();
+    void LeaveRender();
+    bool BeginChange();
+    void EndChange(bool taken);
+    static constexpr int32_t kGateIdle = 0, kGateRendering = 1, kGateChanging = 2;
+    // Writers: the render entries (audio thread) and the changes (main thread).
+    std::atomic<int32_t> fGate{kGateIdle};
+    uint32_t fSprokkelFrames = 0; // frames each scratch buffer holds
 
     AEffect fEffect{};
     audioMasterCallback fAudioMaster = nullptr;

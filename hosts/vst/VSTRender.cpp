@@ -8,13 +8,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <thread>
 
-namespace {
+namespace
+{
 constexpr VstIntPtr kTimeInfoFilter = kVstTransportChanged | kVstTransportPlaying | kVstPpqPosValid |
                                       kVstTempoValid | kVstBarsValid | kVstTimeSigValid | kVstClockValid;
 static_assert(kTimeInfoFilter == 0xAE03);
 constexpr double kDefaultTempo = 120.0;
+
+// A host's absurd tempo or position must not make an undefined float-to-int conversion: NaN gives 0,
+// values beyond the range the nearest end.
+int32_t SaturateToInt32(double x)
+{
+    if (!(x == x)) return 0;
+    if (x >= double(INT32_MAX)) return INT32_MAX;
+    if (x <= double(INT32_MIN)) return INT32_MIN;
+    return int32_t(x);
+}
 
 // Hosts whose arrangement calls cannot be trusted get a stereo plug-in.
 bool ForcesStereo(const char* product)
@@ -83,11 +96,58 @@ void VSTKorrinHost::DeleteProcess()
 // Rendering (host audio thread)
 // ---------------------------------------------------------------------------------------------------
 
-void VSTKorrinHost::ZeroOutputs(float** outputs, int32_t from, VstInt32 frames)
+void VSTKorrinHost::ZeroOutputs(float** outputs, int32_t from, int32_t to, VstInt32 frames)
 {
     if (!outputs) return;
-    for (int32_t c = std::max(0, from); c < fEffect.numOutputs; ++c)
+    for (int32_t c = std::max(0, from); c < to; ++c)
         if (outputs[c]) std::memset(outputs[c], 0, sizeof(float) * size_t(frames));
+}
+
+// The outputs this host's buffers have: the arranged count once the host set an arrangement, else
+// the record's count.
+int32_t VSTKorrinHost::HostOutputs() const
+{
+    return std::min<int32_t>(fArrangedOutputs > 0 ? fArrangedOutputs : fEffect.numOutputs, kMaxChannels);
+}
+
+namespace
+{
+// Set while this thread runs a render of some instance: a host that calls the dispatcher from inside
+// its render callback must not wait for itself.
+thread_local int tRenderDepth = 0;
+} // namespace
+
+// Audio thread: true when the render may run; false (the render outputs silence) while a rate,
+// block-size or switch-on change is under way on another thread.
+bool VSTKorrinHost::EnterRender()
+{
+    int32_t idle = kGateIdle;
+    if (!fGate.compare_exchange_strong(idle, kGateRendering, std::memory_order_acquire)) return false;
+    ++tRenderDepth;
+    return true;
+}
+
+void VSTKorrinHost::LeaveRender()
+{
+    --tRenderDepth;
+    fGate.store(kGateIdle, std::memory_order_release);
+}
+
+// Host main thread: waits for a running render to end, then holds renders off until EndChange.
+// Returns false, taking nothing, when called from inside a render on this thread.
+bool VSTKorrinHost::BeginChange()
+{
+    if (tRenderDepth > 0) return false;
+    for (;;) {
+        int32_t idle = kGateIdle;
+        if (fGate.compare_exchange_weak(idle, kGateChanging, std::memory_order_acquire)) return true;
+        std::this_thread::yield();
+    }
+}
+
+void VSTKorrinHost::EndChange(bool taken)
+{
+    if (taken) fGate.store(kGateIdle, std::memory_order_release);
 }
 
 // Any frame count is rendered: VST block sizes are maxima, and the process cuts a longer call into
@@ -95,38 +155,87 @@ void VSTKorrinHost::ZeroOutputs(float** outputs, int32_t from, VstInt32 frames)
 void VSTKorrinHost::VSTReplace(float** inputs, float** outputs, VstInt32 frames)
 {
     if (frames <= 0 || !outputs) return;
+    if (!EnterRender()) {
+        ZeroOutputs(outputs, 0, HostOutputs(), frames);
+        return;
+    }
+    RenderInto(inputs, outputs, frames);
+    LeaveRender();
+}
+
+void VSTKorrinHost::RenderInto(float** inputs, float** outputs, VstInt32 frames)
+{
     KorrinProcess* process = GetProcess();
     KorrinPlugInInfo* info = GetInfo();
-    int32_t variantOutputs = info ? info->GetNumOutputs(fVariant) : 0;
-    if (!process) {
-        ZeroOutputs(outputs, 0, frames);
+    const int32_t hostOutputs = HostOutputs();
+    if (!process || !info) {
+        ZeroOutputs(outputs, 0, hostOutputs, frames);
         return;
     }
     GetTimeInfo();
     fLastFrames = uint32_t(frames);
-    process->Process(inputs, outputs, uint32_t(frames));
-    ZeroOutputs(outputs, variantOutputs, frames);
+    const int32_t variantInputs = info->GetNumInputs(fVariant),
+                  variantOutputs = info->GetNumOutputs(fVariant);
+    const bool arranged = fArrangedInputs > 0 || fArrangedOutputs > 0;
+    const bool fits = !arranged || (variantInputs <= fArrangedInputs && variantOutputs <= fArrangedOutputs);
+    if (fits || !fSprokkelIn || !fSprokkelOut) {
+        if (!fits) { // no scratch to render through: silence rather than a read past the host's arrays
+            ZeroOutputs(outputs, 0, hostOutputs, frames);
+            return;
+        }
+        process->Process(inputs, outputs, uint32_t(frames));
+        ZeroOutputs(outputs, variantOutputs, hostOutputs, frames);
+        return;
+    }
+    // The variant has more channels than the host arranged (no variant matched its arrangement): the
+    // process renders into the scratch buffers, which carry the arranged inputs (the rest silent), and
+    // only the arranged outputs are copied back.
+    const int32_t inCopy = std::min(variantInputs, fArrangedInputs);
+    const int32_t outCopy = std::min(variantOutputs, hostOutputs);
+    for (VstInt32 done = 0; done < frames;) {
+        const VstInt32 n = std::min<VstInt32>(frames - done, VstInt32(fSprokkelFrames));
+        for (int32_t c = 0; c < variantInputs && c < kMaxChannels; ++c) {
+            if (c < inCopy && inputs && inputs[c])
+                std::memcpy(fSprokkelIn[c], inputs[c] + done, sizeof(float) * size_t(n));
+            else
+                std::memset(fSprokkelIn[c], 0, sizeof(float) * size_t(n));
+        }
+        process->Process(fSprokkelIn, fSprokkelOut, uint32_t(n));
+        for (int32_t c = 0; c < outCopy; ++c)
+            if (outputs[c]) std::memcpy(outputs[c] + done, fSprokkelOut[c], sizeof(float) * size_t(n));
+        for (int32_t c = outCopy; c < hostOutputs; ++c)
+            if (outputs[c]) std::memset(outputs[c] + done, 0, sizeof(float) * size_t(n));
+        done += n;
+    }
 }
 
 // The accumulating render: into the accumulation buffers, then added onto the host's outputs, one
 // block of at most the block size at a time. Before the first switch-on there is nothing to add.
 void VSTKorrinHost::VSTProcess(float** inputs, float** outputs, VstInt32 frames)
 {
-    if (frames <= 0 || !outputs || !fAccumulation) return;
-    int32_t channels = std::min<int32_t>(fEffect.numOutputs, kMaxChannels);
+    if (frames <= 0 || !outputs) return;
+    if (!EnterRender()) return; // a change is under way: add nothing
+    if (!fAccumulation) {
+        LeaveRender();
+        return;
+    }
+    const int32_t channels = HostOutputs();
     float* in[kMaxChannels] = {};
     float* out[kMaxChannels] = {};
     for (VstInt32 done = 0; done < frames;) {
         VstInt32 n = std::min<VstInt32>(frames - done, VstInt32(fBlockSize));
-        for (int32_t c = 0; c < fEffect.numInputs && inputs; ++c) in[c] = inputs[c] ? inputs[c] + done : nullptr;
-        VSTReplace(inputs ? in : nullptr, fAccumulation, n);
+        for (int32_t c = 0; c < fEffect.numInputs && c < kMaxChannels && inputs; ++c)
+            in[c] = inputs[c] ? inputs[c] + done : nullptr;
+        RenderInto(inputs ? in : nullptr, fAccumulation, n);
         for (int32_t c = 0; c < channels; ++c) {
             if (!outputs[c]) continue;
             out[c] = outputs[c] + done;
-            for (VstInt32 i = 0; i < n; ++i) out[c][i] += fAccumulation[c][i];
+            for (VstInt32 i = 0; i < n; ++i)
+                out[c][i] += fAccumulation[c][i];
         }
         done += n;
     }
+    LeaveRender();
 }
 
 // The host's transport and tempo into the process's context, before every render. A host without
@@ -146,7 +255,8 @@ void VSTKorrinHost::GetTimeInfo()
         context->SetTransportChanged(0);
     }
     // The context keeps a 32-bit position, which wraps like the host's own 32-bit counters did.
-    double position = std::isfinite(time->samplePos) ? std::fmod(std::trunc(time->samplePos), 4294967296.0) : 0.0;
+    double position =
+        std::isfinite(time->samplePos) ? std::fmod(std::trunc(time->samplePos), 4294967296.0) : 0.0;
     context->SetSamplePosition(int32_t(uint32_t(int64_t(position))));
     double tempo = time->tempo;
     if (!(time->flags & kVstTempoValid) || !std::isfinite(tempo) || tempo <= 0.0) tempo = kDefaultTempo;
@@ -156,5 +266,5 @@ void VSTKorrinHost::GetTimeInfo()
     if ((time->flags & kVstPpqPosValid) && std::isfinite(time->ppqPos))
         fraction = time->ppqPos - std::trunc(time->ppqPos);
     context->SetQuarterPosFraction(fraction);
-    context->SetSamplesToNextBeat(int32_t((1.0 - fraction) * GetSampleRate() * 60.0 / tempo));
+    context->SetSamplesToNextBeat(SaturateToInt32((1.0 - fraction) * GetSampleRate() * 60.0 / tempo));
 }

@@ -45,13 +45,14 @@ TEST(VSTBundle, RendersThroughTheHostLikeTheEffectItself)
     }
     float* in[6] = {l.data(), r.data(), l.data(), l.data(), l.data(), l.data()};
     std::vector<std::vector<float>> extra(4, std::vector<float>(128, 7.0f));
-    float* out[6] = {ol.data(), orr.data(), extra[0].data(), extra[1].data(), extra[2].data(), extra[3].data()};
+    float* out[6] = {ol.data(),       orr.data(),      extra[0].data(),
+                     extra[1].data(), extra[2].data(), extra[3].data()};
     for (int frames : {128, 50}) {
         host.Render(in, out, frames);
         for (int i = 0; i < frames; ++i) {
             ASSERT_EQ(ol[i], 1.5f * l[i]);
             ASSERT_EQ(orr[i], 1.5f * r[i]);
-            ASSERT_EQ(extra[3][i], 0.0f);
+            ASSERT_EQ(extra[3][i], 7.0f); // beyond the arranged outputs: never written
         }
     }
     host.Stop();

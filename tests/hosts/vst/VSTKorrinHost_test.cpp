@@ -26,10 +26,17 @@ void* operator new(size_t n)
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept
+{
+    std::free(p);
+}
 
-namespace {
+namespace
+{
 struct Master {
     VstIntPtr version = kVstVersion;
     VstIntPtr sampleRate = 44100;
@@ -46,11 +53,19 @@ VstIntPtr AudioMaster(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void
 {
     Master& m = *gMaster;
     switch (opcode) {
-    case audioMasterVersion: return m.version;
-    case audioMasterGetSampleRate: ++m.sampleRateAsked; return m.sampleRate;
-    case audioMasterGetProductString: std::strncpy(static_cast<char*>(ptr), m.product.c_str(), 64); return 1;
-    case audioMasterGetTime: return m.answerTime ? reinterpret_cast<VstIntPtr>(&m.time) : 0;
-    case audioMasterAutomate: m.automated.push_back(opt); break;
+    case audioMasterVersion:
+        return m.version;
+    case audioMasterGetSampleRate:
+        ++m.sampleRateAsked;
+        return m.sampleRate;
+    case audioMasterGetProductString:
+        std::strncpy(static_cast<char*>(ptr), m.product.c_str(), 64);
+        return 1;
+    case audioMasterGetTime:
+        return m.answerTime ? reinterpret_cast<VstIntPtr>(&m.time) : 0;
+    case audioMasterAutomate:
+        m.automated.push_back(opt);
+        break;
     }
     if (!gCounting.load()) m.calls.push_back({opcode, index});
     return 0;
@@ -78,7 +93,8 @@ struct VSTHostTest : ::testing::Test {
     }
     void TearDown() override { host.reset(); }
 
-    VstIntPtr Dispatch(VstInt32 op, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0)
+    VstIntPtr Dispatch(VstInt32 op, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
+                       float opt = 0)
     {
         return effect->dispatcher(effect, op, index, value, ptr, opt);
     }
@@ -172,10 +188,18 @@ TEST_F(VSTHostTest, ParameterTextsStayWithinThePublishedLimit)
 TEST_F(VSTHostTest, CanDoTable)
 {
     const std::pair<const char*, VstIntPtr> rows[] = {
-        {"receiveVstEvents", 1}, {"receiveVstMidiEvent", 1}, {"receiveVstTimeInfo", 1},
-        {"sendVstEvents", 0},    {"offline", 0},             {"plugAsChannelInsert", 1},
-        {"plugAsSend", 1},       {"1in1out", 1},             {"2in2out", 1},
-        {"2in1out", 0},          {"8in8out", 0},             {"2in2outX", 0},
+        {"receiveVstEvents", 1},
+        {"receiveVstMidiEvent", 1},
+        {"receiveVstTimeInfo", 1},
+        {"sendVstEvents", 0},
+        {"offline", 0},
+        {"plugAsChannelInsert", 1},
+        {"plugAsSend", 1},
+        {"1in1out", 1},
+        {"2in2out", 1},
+        {"2in1out", 0},
+        {"8in8out", 0},
+        {"2in2outX", 0},
     };
     for (auto& [text, expected] : rows) {
         std::string copy = text;
@@ -217,7 +241,8 @@ TEST_F(VSTHostTest, EditorChangesAreAutomatedThenSet)
     host->PeekSettings()->SetParamFloat(0, 1.5f);
     host->PeekSettings()->Override(0, false);
     std::vector<VstInt32> ops;
-    for (auto& c : master.calls) ops.push_back(c.first);
+    for (auto& c : master.calls)
+        ops.push_back(c.first);
     EXPECT_EQ(ops, (std::vector<VstInt32>{audioMasterBeginEdit, audioMasterAutomate, audioMasterIdle,
                                           audioMasterEndEdit}));
     ASSERT_EQ(master.automated.size(), 1u);
@@ -255,14 +280,14 @@ TEST_F(VSTHostTest, SwitchOnPicksTheVariantFromProductAndArrangement)
         int expectedOutputArrangement;
     };
     const Row rows[] = {
-        {"Test Host", 0, 0, kSpeakerArrStereo},  // nothing arranged: 2 in 2 out
-        {"Test Host", 1, 1, kSpeakerArrMono},    // arranged counts
-        {"Test Host", 6, 6, kSpeakerArr51},      //
-        {"Peak X", 6, 6, kSpeakerArrStereo},     // these hosts get stereo whatever they arrange
-        {"Vbox", 1, 1, kSpeakerArrStereo},       //
-        {"vstlord", 6, 6, kSpeakerArrStereo},    //
-        {"vstlordX", 6, 6, kSpeakerArr51},       // only the exact name
-        {"Test Host", 3, 3, kSpeakerArrMono},    // no such variant: the first stays
+        {"Test Host", 0, 0, kSpeakerArrStereo}, // nothing arranged: 2 in 2 out
+        {"Test Host", 1, 1, kSpeakerArrMono},   // arranged counts
+        {"Test Host", 6, 6, kSpeakerArr51},     //
+        {"Peak X", 6, 6, kSpeakerArrStereo},    // these hosts get stereo whatever they arrange
+        {"Vbox", 1, 1, kSpeakerArrStereo},      //
+        {"vstlord", 6, 6, kSpeakerArrStereo},   //
+        {"vstlordX", 6, 6, kSpeakerArr51},      // only the exact name
+        {"Test Host", 3, 3, kSpeakerArrMono},   // no such variant: the first stays
     };
     for (const Row& r : rows) {
         host.reset();
@@ -282,12 +307,14 @@ TEST_F(VSTHostTest, SwitchOnPublishesTheProcessLatency)
     SwitchOn();
     EXPECT_EQ(effect->initialDelay, 300);
     int ioChanged = 0;
-    for (auto& c : master.calls) ioChanged += c.first == audioMasterIOChanged;
+    for (auto& c : master.calls)
+        ioChanged += c.first == audioMasterIOChanged;
     EXPECT_EQ(ioChanged, 1);
     Dispatch(effMainsChanged, 0, 0);
     SwitchOn();
     ioChanged = 0;
-    for (auto& c : master.calls) ioChanged += c.first == audioMasterIOChanged;
+    for (auto& c : master.calls)
+        ioChanged += c.first == audioMasterIOChanged;
     EXPECT_EQ(ioChanged, 1); // unchanged latency: the host is not told again
 }
 
@@ -322,9 +349,9 @@ TEST_F(VSTHostTest, TimeInformationReachesTheContext)
     const Row rows[] = {
         {7.25, 120, valid, 0.25, 18000, 120},
         {-0.25, 120, valid, -0.25, 30000, 120},
-        {7.25, 0, valid, 0.25, 18000, 120},             // no usable tempo: 120
-        {7.25, 90, kVstPpqPosValid, 0.25, 18000, 120},  // tempo not marked valid
-        {7.25, 60, kVstTempoValid, 0.0, 48000, 60},     // ppq not marked valid
+        {7.25, 0, valid, 0.25, 18000, 120},            // no usable tempo: 120
+        {7.25, 90, kVstPpqPosValid, 0.25, 18000, 120}, // tempo not marked valid
+        {7.25, 60, kVstTempoValid, 0.0, 48000, 60},    // ppq not marked valid
     };
     Dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
     SwitchOn();
@@ -440,19 +467,105 @@ TEST_F(VSTHostTest, RendersEveryFrameCountAndSilencesExtraOutputs)
     float* ip[6];
     float* op[6];
     for (int c = 0; c < 6; ++c) {
-        for (int i = 0; i < 200; ++i) in[c][i] = float(c + 1) * float(i);
+        for (int i = 0; i < 200; ++i)
+            in[c][i] = float(c + 1) * float(i);
         ip[c] = in[c].data();
         op[c] = out[c].data();
     }
     for (VstInt32 frames : {1, 17, 64, 200}) { // partial, full and longer than the block size
         effect->processReplacing(effect, ip, op, frames);
         for (int c = 0; c < 2; ++c) {
-            for (int i = 0; i < frames; ++i) ASSERT_EQ(op[c][i], 0.5f * in[c][i]) << frames << " " << c << " " << i;
+            for (int i = 0; i < frames; ++i)
+                ASSERT_EQ(op[c][i], 0.5f * in[c][i]) << frames << " " << c << " " << i;
         }
-        for (int c = 2; c < 6; ++c)
-            for (int i = 0; i < frames; ++i) ASSERT_EQ(op[c][i], 0.0f) << frames;
+        for (int c = 2; c < 6; ++c) // beyond what the host arranged: never written
+            for (int i = 0; i < frames; ++i)
+                ASSERT_EQ(op[c][i], 9.0f) << frames;
     }
     EXPECT_EQ(host->GetSystemLatency(), 0u);
+}
+
+// A host that never arranged speakers gets every output of the record beyond the variant zeroed.
+TEST_F(VSTHostTest, WithoutAnArrangementTheOutputsBeyondTheVariantAreZeroed)
+{
+    SwitchOn(); // 2 in, 2 out
+    std::vector<std::vector<float>> in(6, std::vector<float>(64, 1.0f)), out(6, std::vector<float>(64, 9.0f));
+    float* ip[6];
+    float* op[6];
+    for (int c = 0; c < 6; ++c) {
+        ip[c] = in[c].data();
+        op[c] = out[c].data();
+    }
+    effect->processReplacing(effect, ip, op, 64);
+    for (int c = 2; c < 6; ++c)
+        for (float v : out[c])
+            ASSERT_EQ(v, 0.0f);
+}
+
+// An arrangement no variant has keeps the larger variant made before; the render then reads only the
+// arranged inputs and writes only the arranged outputs (host arrays of exactly that size), through
+// the scratch buffers.
+TEST_F(VSTHostTest, ArrangedCountsBoundTheChannelsWhenNoVariantMatches)
+{
+    Arrange(6, 6);
+    Dispatch(effSetBlockSize, 0, 64);
+    SwitchOn();
+    ASSERT_EQ(host->GetVariant(), 2);
+    host->SetParameter(0, 0.25f); // level 0.5
+    Arrange(2, 3);
+    SwitchOn();
+    ASSERT_EQ(host->GetVariant(), 2);
+    auto in = std::make_unique<std::vector<float>[]>(2);
+    auto out = std::make_unique<std::vector<float>[]>(3);
+    std::unique_ptr<float*[]> ip(new float*[2]), op(new float*[3]);
+    for (int c = 0; c < 2; ++c) {
+        in[c].assign(150, float(c + 1));
+        ip[c] = in[c].data();
+    }
+    for (int c = 0; c < 3; ++c) {
+        out[c].assign(150, 9.0f);
+        op[c] = out[c].data();
+    }
+    effect->processReplacing(effect, ip.get(), op.get(), 150); // longer than the block size
+    for (int i = 0; i < 150; ++i) {
+        ASSERT_EQ(out[0][i], 0.5f);
+        ASSERT_EQ(out[1][i], 1.0f);
+        ASSERT_EQ(out[2][i], 0.0f); // its input was not arranged: silence
+    }
+}
+
+// Rates no audio hardware runs at are refused: the process keeps the rate it has.
+TEST_F(VSTHostTest, AbsurdSampleRatesAreRefused)
+{
+    SwitchOn();
+    Dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    for (float rate : {0.0f, 50.0f, 99.0f, -44100.0f, NAN, 1e30f}) {
+        Dispatch(effSetSampleRate, 0, 0, nullptr, rate);
+        EXPECT_EQ(host->GetProcess()->GetSampleRate(), 48000.0) << rate;
+    }
+}
+
+// Absurd tempo and position from the host saturate instead of overflowing a conversion.
+TEST_F(VSTHostTest, AbsurdTempoAndPositionSaturate)
+{
+    SwitchOn();
+    std::vector<float> buf(64, 0.0f);
+    float* io[6] = {buf.data(), buf.data(), buf.data(), buf.data(), buf.data(), buf.data()};
+    master.time.flags = kVstTempoValid | kVstPpqPosValid | kVstTransportPlaying;
+    for (double tempo : {1e-300, 1e-9, 1e300}) {
+        for (double ppq : {-1e300, 1e300, 0.5}) {
+            master.time.tempo = tempo;
+            master.time.ppqPos = ppq;
+            master.time.samplePos = ppq * 1e6;
+            effect->processReplacing(effect, io, io, 64);
+            KorrinContext* context = host->GetProcess()->GetContext();
+            EXPECT_GE(context->GetSamplesToNextBeat(), 0);
+        }
+    }
+    master.time.tempo = 1e-300;
+    master.time.ppqPos = 0.0;
+    effect->processReplacing(effect, io, io, 64);
+    EXPECT_EQ(host->GetProcess()->GetContext()->GetSamplesToNextBeat(), INT32_MAX);
 }
 
 TEST_F(VSTHostTest, AccumulatingRenderAddsOntoTheOutputs)
@@ -466,7 +579,8 @@ TEST_F(VSTHostTest, AccumulatingRenderAddsOntoTheOutputs)
     Dispatch(effSetBlockSize, 0, 32);
     SwitchOn();
     effect->process(effect, ip, op, 100);
-    for (float v : out) ASSERT_EQ(v, 3.0f);
+    for (float v : out)
+        ASSERT_EQ(v, 3.0f);
 }
 
 TEST_F(VSTHostTest, WithoutAProcessTheOutputsAreSilent)
@@ -475,7 +589,8 @@ TEST_F(VSTHostTest, WithoutAProcessTheOutputsAreSilent)
     float* ip[6] = {in.data(), in.data(), in.data(), in.data(), in.data(), in.data()};
     float* op[6] = {out.data(), out.data(), out.data(), out.data(), out.data(), out.data()};
     effect->processReplacing(effect, ip, op, 32);
-    for (float v : out) ASSERT_EQ(v, 0.0f);
+    for (float v : out)
+        ASSERT_EQ(v, 0.0f);
 }
 
 TEST_F(VSTHostTest, RenderAndEventsAllocateNothing)

@@ -419,9 +419,9 @@ TEST(CAIFFFile, ReadsTwosAnd12And20BitFilesExactly)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const std::string path = dir / row.name;
-        ASSERT_EQ(fixtures::Run("sox -r 44100 -n -t " + std::string(row.type) + " -e signed-integer -r 44100 -b " +
-                                std::to_string(row.containerBits) + " -c 2 " + path +
-                                " synth 501s whitenoise vol 0.99"),
+        ASSERT_EQ(fixtures::Run("sox -r 44100 -n -t " + std::string(row.type) +
+                                " -e signed-integer -r 44100 -b " + std::to_string(row.containerBits) +
+                                " -c 2 " + path + " synth 501s whitenoise vol 0.99"),
                   0);
         std::vector<uint8_t> bytes = fixtures::ReadFile(path);
         const char comm[] = "COMM", ssnd[] = "SSND", none[] = "NONE";

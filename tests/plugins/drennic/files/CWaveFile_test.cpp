@@ -97,8 +97,12 @@ TEST(CWaveFile, DataRunningPastTheEndYieldsTheFramesPresent)
 {
     TempDir dir;
     const std::string piped = dir / "piped.wav", cut = dir / "cut.wav";
-    ASSERT_EQ(fixtures::Run("sox -r 44100 -n -t wav -r 44100 -b 16 -c 2 - synth 1001s whitenoise vol 0.9 > " + piped), 0);
-    ASSERT_EQ(fixtures::Run("sox -r 44100 -n -t wav -r 44100 -b 24 -c 1 " + cut + " synth 1000s whitenoise vol 0.9"), 0);
+    ASSERT_EQ(fixtures::Run("sox -r 44100 -n -t wav -r 44100 -b 16 -c 2 - synth 1001s whitenoise vol 0.9 > " +
+                            piped),
+              0);
+    ASSERT_EQ(fixtures::Run("sox -r 44100 -n -t wav -r 44100 -b 24 -c 1 " + cut +
+                            " synth 1000s whitenoise vol 0.9"),
+              0);
     std::vector<uint8_t> bytes = fixtures::ReadFile(cut);
     bytes.resize(bytes.size() - 3 * 250 - 2); // 749 whole frames and two bytes of the next
     fixtures::WriteFile(cut, bytes);
