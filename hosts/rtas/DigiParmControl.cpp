@@ -1,0 +1,155 @@
+#include "hosts/rtas/DigiParmControl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "framework/core/KorrinParm.h"
+#include "framework/core/KorrinSettings.h"
+#include "hosts/rtas/DigiKorrinHost.h"
+
+namespace
+{
+// Copies at most `length` characters and a NUL: the host's buffer holds length + 1 bytes.
+void CopyToHost(char* out, int32_t length, const char* text)
+{
+    if (!out || length < 0) return;
+    const size_t n = std::min(std::strlen(text), size_t(length));
+    std::memcpy(out, text, n);
+    out[n] = 0;
+}
+} // namespace
+
+DigiParmControl::DigiParmControl(const PlugInControl* record, KorrinParm* parm, DigiKorrinHost* host)
+    : fParm(parm), fHost(host)
+{
+    DigiParmControl::InitMinimalControlSet(record);
+}
+
+bool DigiParmControl::IsSwitch(KorrinParm* parm)
+{
+    return parm && parm->GetParmType() == kParmTypeLong && parm->GetDataNature() == kNatureChoice &&
+           parm->GetMaxLongValue() <= 1;
+}
+
+float DigiParmControl::ValueToNormalized(int32_t value)
+{
+    return float((double(value) + 2147483648.0) / 4294967295.0);
+}
+
+int32_t DigiParmControl::NormalizedToValue(double normalised)
+{
+    if (std::isnan(normalised)) normalised = 0.0;
+    return DigiKorrinHost::ControlValueFromNormalized(normalised);
+}
+
+void DigiParmControl::InitMinimalControlSet(const PlugInControl* record)
+{
+    CProcessControl::InitMinimalControlSet(record);
+    if (!fParm) return;
+    if (IsSwitch(fParm))
+        SetValue(BoolToValue(fParm->GetLongValue() != 0));
+    else if (fParm->GetParmType() == kParmTypeLong || fParm->GetParmType() == kParmTypeFloat)
+        SetValue(NormalizedToValue(fParm->GetValueNormalized()));
+}
+
+OSType DigiParmControl::GetID()
+{
+    return fParm ? fParm->GetParmID() : kNoParmID;
+}
+
+int32_t DigiParmControl::GetNumSteps()
+{
+    return fParm ? fParm->GetNumberOfSteps() : 1000;
+}
+
+int32_t DigiParmControl::IsAutomatable()
+{
+    return fParm ? fParm->GetAutomatable() : 0;
+}
+
+int32_t DigiParmControl::GetValue()
+{
+    return fValue;
+}
+
+void DigiParmControl::SetValue(int32_t value)
+{
+    if (!fParm || fParm->Overridden()) return;
+    fValue = value;
+    if (IsSwitch(fParm)) {
+        fParm->SetLongValue(ValueToBool(value) ? 1 : 0);
+        return;
+    }
+    const int32_t type = fParm->GetParmType();
+    if (type != kParmTypeLong && type != kParmTypeFloat) return;
+    const float n = ValueToNormalized(value);
+    fParm->SetValueNormalized(n);
+    // The long parameters' own conversion truncates; automation must come back as it was recorded,
+    // so take the nearer of the two neighbouring values.
+    if (type == kParmTypeLong && fParm->GetDataNature() != kNatureLinearInt) {
+        const int32_t v = fParm->GetLongValue();
+        if (v < fParm->GetMaxLongValue() &&
+            std::fabs(fParm->GetValueNormalized(int32_t(v + 1)) - n) < std::fabs(fParm->GetValueNormalized(v) - n))
+            fParm->SetLongValue(v + 1);
+    }
+}
+
+void DigiParmControl::GetNameOfLength(char* name, int32_t length, OSType)
+{
+    if (!name || length < 0) return;
+    char text[32] = {};
+    if (fParm) {
+        fParm->GetParmNameBounded(text, sizeof text);
+        if (int32_t(std::strlen(text)) > length) fParm->GetClippedParmName(text, std::min(length, int32_t(31)));
+    }
+    CopyToHost(name, length, text);
+}
+
+void DigiParmControl::GetValueString(char* text, int32_t maximum, int32_t value)
+{
+    char buffer[kKorrinTextSize] = {};
+    if (fParm) {
+        const int32_t type = fParm->GetParmType();
+        if (IsSwitch(fParm))
+            fParm->GetValueStringBounded(buffer, sizeof buffer, int32_t(ValueToBool(value) ? 1 : 0));
+        else if (type == kParmTypeFloat || type == kParmTypeLong)
+            fParm->GetValueStringNormalizedBounded(buffer, sizeof buffer, ValueToNormalized(value));
+        else if (type == kParmTypeCString)
+            fParm->GetCStringBounded(buffer, sizeof buffer);
+    }
+    CopyToHost(text, maximum, buffer);
+}
+
+int32_t DigiParmControl::ConvertStringToValue(const char*)
+{
+    return fParm ? fParm->GetLongValue() : 0;
+}
+
+int32_t DigiParmControl::IsKeyValid(char)
+{
+    return 0;
+}
+
+// ---- BypassControl ----
+
+OSType BypassControl::GetID()
+{
+    return kBypassParmID;
+}
+
+void BypassControl::GetNameOfLength(char* name, int32_t length, OSType)
+{
+    CopyToHost(name, length, length < 6 ? "bps" : "bypass");
+}
+
+int32_t BypassControl::GetValue()
+{
+    return fValue;
+}
+
+void BypassControl::SetValue(int32_t value)
+{
+    fValue = value;
+    if (fParm && fParm->GetSettings()) fParm->GetSettings()->SetBypass(value >= 0 ? 1 : 0);
+}
