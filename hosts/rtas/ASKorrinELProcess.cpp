@@ -5,6 +5,7 @@
 #include <new>
 
 #include "hosts/rtas/DigiKorrinHost.h"
+#include "platform/digidesign/CPluginControl.h"
 
 CEffectProcess* NewASKorrinELProcess()
 {

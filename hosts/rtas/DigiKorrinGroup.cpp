@@ -100,7 +100,7 @@ void DigiKorrinGroup::CreateEffectTypes()
         const int32_t channels = fInfo->GetNumInputs(i);
         if (channels != fInfo->GetNumOutputs(i)) continue;
         auto* type = new CEffectTypeAS(ASTypeID(id, i), id, category);
-        char name[64];
+        char name[160];
         std::snprintf(name, sizeof name, "%s %s-%s", fName, ChannelLabel(channels), ChannelLabel(channels));
         type->DefineTypeNames(name);
         type->DefineSampleRateSupport(kSampleRateSupport);

@@ -86,9 +86,10 @@ public:
     // Hands the queued MIDI messages to the framework process.
     void DrainMidi();
 
-protected:
     // The block size of the subclass (RTAS quantum or 32; AS 256).
     int32_t GetBufferSize() override = 0;
+
+protected:
     void SignInToMidi();
     void SignOutOfMidi();
     // Renders through the framework process, silence without one.

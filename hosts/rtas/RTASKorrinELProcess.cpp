@@ -4,6 +4,7 @@
 
 #include "framework/core/KorrinPlugInInfo.h"
 #include "hosts/rtas/DigiKorrinHost.h"
+#include "platform/digidesign/CPluginControl.h"
 #include "platform/digidesign/CEffectType.h"
 
 CEffectProcess* NewRTASKorrinELProcess()

@@ -203,18 +203,18 @@ ComponentResult CEffectProcessMIDI::HandleDirectMidiEvent(DirectMidiPacket*)
 void CEffectProcessAS::SetConnections(DgConnection* inputs, int32_t numInputs, DgConnection* outputs,
                                       int32_t numOutputs)
 {
-    fInputs = inputs;
+    fInputConnections = inputs;
     fNumInputConnections = inputs ? numInputs : 0;
-    fOutputs = outputs;
+    fOutputConnections = outputs;
     fNumOutputConnections = outputs ? numOutputs : 0;
 }
 
 DgConnection* CEffectProcessAS::GetInputConnection(int32_t i)
 {
-    return i >= 0 && i < fNumInputConnections ? &fInputs[i] : nullptr;
+    return i >= 0 && i < fNumInputConnections ? &fInputConnections[i] : nullptr;
 }
 
 DgConnection* CEffectProcessAS::GetOutputConnection(int32_t i)
 {
-    return i >= 0 && i < fNumOutputConnections ? &fOutputs[i] : nullptr;
+    return i >= 0 && i < fNumOutputConnections ? &fOutputConnections[i] : nullptr;
 }

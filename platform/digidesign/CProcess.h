@@ -137,8 +137,8 @@ public:
     void SetConnections(DgConnection* inputs, int32_t numInputs, DgConnection* outputs, int32_t numOutputs);
 
 private:
-    DgConnection* fInputs = nullptr;
-    DgConnection* fOutputs = nullptr;
+    DgConnection* fInputConnections = nullptr;
+    DgConnection* fOutputConnections = nullptr;
     int32_t fNumInputConnections = 0;
     int32_t fNumOutputConnections = 0;
 };

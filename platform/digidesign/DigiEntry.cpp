@@ -17,6 +17,7 @@
 #include "platform/toolbox/Time.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -80,7 +81,7 @@ int32_t TypeInfo(int32_t index, DgTypeInfo* out)
     const auto& gestalts = type->GetGestalts();
     out->numGestalts = int32_t(std::min<size_t>(gestalts.size(), 8));
     std::copy_n(gestalts.begin(), out->numGestalts, out->gestalts);
-    std::strncpy(out->name, type->GetTypeName(), sizeof out->name - 1);
+    std::snprintf(out->name, sizeof out->name, "%s", type->GetTypeName());
     return noErr;
 }
 
@@ -421,7 +422,7 @@ void DisposePort(void* port)
 
 int32_t WritePNG(void* port, const char* path)
 {
-    return port && path ? WritePortPNG(static_cast<CGrafPtr>(port), path) : paramErr;
+    return port && path ? int32_t(WritePortPNG(static_cast<CGrafPtr>(port), path)) : int32_t(paramErr);
 }
 
 uint32_t PortPixel(void* port, int16_t h, int16_t v)

@@ -39,13 +39,27 @@ bool RtasHost::Load(const std::string& path, std::string* error)
         return false;
     }
     auto entry = reinterpret_cast<DgNewMachOPlugInFn>(dlsym(fModule, "NewMachOPlugIn"));
-    fClose = reinterpret_cast<DgCloseMachOPlugInFn>(dlsym(fModule, "CloseMachOPlugIn"));
-    if (!entry || !fClose) {
+    auto close = reinterpret_cast<DgCloseMachOPlugInFn>(dlsym(fModule, "CloseMachOPlugIn"));
+    if (!entry || !close) {
         if (error) *error = module + " has no NewMachOPlugIn/CloseMachOPlugIn";
         dlclose(fModule);
         fModule = nullptr;
         return false;
     }
+    std::string why;
+    if (!LoadEntry(entry, close, &why)) {
+        if (error) *error = module + ": " + why;
+        dlclose(fModule);
+        fModule = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool RtasHost::LoadEntry(DgNewMachOPlugInFn entry, DgCloseMachOPlugInFn close, std::string* error)
+{
+    if (!fModule) Unload();
+    fClose = close;
     fCallbacks = DgHostCallbacks{};
     fCallbacks.size = sizeof(DgHostCallbacks);
     fCallbacks.host = this;
@@ -62,11 +76,10 @@ bool RtasHost::Load(const std::string& path, std::string* error)
     fCallbacks.xcmd = xcmdHook;
     const int32_t status = entry(&fCallbacks, &fRoutines);
     if (status != 0 || !fRoutines || fRoutines->size != sizeof(DgRoutines)) {
-        if (error) *error = module + ": the plug-in declined to load (" + std::to_string(status) + ")";
+        if (error) *error = "the plug-in declined to load (" + std::to_string(status) + ")";
         fRoutines = nullptr;
         fClose();
-        dlclose(fModule);
-        fModule = nullptr;
+        fClose = nullptr;
         return false;
     }
     return true;
@@ -210,7 +223,8 @@ int32_t RtasHost::CbPlaying(void* host)
 
 RtasHost::Instance::Instance(RtasHost* host, DgInstance* handle, const DgTypeInfo& type, int32_t rate,
                              int32_t inputs, int32_t outputs)
-    : fHost(host), fHandle(handle), fType(type), fRate(rate), fInputs(inputs), fOutputs(outputs)
+    : fHost(host), fHandle(handle), fType(type), fRate(rate), fInputs(inputs), fOutputs(outputs),
+      fInConnections(size_t(std::max(inputs, 0))), fOutConnections(size_t(std::max(outputs, 0)))
 {
 }
 
@@ -262,8 +276,9 @@ void RtasHost::Instance::RenderLong(float** inputs, int32_t numInputs, float** o
 int32_t RtasHost::Instance::ProcessOffline(float** inputs, float** outputs, int32_t length, bool flag,
                                            std::vector<int32_t>* outputCounts, std::vector<int32_t>* inputCounts)
 {
-    fInConnections.assign(size_t(fInputs), DgConnection{});
-    fOutConnections.assign(size_t(fOutputs), DgConnection{});
+    // The connections live as long as the instance: a request allocates nothing on the host's side.
+    if (fInConnections.size() < size_t(fInputs)) fInConnections.resize(size_t(fInputs));
+    if (fOutConnections.size() < size_t(fOutputs)) fOutConnections.resize(size_t(fOutputs));
     for (int32_t c = 0; c < fInputs; ++c)
         fInConnections[size_t(c)] = DgConnection{inputs[c], length};
     for (int32_t c = 0; c < fOutputs; ++c)
@@ -272,13 +287,13 @@ int32_t RtasHost::Instance::ProcessOffline(float** inputs, float** outputs, int3
                                                           fOutConnections.data(), fOutputs, flag ? 1 : 0);
     if (outputCounts) {
         outputCounts->clear();
-        for (const DgConnection& c : fOutConnections)
-            outputCounts->push_back(c.count);
+        for (int32_t c = 0; c < fOutputs; ++c)
+            outputCounts->push_back(fOutConnections[size_t(c)].count);
     }
     if (inputCounts) {
         inputCounts->clear();
-        for (const DgConnection& c : fInConnections)
-            inputCounts->push_back(c.count);
+        for (int32_t c = 0; c < fInputs; ++c)
+            inputCounts->push_back(fInConnections[size_t(c)].count);
     }
     if (!flag) fPosition += length;
     return answer;

@@ -40,6 +40,8 @@ public:
     // A bundle folder (build/bundles/<name>/) or its module. False and a text when it does not load,
     // has no entry, or the plug-in declines.
     bool Load(const std::string& path, std::string* error);
+    // The same through entries linked into the calling program (tests of the adapter itself).
+    bool LoadEntry(DgNewMachOPlugInFn entry, DgCloseMachOPlugInFn close, std::string* error);
     void Unload();
     bool IsLoaded() const { return fRoutines != nullptr; }
     const DgRoutines* Routines() const { return fRoutines; }

@@ -1,5 +1,6 @@
 #include "plugins/verrimond/dsp/VerrimondPlugInInfo.h"
 
+#include "plugins/verrimond/dsp/VerrimondPageTables.h"
 #include "plugins/verrimond/dsp/VerrimondParamIDs.h"
 #include "plugins/verrimond/dsp/VerrimondParms.h"
 #include "plugins/verrimond/dsp/VerrimondProcess.h"
@@ -61,6 +62,13 @@ KorrinPlugInInfo* CreatePlugInDescription()
     if (Gestalt(FourCC("ppcf"), &response) == noErr && (uint32_t(response) & kPPCHasVectorUnit) == 0)
         return nullptr;
     return new VerrimondPlugInInfo;
+}
+
+// Only the Digidesign hosts have control surfaces: the RTAS adapter marks its deliverables by defining
+// SolvaneDigidesignBuild; elsewhere there is no list.
+KorrinPageTableList* CreatePageTableList()
+{
+    return SolvaneDigidesignBuild ? new VerrimondPageTableList() : nullptr;
 }
 
 int32_t VerrimondPlugInInfo::fNumInstances = 0;

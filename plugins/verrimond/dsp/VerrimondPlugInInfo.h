@@ -45,3 +45,7 @@ int32_t VerrimondAltivecFlag();
 // where it is not linked (tests of the audio side) the description loads nothing.
 extern "C" void SolvaneLoadKnobPictures(int16_t knobPictID, int16_t maskPictID) __attribute__((weak));
 extern "C" void SolvaneDisposeKnobPictures() __attribute__((weak));
+
+// Defined by the RTAS adapter in its deliverables only; its presence makes CreatePageTableList return
+// the control-surface tables.
+extern "C" void SolvaneDigidesignBuild() __attribute__((weak));
