@@ -81,7 +81,8 @@ ComponentResult DigiKorrinProcess::CompareActiveChunk(SFicPlugInChunk* chunk, Bo
     if (!equal) return paramErr;
     *equal = 0;
     const int32_t block = GetChunkBlockLength();
-    if (!chunk || block < kSFicPlugInChunkHeaderSize || chunk->fSize < kSFicPlugInChunkHeaderSize) return noErr;
+    if (!chunk || block < kSFicPlugInChunkHeaderSize || chunk->fSize < kSFicPlugInChunkHeaderSize)
+        return noErr;
     int32_t size = 0;
     GetChunkSize(kTotalChunkID, &size);
     Ptr current = NewTrackedPtrClear(size);
@@ -100,7 +101,8 @@ ComponentResult DigiKorrinProcess::DescribeChunk(OSType, unsigned char* name)
     KorrinPlugInInfo* info = fHost ? fHost->GetInfo() : nullptr;
     if (info) info->GetNameBounded(plugin, sizeof plugin);
     char text[kKorrinTextSize];
-    std::snprintf(text, sizeof text, "Chunk of %s %s\n", plugin, OSType2String(info ? info->GetPlugInID() : 0));
+    std::snprintf(text, sizeof text, "Chunk of %s %s\n", plugin,
+                  OSType2String(info ? info->GetPlugInID() : 0));
     const size_t n = std::min<size_t>(std::strlen(text), 255);
     name[0] = uint8_t(n);
     std::memcpy(name + 1, text, n);

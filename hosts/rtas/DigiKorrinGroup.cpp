@@ -56,25 +56,38 @@ int32_t DigiKorrinGroup::StemFormat(int32_t code, int32_t channels, bool offline
     static const int32_t kCodes[] = {0, 1, 3, 5, 6, 7, 8, 9, 10};
     if (!offline && code >= 0 && code <= 8) return kCodes[code];
     switch (channels) {
-    case 1: return ePlugIn_StemFormat_Mono;
-    case 2: return ePlugIn_StemFormat_Stereo;
-    case 4: return ePlugIn_StemFormat_Quad;
-    case 5: return ePlugIn_StemFormat_5dot0;
-    case 6: return ePlugIn_StemFormat_5dot1;
-    case 7: return ePlugIn_StemFormat_6dot1;
-    default: return offline ? -100 : -1;
+    case 1:
+        return ePlugIn_StemFormat_Mono;
+    case 2:
+        return ePlugIn_StemFormat_Stereo;
+    case 4:
+        return ePlugIn_StemFormat_Quad;
+    case 5:
+        return ePlugIn_StemFormat_5dot0;
+    case 6:
+        return ePlugIn_StemFormat_5dot1;
+    case 7:
+        return ePlugIn_StemFormat_6dot1;
+    default:
+        return offline ? -100 : -1;
     }
 }
 
 const char* DigiKorrinGroup::ChannelLabel(int32_t channels)
 {
     switch (channels) {
-    case 1: return "mono";
-    case 2: return "stereo";
-    case 4: return "quad";
-    case 5: return "5.0";
-    case 6: return "5.1";
-    default: return "dunno";
+    case 1:
+        return "mono";
+    case 2:
+        return "stereo";
+    case 4:
+        return "quad";
+    case 5:
+        return "5.0";
+    case 6:
+        return "5.1";
+    default:
+        return "dunno";
     }
 }
 
@@ -156,8 +169,11 @@ ComponentResult RTASType::Gestalt(OSType selector, int32_t* result)
 const char* RTASType::selector2String(OSType selector)
 {
     switch (selector) {
-    case kGestaltCanBypass: return "can bypass";
-    case kGestaltVariableQuanta: return "variable quanta";
-    default: return nullptr;
+    case kGestaltCanBypass:
+        return "can bypass";
+    case kGestaltVariableQuanta:
+        return "variable quanta";
+    default:
+        return nullptr;
     }
 }

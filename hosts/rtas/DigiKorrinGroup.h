@@ -29,8 +29,14 @@ public:
     // for AS types, when there is none).
     static int32_t StemFormat(int32_t code, int32_t channels, bool offline);
     static const char* ChannelLabel(int32_t channels);
-    static OSType RTASTypeID(OSType plugInID, int32_t variant) { return (plugInID & 0xFFFFFF00u) + 0x30 + variant; }
-    static OSType ASTypeID(OSType plugInID, int32_t variant) { return (plugInID & 0xFFFFFF00u) + 0x50 + variant; }
+    static OSType RTASTypeID(OSType plugInID, int32_t variant)
+    {
+        return (plugInID & 0xFFFFFF00u) + 0x30 + variant;
+    }
+    static OSType ASTypeID(OSType plugInID, int32_t variant)
+    {
+        return (plugInID & 0xFFFFFF00u) + 0x50 + variant;
+    }
 
 private:
     KorrinPlugInInfo* fInfo = nullptr;

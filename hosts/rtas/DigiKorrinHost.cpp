@@ -36,7 +36,8 @@ uint32_t DigiKorrinHost::GetBufferSize()
 }
 
 // MIDI reaches the framework process on the audio thread (the process drains its queue there).
-void DigiKorrinHost::ReceiveMidi(unsigned char status, unsigned char data1, unsigned char data2, int32_t offset)
+void DigiKorrinHost::ReceiveMidi(unsigned char status, unsigned char data1, unsigned char data2,
+                                 int32_t offset)
 {
     if (KorrinProcess* process = GetProcess()) process->ReceiveMidi(status, data1, data2, offset);
 }
@@ -97,7 +98,8 @@ void DigiKorrinHost::Override(uint32_t id, bool on)
 
 int32_t DigiKorrinHost::Overridden(uint32_t id)
 {
-    return fDigiProcess && fDigiProcess->IsInitialised() && fTouched.load(std::memory_order_relaxed) == int64_t(id)
+    return fDigiProcess && fDigiProcess->IsInitialised() &&
+                   fTouched.load(std::memory_order_relaxed) == int64_t(id)
                ? 1
                : 0;
 }

@@ -7,8 +7,8 @@
 
 bool DigiKorrinProcess::DoWeHaveAValidPageTable(OSType table, int16_t perPage)
 {
-    return fCurrentPageTable && fCurrentPageTable->GetPageTableType() == table &&
-           perPage > 0 && fCurrentPageTable->GetNumControlsPerPage() == uint32_t(perPage);
+    return fCurrentPageTable && fCurrentPageTable->GetPageTableType() == table && perPage > 0 &&
+           fCurrentPageTable->GetNumControlsPerPage() == uint32_t(perPage);
 }
 
 bool DigiKorrinProcess::CreatePageTable(OSType table, int16_t perPage)

@@ -86,14 +86,18 @@ ComponentResult DigiKorrinProcess::EffectInit()
     // The offline path's channel buffers, resident and zeroed.
     fNumInputs = std::min(inputs, int32_t(KorrinProcess::kMaxChannels));
     fNumOutputs = std::min(outputs, int32_t(KorrinProcess::kMaxChannels));
-    fInputs = reinterpret_cast<float**>(NewTrackedPtrClear(int32_t(sizeof(float*)) * std::max(fNumInputs, 1)));
-    fOutputs = reinterpret_cast<float**>(NewTrackedPtrClear(int32_t(sizeof(float*)) * std::max(fNumOutputs, 1)));
+    fInputs =
+        reinterpret_cast<float**>(NewTrackedPtrClear(int32_t(sizeof(float*)) * std::max(fNumInputs, 1)));
+    fOutputs =
+        reinterpret_cast<float**>(NewTrackedPtrClear(int32_t(sizeof(float*)) * std::max(fNumOutputs, 1)));
     if (!fInputs || !fOutputs) return memFullErr;
     for (int32_t c = 0; c < fNumInputs; ++c)
-        if (!(fInputs[c] = reinterpret_cast<float*>(NewTrackedPtrClear(int32_t(sizeof(float)) * fBufferSize))))
+        if (!(fInputs[c] =
+                  reinterpret_cast<float*>(NewTrackedPtrClear(int32_t(sizeof(float)) * fBufferSize))))
             return memFullErr;
     for (int32_t c = 0; c < fNumOutputs; ++c)
-        if (!(fOutputs[c] = reinterpret_cast<float*>(NewTrackedPtrClear(int32_t(sizeof(float)) * fBufferSize))))
+        if (!(fOutputs[c] =
+                  reinterpret_cast<float*>(NewTrackedPtrClear(int32_t(sizeof(float)) * fBufferSize))))
             return memFullErr;
 
     fHost->GetSettings()->IKorrinSettings(variant);
@@ -141,9 +145,11 @@ void DigiKorrinProcess::MakeControls()
         if (p && p->GetParmType() == kParmTypeLong && nature == kNatureChoice && p->GetMaxLongValue() <= 1)
             record.defaultValue = DigiParmControl::BoolToValue(p->GetInitLongValue() != 0);
         else if (p && p->GetParmType() == kParmTypeLong)
-            record.defaultValue = DigiParmControl::NormalizedToValue(p->GetValueNormalized(p->GetInitLongValue()));
+            record.defaultValue =
+                DigiParmControl::NormalizedToValue(p->GetValueNormalized(p->GetInitLongValue()));
         else if (p && p->GetParmType() == kParmTypeFloat)
-            record.defaultValue = DigiParmControl::NormalizedToValue(p->GetValueNormalized(p->GetInitFloatValue()));
+            record.defaultValue =
+                DigiParmControl::NormalizedToValue(p->GetValueNormalized(p->GetInitFloatValue()));
         record.units[0] = " ";
         record.units[1] = "";
         record.units[2] = "";
@@ -289,8 +295,8 @@ void DigiKorrinProcess::DoSync(int32_t frames)
     const double rate = double(GetSampleRate());
     if (rate > 0.0) {
         if (ticks == fLastTicks) {
-            fCarriedTicks = int64_t(std::trunc(double(fCarriedTicks) + double(frames) / rate * (tempo / 60.0) *
-                                                                        kTicksPerQuarter));
+            fCarriedTicks = int64_t(std::trunc(double(fCarriedTicks) +
+                                               double(frames) / rate * (tempo / 60.0) * kTicksPerQuarter));
         } else {
             fLastTicks = ticks;
             fCarriedTicks = ticks;

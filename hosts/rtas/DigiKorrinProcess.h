@@ -30,7 +30,9 @@ struct HTDMParmControlStruct {
     int32_t index;
 };
 
-class DigiKorrinProcess : public virtual CEffectProcessMIDI, public virtual CEffectProcess, public virtual CProcess
+class DigiKorrinProcess : public virtual CEffectProcessMIDI,
+                          public virtual CEffectProcess,
+                          public virtual CProcess
 {
 public:
     DigiKorrinProcess();

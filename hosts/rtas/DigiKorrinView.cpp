@@ -14,7 +14,8 @@ KorrinControl* DigiKorrinView::MakePanel(DigiKorrinHost* host)
     WithShLibRes scope;
     const int32_t variant = host->GetVariant();
     auto* panel = new KorrinControl;
-    panel->IKorrinControl(host, int16_t(info->GetMainDLOG_ID(variant)), int16_t(info->GetBackgroundPictID(variant)));
+    panel->IKorrinControl(host, int16_t(info->GetMainDLOG_ID(variant)),
+                          int16_t(info->GetBackgroundPictID(variant)));
     return panel;
 }
 

@@ -89,8 +89,8 @@ void DigiParmControl::SetValue(int32_t value)
     // so take the nearer of the two neighbouring values.
     if (type == kParmTypeLong && fParm->GetDataNature() != kNatureLinearInt) {
         const int32_t v = fParm->GetLongValue();
-        if (v < fParm->GetMaxLongValue() &&
-            std::fabs(fParm->GetValueNormalized(int32_t(v + 1)) - n) < std::fabs(fParm->GetValueNormalized(v) - n))
+        if (v < fParm->GetMaxLongValue() && std::fabs(fParm->GetValueNormalized(int32_t(v + 1)) - n) <
+                                                std::fabs(fParm->GetValueNormalized(v) - n))
             fParm->SetLongValue(v + 1);
     }
 }
@@ -101,7 +101,8 @@ void DigiParmControl::GetNameOfLength(char* name, int32_t length, OSType)
     char text[32] = {};
     if (fParm) {
         fParm->GetParmNameBounded(text, sizeof text);
-        if (int32_t(std::strlen(text)) > length) fParm->GetClippedParmName(text, std::min(length, int32_t(31)));
+        if (int32_t(std::strlen(text)) > length)
+            fParm->GetClippedParmName(text, std::min(length, int32_t(31)));
     }
     CopyToHost(name, length, text);
 }

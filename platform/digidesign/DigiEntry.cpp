@@ -121,7 +121,8 @@ void DeleteProcess(DgInstance* handle)
 
 void RenderAudio(DgInstance* handle, float** inputs, float** outputs, int32_t frames)
 {
-    if (auto* rtas = dynamic_cast<CEffectProcessRTAS*>(ProcessOf(handle))) rtas->RenderAudio(inputs, outputs, frames);
+    if (auto* rtas = dynamic_cast<CEffectProcessRTAS*>(ProcessOf(handle)))
+        rtas->RenderAudio(inputs, outputs, frames);
 }
 
 int32_t ProcessAudio(DgInstance* handle, DgConnection* inputs, int32_t numInputs, DgConnection* outputs,
@@ -273,7 +274,8 @@ int32_t CompareChunk(DgInstance* handle, const void* chunk, int32_t length, int3
     if (!process || !chunk || length < 0 || !equal) return paramErr;
     Boolean same = 0;
     process->SetChunkBlockLength(length);
-    const int32_t error = process->CompareActiveChunk(static_cast<SFicPlugInChunk*>(const_cast<void*>(chunk)), &same);
+    const int32_t error =
+        process->CompareActiveChunk(static_cast<SFicPlugInChunk*>(const_cast<void*>(chunk)), &same);
     process->SetChunkBlockLength(0);
     *equal = same ? 1 : 0;
     return error;
@@ -411,7 +413,8 @@ void* NewPort(int16_t width, int16_t height)
 {
     GWorldPtr world = nullptr;
     Rect bounds{0, 0, height, width};
-    if (width <= 0 || height <= 0 || NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0) != noErr) return nullptr;
+    if (width <= 0 || height <= 0 || NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0) != noErr)
+        return nullptr;
     return world;
 }
 
@@ -538,7 +541,7 @@ int32_t FicGetMaximumRTASQuantum()
 // ---- exports (host main thread) ----
 
 extern "C" __attribute__((visibility("default"))) int32_t NewMachOPlugIn(const DgHostCallbacks* host,
-                                                                           const DgRoutines** routines)
+                                                                         const DgRoutines** routines)
 {
     if (!host || !routines || host->size != sizeof(DgHostCallbacks)) return paramErr;
     *routines = nullptr;

@@ -90,8 +90,8 @@ struct DgRoutines {
 
     // ---- rendering (audio or offline thread) ----
     void (*renderAudio)(DgInstance* process, float** inputs, float** outputs, int32_t frames);
-    int32_t (*processAudio)(DgInstance* process, DgConnection* inputs, int32_t numInputs, DgConnection* outputs,
-                            int32_t numOutputs, int32_t flag);
+    int32_t (*processAudio)(DgInstance* process, DgConnection* inputs, int32_t numInputs,
+                            DgConnection* outputs, int32_t numOutputs, int32_t flag);
     int32_t (*getDelaySamples)(DgInstance* process, int32_t* samples);
     int32_t (*getBufferSize)(DgInstance* process);
 
@@ -120,7 +120,8 @@ struct DgRoutines {
     // ---- control surfaces (main thread) ----
     int32_t (*hasCustomizedPageTable)(DgInstance* process, uint32_t table, int16_t perPage);
     int32_t (*numControlPages)(DgInstance* process, uint32_t table, int16_t perPage);
-    int32_t (*controlForPage)(DgInstance* process, uint32_t table, int16_t perPage, int32_t page, int32_t slot);
+    int32_t (*controlForPage)(DgInstance* process, uint32_t table, int16_t perPage, int32_t page,
+                              int32_t slot);
 
     // ---- MIDI (the host's MIDI thread) ----
     // Delivers one packet to the process's delivery node: 0, or -1 when it has none. Deliveries are

@@ -56,7 +56,8 @@ void DirectMidi_FreeClient(DirectMidiClient client)
     if (!client) return;
     std::lock_guard<std::mutex> hold(NodeLock());
     auto& nodes = Nodes();
-    std::erase_if(nodes, [client](CEffectMIDIDirectDeliveryNode* node) { return node->GetClient() == client; });
+    std::erase_if(nodes,
+                  [client](CEffectMIDIDirectDeliveryNode* node) { return node->GetClient() == client; });
 }
 
 int32_t DeliverDirectMidi(CEffectMIDIWorld* world, const uint8_t* bytes, int32_t length)
@@ -67,8 +68,10 @@ int32_t DeliverDirectMidi(CEffectMIDIWorld* world, const uint8_t* bytes, int32_t
     std::lock_guard<std::mutex> hold(NodeLock());
     for (CEffectMIDIDirectDeliveryNode* node : Nodes()) {
         if (node->fWorld != world) continue;
-        if (node->fCallback) node->fCallback(0, &packet, node->fRefCon);
-        else world->process->HandleDirectMidiEvent(&packet);
+        if (node->fCallback)
+            node->fCallback(0, &packet, node->fRefCon);
+        else
+            world->process->HandleDirectMidiEvent(&packet);
         return 0;
     }
     return -1;

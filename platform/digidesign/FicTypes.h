@@ -13,9 +13,9 @@ using ComponentResult = int32_t;
 // Library errors the adapter may see.
 enum : int32_t {
     kFicNoErr = 0,
-    kFicUnknownTypeErr = -7001,   // no process type of that ID
+    kFicUnknownTypeErr = -7001, // no process type of that ID
     kFicUnknownSelectorErr = -7002,
-    kFicNotConnectedErr = -7003,  // InitFic has not succeeded
+    kFicNotConnectedErr = -7003, // InitFic has not succeeded
 };
 
 // Stem formats of the library (EPlugIn_StemFormat).

@@ -12,7 +12,8 @@ std::string ModuleOf(const std::string& path)
 {
     if (!std::filesystem::is_directory(path)) return path;
     std::string folder = path;
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
     return folder + "/" + folder.substr(folder.find_last_of('/') + 1) + ".so";
 }
 
@@ -274,7 +275,8 @@ void RtasHost::Instance::RenderLong(float** inputs, int32_t numInputs, float** o
 }
 
 int32_t RtasHost::Instance::ProcessOffline(float** inputs, float** outputs, int32_t length, bool flag,
-                                           std::vector<int32_t>* outputCounts, std::vector<int32_t>* inputCounts)
+                                           std::vector<int32_t>* outputCounts,
+                                           std::vector<int32_t>* inputCounts)
 {
     // The connections live as long as the instance: a request allocates nothing on the host's side.
     if (fInConnections.size() < size_t(fInputs)) fInConnections.resize(size_t(fInputs));
@@ -446,7 +448,8 @@ void RtasHost::Instance::Draw()
     if (fView) fHost->fRoutines->viewDraw(fView);
 }
 
-int32_t RtasHost::Instance::Click(int16_t v, int16_t h, uint32_t modifiers, const int16_t* toVH, uint32_t holdTicks)
+int32_t RtasHost::Instance::Click(int16_t v, int16_t h, uint32_t modifiers, const int16_t* toVH,
+                                  uint32_t holdTicks)
 {
     if (!fView) return -1;
     const DgRoutines* r = fHost->fRoutines;

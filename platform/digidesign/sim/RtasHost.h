@@ -50,9 +50,9 @@ public:
     int32_t GroupGestalt(uint32_t selector, int32_t* result) const;
 
     // Host settings answered to the library.
-    bool variableQuanta = true;    // FicGestalt('vqta')
-    int32_t maximumQuantum = 1024; // FicGetMaximumRTASQuantum
-    int32_t initFicError = 0;      // what InitFic answers
+    bool variableQuanta = true;                          // FicGestalt('vqta')
+    int32_t maximumQuantum = 1024;                       // FicGetMaximumRTASQuantum
+    int32_t initFicError = 0;                            // what InitFic answers
     void (*xcmdHook)(int32_t, int32_t, void*) = nullptr; // installed at Load
     Transport transport;
 
@@ -115,7 +115,8 @@ public:
     // One AS request: the connections point at the caller's buffers; returns the plug-in's answer and
     // the counts it left in the connections.
     int32_t ProcessOffline(float** inputs, float** outputs, int32_t length, bool flag,
-                           std::vector<int32_t>* outputCounts = nullptr, std::vector<int32_t>* inputCounts = nullptr);
+                           std::vector<int32_t>* outputCounts = nullptr,
+                           std::vector<int32_t>* inputCounts = nullptr);
 
     // ---- controls and automation ----
     int32_t NumControls() const;
@@ -161,12 +162,13 @@ public:
     void Draw();
     // A click at a local point: the down reaches the view, the drag and the up are posted to the
     // module's queue `holdTicks` later at `to` (the same point when null).
-    int32_t Click(int16_t v, int16_t h, uint32_t modifiers = 0, const int16_t* toVH = nullptr, uint32_t holdTicks = 2);
+    int32_t Click(int16_t v, int16_t h, uint32_t modifiers = 0, const int16_t* toVH = nullptr,
+                  uint32_t holdTicks = 2);
     bool Key(char c, uint32_t modifiers = 0);
-    void Idle(); // the view's DoIdle, then the process's
-    void RemovePort();   // SetViewPort(null)
-    void RestorePort();  // the port again
-    void CloseView();    // deletes the view (before the process, as the host does)
+    void Idle();        // the view's DoIdle, then the process's
+    void RemovePort();  // SetViewPort(null)
+    void RestorePort(); // the port again
+    void CloseView();   // deletes the view (before the process, as the host does)
     bool WritePNG(const std::string& path) const;
     uint32_t Pixel(int16_t h, int16_t v) const;
 

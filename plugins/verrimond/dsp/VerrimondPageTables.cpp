@@ -37,8 +37,14 @@ void VerrimondPageTable::FillEightFaderPages()
 }
 
 #define EIGHT_FADER_TABLE(Name, code, perPage)                                                               \
-    Name::Name() : VerrimondPageTable(FourCC(code), perPage, 5) { Fill(); }                                  \
-    void Name::Fill() { FillEightFaderPages(); }
+    Name::Name() : VerrimondPageTable(FourCC(code), perPage, 5)                                              \
+    {                                                                                                        \
+        Fill();                                                                                              \
+    }                                                                                                        \
+    void Name::Fill()                                                                                        \
+    {                                                                                                        \
+        FillEightFaderPages();                                                                               \
+    }
 
 EIGHT_FADER_TABLE(VerrimondCommand8Table, "HgTL", 8)
 EIGHT_FADER_TABLE(VerrimondProControlTable, "PcTL", 16)

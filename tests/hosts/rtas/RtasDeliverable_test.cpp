@@ -21,8 +21,8 @@ namespace
 {
 constexpr uint32_t Code(const char (&s)[5])
 {
-    return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) | (uint32_t(uint8_t(s[2])) << 8) |
-           uint32_t(uint8_t(s[3]));
+    return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) |
+           (uint32_t(uint8_t(s[2])) << 8) | uint32_t(uint8_t(s[3]));
 }
 
 struct Layout {
@@ -50,40 +50,98 @@ struct Facts {
 };
 
 #if RTAS_PLUGIN == 0
-const Facts kFacts{RTAS_BUNDLE, "Drennic", Code("DrnR"), 0,
-                   {{1, 2}, {2, 2}, {1, 4}, {2, 4}, {1, 5}, {2, 5}}, 1, 300, 19,
-                   Code("FrTL"), 24, Code("PgTL"), 1, 16, 0, Code("HgTL"), 8, 2, 1};
+const Facts kFacts{RTAS_BUNDLE,
+                   "Drennic",
+                   Code("DrnR"),
+                   0,
+                   {{1, 2}, {2, 2}, {1, 4}, {2, 4}, {1, 5}, {2, 5}},
+                   1,
+                   300,
+                   19,
+                   Code("FrTL"),
+                   24,
+                   Code("PgTL"),
+                   1,
+                   16,
+                   0,
+                   Code("HgTL"),
+                   8,
+                   2,
+                   1};
 #elif RTAS_PLUGIN == 1
-const Facts kFacts{RTAS_BUNDLE, "Quintavel", Code("PsCz"), 32,
-                   {{1, 1}, {1, 2}, {2, 2}, {1, 4}, {2, 4}, {4, 4}, {1, 5}, {2, 5}, {5, 5}, {1, 6}, {2, 6}, {6, 6}},
-                   2, 300, 13, Code("XXTL"), 8, Code("BkCS"), 12, 0, 6, Code("BkCS"), 12, 1, 11};
+const Facts kFacts{
+    RTAS_BUNDLE,
+    "Quintavel",
+    Code("PsCz"),
+    32,
+    {{1, 1}, {1, 2}, {2, 2}, {1, 4}, {2, 4}, {4, 4}, {1, 5}, {2, 5}, {5, 5}, {1, 6}, {2, 6}, {6, 6}},
+    2,
+    300,
+    13,
+    Code("XXTL"),
+    8,
+    Code("BkCS"),
+    12,
+    0,
+    6,
+    Code("BkCS"),
+    12,
+    1,
+    11};
 #else
-const Facts kFacts{RTAS_BUNDLE, "Verrimond", Code("Prel"), 1,
-                   {{1, 1}, {2, 2}, {4, 4}, {5, 5}, {6, 6}}, 1, 3072, 39,
-                   Code("MkTL"), 8, Code("PgTL"), 1, 6, 0, Code("HgTL"), 8, 0, 7};
+const Facts kFacts{RTAS_BUNDLE,
+                   "Verrimond",
+                   Code("Prel"),
+                   1,
+                   {{1, 1}, {2, 2}, {4, 4}, {5, 5}, {6, 6}},
+                   1,
+                   3072,
+                   39,
+                   Code("MkTL"),
+                   8,
+                   Code("PgTL"),
+                   1,
+                   6,
+                   0,
+                   Code("HgTL"),
+                   8,
+                   0,
+                   7};
 #endif
 
 int StemOf(int channels)
 {
     switch (channels) {
-    case 1: return 0;
-    case 2: return 1;
-    case 4: return 3;
-    case 5: return 5;
-    case 6: return 6;
-    default: return -1;
+    case 1:
+        return 0;
+    case 2:
+        return 1;
+    case 4:
+        return 3;
+    case 5:
+        return 5;
+    case 6:
+        return 6;
+    default:
+        return -1;
     }
 }
 
 const char* LabelOf(int channels)
 {
     switch (channels) {
-    case 1: return "mono";
-    case 2: return "stereo";
-    case 4: return "quad";
-    case 5: return "5.0";
-    case 6: return "5.1";
-    default: return "dunno";
+    case 1:
+        return "mono";
+    case 2:
+        return "stereo";
+    case 4:
+        return "quad";
+    case 5:
+        return "5.0";
+    case 6:
+        return "5.1";
+    default:
+        return "dunno";
     }
 }
 
@@ -246,7 +304,8 @@ TEST_F(Deliverable, RendersLikeTheProcessItself)
                     Row{true, 262144, 1}}) {
         SCOPED_TRACE((row.offline ? "AS request " : "RTAS quantum ") + std::to_string(row.size));
         host.maximumQuantum = row.offline ? 1024 : row.size;
-        RtasHost::Instance* p = row.offline ? Make(AsType(variant), 48000, channels, channels) : Make(RtasType(variant));
+        RtasHost::Instance* p =
+            row.offline ? Make(AsType(variant), 48000, channels, channels) : Make(RtasType(variant));
         ASSERT_NE(p, nullptr);
         const uint32_t block = row.offline ? 256 : uint32_t(row.size);
         EXPECT_EQ(p->BufferSize(), int32_t(block));
@@ -264,8 +323,8 @@ TEST_F(Deliverable, RendersLikeTheProcessItself)
         }
         // The direct process in the same blocks the adapter uses.
         for (int done = 0; done < total;) {
-            const int n = std::min<int>(int(block), row.offline ? std::min(total - done, row.size - done % row.size)
-                                                                : total - done);
+            const int n = std::min<int>(
+                int(block), row.offline ? std::min(total - done, row.size - done % row.size) : total - done);
             float* i[2] = {in.ch[0].data() + done, in.ch[1].data() + done};
             float* o[2] = {viaProcess.ch[0].data() + done, viaProcess.ch[1].data() + done};
             direct.host.Render(i, o, uint32_t(n));
@@ -307,7 +366,8 @@ TEST_F(Deliverable, ChunkRoundTripsByteForByte)
     bool equal = false;
     EXPECT_EQ(a->CompareChunk(fresh, &equal), 0);
     EXPECT_TRUE(equal) << "a fresh instance against its own chunk";
-    const std::string code{char(kFacts.id >> 24), char(kFacts.id >> 16), char(kFacts.id >> 8), char(kFacts.id)};
+    const std::string code{char(kFacts.id >> 24), char(kFacts.id >> 16), char(kFacts.id >> 8),
+                           char(kFacts.id)};
     EXPECT_EQ(a->DescribeChunk(), std::string("Chunk of ") + kFacts.name + " " + code + "\n");
     // Change every automatable control to three quarters, then move the state to a new instance.
     for (int32_t i = 1; i < a->BypassIndex(); ++i)
@@ -373,11 +433,14 @@ TEST_F(Deliverable, AnswersControlSurfaceQueries)
             EXPECT_EQ(p->ControlForPage(kFacts.missingSurface, kFacts.missingPerPage, 0, slot), 0);
 
         EXPECT_TRUE(p->HasTable(kFacts.bypassSurface, kFacts.bypassPerPage));
-        EXPECT_EQ(p->ControlForPage(kFacts.bypassSurface, kFacts.bypassPerPage, kFacts.bypassPage, kFacts.bypassSlot),
+        EXPECT_EQ(p->ControlForPage(kFacts.bypassSurface, kFacts.bypassPerPage, kFacts.bypassPage,
+                                    kFacts.bypassSlot),
                   kFacts.bypassIndex);
         EXPECT_TRUE(p->HasTable(kFacts.firstSurface, kFacts.firstPerPage));
         EXPECT_EQ(p->ControlForPage(kFacts.firstSurface, kFacts.firstPerPage, 0, 0), 1);
-        EXPECT_EQ(p->ControlForPage(kFacts.firstSurface, kFacts.firstPerPage, kFacts.emptyPage, kFacts.emptySlot), 0);
+        EXPECT_EQ(
+            p->ControlForPage(kFacts.firstSurface, kFacts.firstPerPage, kFacts.emptyPage, kFacts.emptySlot),
+            0);
         const int32_t pages = p->NumPages(kFacts.firstSurface, kFacts.firstPerPage);
         EXPECT_GT(pages, 0);
         EXPECT_EQ(p->ControlForPage(kFacts.firstSurface, kFacts.firstPerPage, pages, 0), 0);

@@ -50,7 +50,8 @@ TEST(VerrimondPageTables, PageCountsAndTheMissingHUILayout)
     } counts[] = {{"HgTL", 8, 5},  {"PcTL", 16, 5}, {"FrTL", 24, 2}, {"BkCS", 6, 6}, {"BkSF", 16, 5},
                   {"PgTL", 1, 39}, {"PgTL", 5, 8},  {"PgTL", 6, 7},  {"PgTL", 8, 5}, {"PgTL", 16, 3}};
     for (const auto& c : counts) {
-        KorrinPageTable* table = list.GetPageTable(FourCC(*reinterpret_cast<const char(*)[5]>(c.type)), c.perPage);
+        KorrinPageTable* table =
+            list.GetPageTable(FourCC(*reinterpret_cast<const char(*)[5]>(c.type)), c.perPage);
         ASSERT_NE(table, nullptr);
         EXPECT_EQ(table->GetNumPages(), c.pages) << c.type << " " << c.perPage;
     }
