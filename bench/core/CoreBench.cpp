@@ -20,7 +20,7 @@
 namespace
 {
 
-const std::vector<int64_t> kBlockSizes = {32, 256, 512, 4096};
+const std::vector<int64_t> kBlockSizes = {32, 256, 512, 4096, 65536};
 const std::vector<int64_t> kSampleRates = {44100, 96000};
 const std::vector<int64_t> kChannels = {1, 2, 6};
 // Pitched-read speeds, in thousandths: an octave down, unison, a fifth up, an octave up.
@@ -142,7 +142,9 @@ void BM_AGC(benchmark::State& state)
     SetFigures(state, double(block) * double(channels), total, worst, double(block) / sr * 1e9);
 }
 
-// The pitched read written plainly: position in float, linear interpolation, index modulo size.
+// The pitched read written plainly: position start + i * rate in double, linear interpolation, index
+// modulo size. The read itself adds the offsets within a group of eight in float, so the two agree to
+// a few float steps.
 bool PitchedMatchesReference(float rate, int32_t block)
 {
     const auto data = Noise(1, kRingSize, 11)[0];
@@ -153,12 +155,12 @@ bool PitchedMatchesReference(float rate, int32_t block)
     ring.SetGetPos(start);
     std::vector<float> got(static_cast<size_t>(block));
     ring.GetPitched(got.data(), rate, block);
-    float x = float(start);
-    for (int32_t i = 0; i < block; ++i, x += rate) {
+    for (int32_t i = 0; i < block; ++i) {
+        const double x = double(start) + double(i) * double(rate);
         const int64_t k = int64_t(x);
-        const float f = x - float(k);
+        const float f = float(x - double(k));
         const float a = data[size_t(k % kRingSize)], b = data[size_t((k + 1) % kRingSize)];
-        if (got[size_t(i)] != (1.0f - f) * a + f * b) return false;
+        if (std::fabs(got[size_t(i)] - ((1.0f - f) * a + f * b)) > 2e-6f) return false;
     }
     return ring.GetGetPos() == int32_t((int64_t(start) + int64_t(float(block) * rate)) % kRingSize);
 }

@@ -1,8 +1,11 @@
 // The granular process at its worst case, through the test host:
 // "Grain speed" 286 (2000 grains per second), "Grain length" 286 and "Pitch" 0 with the lowest
 // fine-tune (grains of one full second), "Grain speed random" 286, 5 outputs, two inputs recording.
-// Reported per rate and block: the real-time factor (processing time / audio time), the worst
-// block's time as a fraction of the block's duration, and ns per sample per output channel.
+// Reported per rate and block, in thread CPU time with the clock's own cost subtracted: the real-time
+// factor (processing time / audio time), ns per sample per output channel, and for the blocks that
+// start a grain (where a whole grain is rendered) the median and the 99.9th percentile of their time,
+// in microseconds and as a fraction of the block's real-time budget. A single worst call on a shared
+// machine measures the machine, not the code, so no maximum is reported.
 // Also: GetCustomData / SetCustomData of a full recording, and the block that swaps one in.
 #include "framework/core/KorrinSettings.h"
 #include "plugins/drennic/dsp/DrennicParms.h"
@@ -12,6 +15,11 @@
 #include "tests/support/TestHost.h"
 
 #include <benchmark/benchmark.h>
+
+#include "plugins/drennic/dsp/DrennicGrainScheduler.h"
+#include "plugins/drennic/dsp/DrennicGranulator.h"
+
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -100,6 +108,33 @@ bool CheckReference(Rig& r, uint32_t block)
     return energy > 0;
 }
 
+double ThreadSeconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// The median cost of reading the clock, subtracted from every timed call.
+double ClockCost()
+{
+    std::vector<double> d(2001);
+    for (double& x : d) {
+        const double t0 = ThreadSeconds();
+        x = ThreadSeconds() - t0;
+    }
+    std::nth_element(d.begin(), d.begin() + 1000, d.end());
+    return d[1000];
+}
+
+double Quantile(std::vector<double> v, double q)
+{
+    if (v.empty()) return 0.0;
+    const size_t k = std::min(v.size() - 1, size_t(q * double(v.size() - 1) + 0.5));
+    std::nth_element(v.begin(), v.begin() + long(k), v.end());
+    return v[k];
+}
+
 void BM_WorstCase(benchmark::State& state, double rate, uint32_t block)
 {
     Rig rig(rate, block);
@@ -107,24 +142,33 @@ void BM_WorstCase(benchmark::State& state, double rate, uint32_t block)
         state.SkipWithError("output differs from the reference");
         return;
     }
+    const DrennicGrainScheduler* scheduler = rig.process->GetGranulator()->GetScheduler();
     const double blockSeconds = double(block) / rate;
-    double worst = 0, total = 0;
+    const double clock = ClockCost();
+    std::vector<double> starting;
+    starting.reserve(size_t(state.max_iterations));
+    double total = 0;
     uint64_t blocks = 0;
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
+        const double lastGrain = scheduler->fLastGrainTime;
+        const double t0 = ThreadSeconds();
         rig.Block(block);
-        auto t1 = std::chrono::steady_clock::now();
-        double s = std::chrono::duration<double>(t1 - t0).count();
-        worst = std::max(worst, s);
+        const double s = std::max(0.0, ThreadSeconds() - t0 - clock);
         total += s;
         ++blocks;
+        if (scheduler->fLastGrainTime != lastGrain) starting.push_back(s);
         benchmark::DoNotOptimize(rig.out[0][0]);
     }
     const double audio = double(blocks) * blockSeconds;
+    const double median = Quantile(starting, 0.5), p999 = Quantile(starting, 0.999);
     state.counters["rate"] = rate;
     state.counters["rtf"] = total / audio;
-    state.counters["worst_block_fraction"] = worst / blockSeconds;
-    state.counters["ns_per_sample_channel"] = total * 1e9 / (double(blocks) * block * 5);
+    state.counters["ns_smp_ch"] = total * 1e9 / (double(blocks) * block * 5);
+    state.counters["start_blocks"] = double(starting.size());
+    state.counters["start_median_us"] = median * 1e6;
+    state.counters["start_p999_us"] = p999 * 1e6;
+    state.counters["median_budgets"] = median / blockSeconds;
+    state.counters["p999_budgets"] = p999 / blockSeconds;
 }
 
 // Full recordings through the state calls.

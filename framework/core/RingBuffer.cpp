@@ -1,6 +1,7 @@
 #include "framework/core/RingBuffer.h"
 
 #include "framework/core/BufferUtils.h"
+#include "framework/core/PitchedRead.h"
 
 #include <algorithm>
 #include <cassert>
@@ -22,6 +23,20 @@ namespace
 void ZeroSamples(float* destination, int64_t count)
 {
     if (count > 0) std::memset(destination, 0, size_t(count) * sizeof(float));
+}
+
+int32_t PitchedSpanEnd(int32_t from, int32_t count, double origin, double rate, double limit)
+{
+    // The first i in [from, count] with origin + i * rate >= limit (count when there is none).
+    if (from >= count || origin + double(from) * rate >= limit) return from;
+    if (rate <= 0.0) return count;
+    const double estimate = std::ceil((limit - origin) / rate);
+    int64_t end = std::clamp<int64_t>(estimate < double(count) ? int64_t(estimate) : count, from, count);
+    while (end > from && origin + double(end - 1) * rate >= limit)
+        --end;
+    while (end < count && origin + double(end) * rate < limit)
+        ++end;
+    return int32_t(end);
 }
 
 } // namespace
@@ -186,20 +201,28 @@ void RingBuffer::GetPitched(float* destination, float rate, int32_t count)
     }
     RING_EXPECT(double(count) * rate < fSize);
     const int32_t start = Wrap(fGetPos);
-    const int64_t size = fSize;
-    float x = float(start);
-    for (int32_t i = 0; i < count; ++i) {
+    const double step = rate;
+    const double size = double(fSize);
+    const auto position = [&](int32_t i) { return double(start) + double(i) * step; };
+
+    // The first turn up to two samples before the end of the ring; then the samples near the end,
+    // whose right neighbour may be the ring's first sample; then the second turn from the start.
+    const double nearEnd = size - 2.0;
+    int32_t i = PitchedSpanEnd(0, count, double(start), step, nearEnd);
+    PitchedReadSpan(fBuffer, fSize, double(start), step, 0, i, destination);
+    for (; i < count && position(i) < size; ++i) {
+        const int64_t k = int64_t(position(i));
+        const float f = float(position(i) - double(k));
+        destination[i] = (1.0f - f) * fBuffer[k] + f * fBuffer[k + 1 == fSize ? 0 : k + 1];
+    }
+    const int32_t second = PitchedSpanEnd(i, count, double(start) - size, step, nearEnd);
+    PitchedReadSpan(fBuffer, fSize, double(start) - size, step, i, second, destination);
+    // Beyond one turn, a caller error: kept inside the ring.
+    for (i = second; i < count; ++i) {
+        const double x = std::fmod(position(i), size);
         const int64_t k = int64_t(x);
-        int64_t i0 = k;
-        if (i0 >= size) {
-            i0 -= size;
-            if (i0 >= size) i0 %= size; // beyond one turn: a caller error, kept inside the ring
-        }
-        int64_t i1 = i0 + 1;
-        if (i1 == size) i1 = 0;
-        const float f = x - float(k);
-        destination[i] = (1.0f - f) * fBuffer[i0] + f * fBuffer[i1];
-        x += rate;
+        const float f = float(x - double(k));
+        destination[i] = (1.0f - f) * fBuffer[k] + f * fBuffer[k + 1 == fSize ? 0 : k + 1];
     }
     fGetPos = Wrap(int64_t(start) + int64_t(float(count) * rate));
 }

@@ -43,7 +43,7 @@ public:
 
     // Reads count samples from the get position stepping by rate (>= 0) samples, with linear
     // interpolation; the get position then advances by trunc(count * rate). count * rate must stay
-    // below the size.
+    // below the size. Sample i is read at get + i * rate, computed exactly (not by summing the steps).
     void GetPitched(float* destination, float rate, int32_t count);
     // Polyphase read with caller-supplied prototype filter of taps coefficients. Mode 0
     // interpolates by factor, mode 1 decimates by factor; other modes do nothing.

@@ -1,5 +1,7 @@
 #include "plugins/drennic/dsp/DrennicSnapshotBuffer.h"
 
+#include "framework/core/PitchedRead.h"
+
 #include "plugins/drennic/files/CAIFFFile.h"
 #include "plugins/drennic/files/CSD2File.h"
 #include "plugins/drennic/files/CWaveFile.h"
@@ -84,11 +86,8 @@ void DrennicSnapshotBuffer::AddGrain(const float* grain, int32_t count)
     int32_t put = GetPutPos(); // already wrapped into 0..size-1
     int32_t first = size - put;
     if (first > count) first = count;
-    float* a = ring + put;
-    for (int32_t k = 0; k < first; ++k)
-        a[k] += grain[k];
-    for (int32_t k = first; k < count; ++k)
-        ring[k - first] += grain[k];
+    AddSamples(grain, ring + put, first);
+    AddSamples(grain + first, ring, count - first);
     OffsetPutPos(count);
 }
 

@@ -1,5 +1,7 @@
 #include "framework/core/RingBuffer.h"
 
+#include "framework/core/PitchedRead.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -347,4 +349,92 @@ TEST(RingBuffer, GettableAndNanReport)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     ring.Put(&nan, 1);
     EXPECT_TRUE(ring.HasNan());
+}
+
+namespace
+{
+
+// Linear interpolation at the exact position start + i * rate, worked out independently in double.
+std::vector<double> ExactPitched(const std::vector<float>& s, int64_t start, double rate, int count)
+{
+    std::vector<double> out(static_cast<size_t>(count));
+    const double size = double(s.size());
+    for (int i = 0; i < count; ++i) {
+        const double x = std::fmod(double(start) + double(i) * rate, size);
+        const int64_t k = int64_t(x);
+        const double f = x - double(k);
+        out[size_t(i)] = (1.0 - f) * s[size_t(k)] + f * s[size_t((k + 1) % int64_t(s.size()))];
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(RingBuffer, PitchedReadFollowsTheExactPositionAtEveryRateAndAcrossTheEnd)
+{
+    struct Row {
+        int32_t size;
+        int32_t start;
+        float rate;
+        int32_t count;
+    };
+    const Row rows[] = {
+        {205000, 0, 0.25f, 100000},
+        {205000, 204990, 0.5f, 50000},
+        {205000, 150000, 0.999f, 60000},
+        {205000, 204000, 1.0f, 4000},
+        {205000, 100, 1.4983f, 100000},
+        {205000, 204999, 2.0f, 9000},
+        {205000, 3, 3.7f, 50000},
+        {1000, 997, 0.3f, 777},
+        {1000, 0, 0.0f, 50},
+        {1000, 999, 0.0f, 17},
+        {3, 1, 0.5f, 5},
+        {2, 1, 0.25f, 7},
+        {1, 0, 0.5f, 1},
+        {65536, 65530, 0.0001f, 1000},
+        {4099, 4090, 1.0f / 3.0f, 8000},
+    };
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> d(-1.0f, 1.0f);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message()
+                     << "size " << row.size << " start " << row.start << " rate " << row.rate);
+        std::vector<float> s(static_cast<size_t>(row.size));
+        for (float& x : s)
+            x = d(rng);
+        RingBuffer ring;
+        ASSERT_EQ(ring.Init(row.size, 0), noErr);
+        ring.Put(s.data(), row.size);
+        ring.SetGetPos(row.start);
+        std::vector<float> got(static_cast<size_t>(row.count));
+        ring.GetPitched(got.data(), row.rate, row.count);
+        const auto want = ExactPitched(s, row.start, double(row.rate), row.count);
+        // Positions within a float step of the exact one: the output within a few float steps.
+        for (size_t i = 0; i < got.size(); ++i)
+            ASSERT_NEAR(got[i], want[i], 2e-6) << "sample " << i;
+        const int64_t advance = int64_t(float(row.count) * row.rate);
+        EXPECT_EQ(ring.GetGetPos(), int32_t((row.start + advance) % row.size));
+    }
+}
+
+TEST(RingBuffer, PitchedReadGivesTheSameBitsOnTheVectorUnitAsThePlainLoop)
+{
+    std::vector<float> s(70000);
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<float> d(-1.0f, 1.0f);
+    for (float& x : s)
+        x = d(rng);
+    // Rates around 1, where a group's offsets may round onto the ninth sample, and both read paths.
+    for (const float rate : {0.125f, 0.5f, 0.99999994f, 1.0f, 1.00000012f, 1.5f, 6.25f}) {
+        for (const double origin : {0.0, 0.99999997, 1234.5, 3.0 + 1e-9}) {
+            const int32_t to = int32_t((double(s.size()) - 3.0 - origin) / rate);
+            std::vector<float> vector(static_cast<size_t>(to)), plain(static_cast<size_t>(to));
+            PitchedReadSpan(s.data(), int32_t(s.size()), origin, rate, 3, to, vector.data());
+            PitchedReadSpanPlain(s.data(), origin, rate, 3, to, plain.data());
+            for (int32_t i = 3; i < to; ++i)
+                ASSERT_EQ(vector[size_t(i)], plain[size_t(i)])
+                    << "rate " << rate << " origin " << origin << " sample " << i;
+        }
+    }
 }
