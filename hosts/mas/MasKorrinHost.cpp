@@ -1,0 +1,159 @@
+#include "hosts/mas/MasKorrinHost.h"
+
+#include "hosts/mas/MasKorrinClass.h"
+#include "hosts/mas/MasKorrinEffect.h"
+#include "hosts/mas/MasKorrinPane.h"
+#include "hosts/mas/MasKorrinProcess.h"
+#include "hosts/mas/MasKorrinSettings.h"
+
+#include "framework/core/KorrinParm.h"
+#include "framework/core/KorrinProcess.h"
+#include "framework/core/KorrinSettings.h"
+#include "framework/editor/KorrinWindow.h"
+#include "platform/mas/BundleResources.h"
+#include "platform/mas/MotuAudioSystem.h"
+#include "platform/toolbox/Files.h"
+#include "platform/toolbox/Resources.h"
+
+#include <cstring>
+#include <string>
+
+MasKorrinHost::MasKorrinHost(MasKorrinEffect* effect, int32_t variant) : fEffect(effect), fVariant(variant)
+{
+    fClass = effect ? effect->GetMasClass() : nullptr;
+    fHelper = fClass ? fClass->GetHelper() : nullptr;
+}
+
+// The base destructor deletes what is left of the framework side. The MAS process and pane hold a
+// reference to the effect, so they are gone (with the framework process and the panel) before the
+// effect deletes this object.
+MasKorrinHost::~MasKorrinHost() = default;
+
+void MasKorrinHost::LeaveMasSettings(MasKorrinSettings* settings)
+{
+    if (fMasSettings == settings) fMasSettings = nullptr;
+}
+
+void MasKorrinHost::LeaveMasProcess(MasKorrinProcess* process)
+{
+    if (fMasProcess == process) fMasProcess = nullptr;
+}
+
+void MasKorrinHost::LeaveMasPane(MasKorrinPane* pane)
+{
+    if (fMasPane == pane) fMasPane = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Engine (main thread; GetSampleRate and GetBufferSize also on the real-time thread)
+// ---------------------------------------------------------------------------------------------------
+
+double MasKorrinHost::GetSampleRate() { return MasEffectHelper_SampleRate(fHelper); }
+
+void MasKorrinHost::SetSampleRate(double rate)
+{
+    KorrinHost::SetSampleRate(rate);
+    if (fMasSettings) fMasSettings->SetSampleRate(rate);
+    if (KorrinProcess* process = GetProcess()) process->SetSampleRate(rate);
+}
+
+uint32_t MasKorrinHost::GetBufferSize() { return fMasProcess ? fMasProcess->_GetBufferSize() : 0; }
+
+void MasKorrinHost::SetBufferSize(uint32_t frames)
+{
+    if (KorrinProcess* process = GetProcess()) process->SetBufferSize(frames);
+}
+
+void MasKorrinHost::SetPlugInLatency(uint32_t samples)
+{
+    if (fMasProcess) fMasProcess->SetLatency(samples);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Parameters (main thread)
+// ---------------------------------------------------------------------------------------------------
+
+// Into the ramp as its override value; on the parameter itself only while the user touches it. An
+// untouched automatable parameter gets the value back from the ramp at the next slice.
+void MasKorrinHost::PutFloat(uint32_t id, float v)
+{
+    KorrinSettings* settings = PeekSettings();
+    KorrinParm* p = settings ? settings->GetParameter(id) : nullptr;
+    if (!p) return;
+    if (fMasSettings) fMasSettings->SetFloat(id, v);
+    if (p->Overridden()) p->SetFloatValue(v);
+}
+
+void MasKorrinHost::PutLong(uint32_t id, int32_t v)
+{
+    KorrinSettings* settings = PeekSettings();
+    KorrinParm* p = settings ? settings->GetParameter(id) : nullptr;
+    if (!p) return;
+    if (fMasSettings) fMasSettings->SetLong(id, v);
+    if (p->Overridden()) p->SetLongValue(v);
+}
+
+float MasKorrinHost::GetFloat(uint32_t id) { return fMasSettings ? fMasSettings->GetFloat(id) : 0.0f; }
+
+int32_t MasKorrinHost::GetLong(uint32_t id) { return fMasSettings ? fMasSettings->GetLong(id) : 0; }
+
+void MasKorrinHost::Override(uint32_t id, bool on)
+{
+    if (fMasSettings) fMasSettings->Override(id, on);
+}
+
+int32_t MasKorrinHost::Overridden(uint32_t id) { return fMasSettings && fMasSettings->Overridden(id) ? 1 : 0; }
+
+// ---------------------------------------------------------------------------------------------------
+// Editor (main thread)
+// ---------------------------------------------------------------------------------------------------
+
+KorrinWindow* MasKorrinHost::GetExtraWindow(Rect* frame, unsigned char* title)
+{
+    if (!fExtraWindow) fExtraWindow = new KorrinWindow(this, frame, title);
+    return fExtraWindow;
+}
+
+void MasKorrinHost::Idle()
+{
+    if (fMasPane) {
+        if (IMotuHostingPane* pane = fMasPane->GetHostPane()) {
+            pane->PrepareForDrawing();
+            pane->FocusForDrawing();
+        }
+    }
+    KorrinHost::Idle();
+}
+
+void MasKorrinHost::GetBox(Rect* out)
+{
+    if (!out) return;
+    if (fMasPane)
+        fMasPane->GetBox(out);
+    else
+        *out = Rect{0, 0, 0, 0};
+}
+
+void MasKorrinHost::SetBox(Rect* a, Rect* b)
+{
+    if (fMasPane) fMasPane->SetBox(a, b);
+}
+
+int32_t MasKorrinHost::GetKeyFocus(bool wants)
+{
+    return fMasPane && wants && fMasPane->GetKeyFocus() ? 1 : 0;
+}
+
+void MasKorrinHost::GetPlugInFolder(FSSpec* spec)
+{
+    if (!spec) return;
+    *spec = FSSpec{};
+    BundleResources::WithResourceMap scope;
+    char path[1024];
+    if (GetResFilePath(CurResFile(), path, sizeof path) != noErr) return;
+    std::string folder(path);
+    const size_t slash = folder.find_last_of('/');
+    if (slash == std::string::npos) return;
+    folder.resize(slash == 0 ? 1 : slash);
+    FSPathMakeFSSpec(folder.c_str(), spec);
+}
