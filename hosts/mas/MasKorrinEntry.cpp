@@ -12,7 +12,9 @@
 
 #define MAS_EXPORT __attribute__((visibility("default")))
 
-extern "C" MAS_EXPORT MasKorrinClass* gKorrinClass = nullptr;
+extern "C" {
+MAS_EXPORT MasKorrinClass* gKorrinClass = nullptr;
+}
 
 namespace
 {

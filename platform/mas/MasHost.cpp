@@ -46,6 +46,33 @@ bool MasHost::Load(const std::string& path, std::string* error)
     auto init = reinterpret_cast<void (*)()>(dlsym(fModule, "Init"));
     if (!fFactory || !fUnload || !init) return fail(fModulePath + " is not a MAS plug-in");
     init();
+    return Start(error);
+}
+
+bool MasHost::Attach(MasKorrinPluginFactoryFn factory, void (*unload)(), const std::string& folder,
+                     std::string* error)
+{
+    Unload();
+    fFactory = factory;
+    fUnload = unload;
+    fFolder = std::filesystem::absolute(folder).string();
+    while (fFolder.size() > 1 && fFolder.back() == '/') fFolder.pop_back();
+    fIdentifier = fFolder.substr(fFolder.find_last_of('/') + 1);
+    fModulePath = fFolder + "/" + fIdentifier + ".so";
+    if (!fFactory || !fUnload) {
+        if (error) *error = "no entries";
+        return false;
+    }
+    return Start(error);
+}
+
+bool MasHost::Start(std::string* error)
+{
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        Unload();
+        return false;
+    };
     fBundle = MasBundle{fModulePath.c_str(), fFolder.c_str(), fIdentifier.c_str()};
     IMotuUnknown* unknown = fFactory(&fBundle, &kMasEffectTypeUUID, 0);
     if (!unknown) return fail(fModulePath + ": the factory made no effect class");

@@ -30,6 +30,9 @@ public:
     // Loads the module (a bundle folder <name>/ holding <name>.so, or the .so itself), calls the
     // factory with the effect type and class 0, asks for IMasEffectClass and hands it the helper.
     bool Load(const std::string& path, std::string* error);
+    // The same with the entries of a plug-in linked into the calling program (in-process tests,
+    // where host and plug-in share one toolbox); `folder` is the bundle folder it should see.
+    bool Attach(MasKorrinPluginFactoryFn factory, void (*unload)(), const std::string& folder, std::string* error);
     // Releases the class, calls the module's unload function and closes the module. Every instance
     // must be gone first.
     void Unload();
@@ -51,6 +54,8 @@ public:
     static std::string ModuleOf(const std::string& path);
 
 private:
+    bool Start(std::string* error);
+
     void* fModule = nullptr;
     MasKorrinPluginFactoryFn fFactory = nullptr;
     void (*fUnload)() = nullptr;

@@ -1,9 +1,10 @@
 // The DevKit's soft-destination buffer: the MIDI a virtual destination received, taken out slice by
-// slice on the real-time thread with each event's offset inside its slice.
+// slice on the real-time thread, in time order, with each event's offset inside its slice.
 //
 // One writer (the MIDI delivery, which CoreMIDI serialises per destination) and one reader (the
-// real-time thread): a fixed ring with atomic positions, so the real-time side never waits and never
-// allocates. When the ring is full new events are dropped and counted.
+// real-time thread) meet in a fixed ring with atomic positions, so the real-time side never waits and
+// never allocates. At each Focus the reader moves what arrived into its own time-ordered list; events
+// for later slices wait there. When either is full new events are dropped and counted.
 #pragma once
 
 #include "platform/mas/MotuAudioSystem.h"
@@ -21,7 +22,8 @@ struct MasMIDIPacket {
 class MasSoftDestMIDIBuffer
 {
 public:
-    static constexpr uint32_t kCapacity = 1024;
+    static constexpr uint32_t kCapacity = 1024; // the ring
+    static constexpr uint32_t kPending = 256;   // events waiting for their slice
 
     // MIDI thread. `time`: engine sample time, 0 for "as soon as possible".
     bool Put(uint64_t time, uint8_t status, uint8_t data1, uint8_t data2);
@@ -43,6 +45,8 @@ private:
     std::atomic<uint32_t> fWrite{0}; // writer: MIDI thread; reader: real-time thread
     std::atomic<uint32_t> fRead{0};  // writer: real-time thread; reader: MIDI thread
     std::atomic<uint32_t> fDropped{0};
-    int64_t fSliceStart = 0; // real-time thread only
+    Event fWaiting[kPending] = {}; // real-time thread only, sorted by time (stable)
+    uint32_t fNumWaiting = 0;
+    int64_t fSliceStart = 0;
     uint32_t fSliceFrames = 0;
 };

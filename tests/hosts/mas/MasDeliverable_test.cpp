@@ -1,0 +1,314 @@
+// One MAS deliverable (PLUGIN_BUNDLE) through the simulated MAS host against the same plug-in's
+// description and process linked into this test: the class's settings, render at two rates with
+// tempo changes and transport toggles against the process behind the test host, bypass in time with
+// the reported latency, automation against values set at slice boundaries, and the settings round
+// trip. Built once per plug-in.
+#include "platform/mas/MasHost.h"
+
+#include "framework/core/KorrinParm.h"
+#include "framework/core/KorrinPlugInInfo.h"
+#include "framework/core/KorrinProcess.h"
+#include "framework/core/KorrinSettings.h"
+#include "tests/support/TestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr uint32_t kSlice = 256;
+constexpr MasSettingID kBypass = FourCC("byps");
+
+// The test signal: a sum of two sines and a little noise, different on every channel.
+float Signal(int channel, int64_t n)
+{
+    uint32_t x = uint32_t(n * 2654435761u + uint32_t(channel) * 40503u);
+    x ^= x >> 13;
+    x *= 0x5bd1e995u;
+    const float noise = float(x & 0xFFFF) / 65536.0f - 0.5f;
+    return 0.3f * std::sin(0.031f * float(n) + float(channel)) + 0.2f * std::sin(0.0037f * float(n)) + 0.02f * noise;
+}
+
+struct Rendered {
+    std::vector<std::vector<float>> out; // per output channel
+};
+
+// A plug-in that plays what it recorded (PLUGIN_RECORD_ID, -1 for none: Drennic) records the first 100
+// slices, with its read window (the needles, settings 13 and 14) on the newest 2.5 % of its buffer.
+constexpr int32_t kRecordID = PLUGIN_RECORD_ID;
+int32_t RecordAt(int s) { return s < 100 ? 1 : 0; }
+constexpr uint32_t kLeftNeedle = 13, kRightNeedle = 14;
+constexpr float kLeftAt = 460.0f, kRightAt = 472.0f;
+
+// What both sides do at slice s: the tempo and transport of the context.
+double TempoAt(int s) { return s < 40 ? 120.0 : s < 80 ? 97.5 : 140.0; }
+bool PlayingAt(int s) { return !(s >= 25 && s < 35) && !(s >= 90 && s < 92); }
+
+class MasDeliverable : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        MasEngine::SetSampleRate(44100.0);
+        std::string error;
+        ASSERT_TRUE(host.Load(PLUGIN_BUNDLE, &error)) << error;
+        info.reset(CreatePlugInDescription());
+        ASSERT_NE(info, nullptr);
+    }
+
+    std::unique_ptr<MasInstance> Instance(int32_t variant)
+    {
+        auto inst = std::make_unique<MasInstance>(host, variant, kSlice);
+        std::string error;
+        EXPECT_TRUE(inst->Make(&error)) << error;
+        EXPECT_TRUE(inst->MakeProc(&error)) << error;
+        return inst;
+    }
+
+    // Renders `slices` slices of the test signal through the MAS instance; `before(s)` runs ahead of
+    // every slice.
+    template <class Before> Rendered RenderMas(MasInstance& inst, int slices, Before before)
+    {
+        const int32_t in = inst.Inputs(), outs = inst.Outputs();
+        std::vector<std::vector<float>> ib(static_cast<size_t>(in), std::vector<float>(kSlice));
+        std::vector<std::vector<float>> ob(static_cast<size_t>(outs), std::vector<float>(kSlice));
+        std::vector<const float*> ip;
+        std::vector<float*> op;
+        for (auto& b : ib) ip.push_back(b.data());
+        for (auto& b : ob) op.push_back(b.data());
+        Rendered run;
+        run.out.resize(size_t(outs));
+        for (int s = 0; s < slices; ++s) {
+            if (kRecordID >= 0 && (s == 0 || RecordAt(s) != RecordAt(s - 1))) {
+                auto put = [&](uint32_t id, const void* value) {
+                    MasStream stream;
+                    std::vector<uint8_t> bytes(4);
+                    std::memcpy(bytes.data(), value, 4);
+                    stream.Put(id, bytes);
+                    std::string error;
+                    EXPECT_TRUE(inst.ReadSetting(stream, id, &error)) << error;
+                };
+                const int32_t on = RecordAt(s);
+                put(uint32_t(kRecordID), &on);
+                if (s == 0) {
+                    put(kLeftNeedle, &kLeftAt);
+                    put(kRightNeedle, &kRightAt);
+                }
+            }
+            before(s);
+            inst.tempo = TempoAt(s);
+            inst.playing = PlayingAt(s);
+            for (int32_t c = 0; c < in; ++c)
+                for (uint32_t i = 0; i < kSlice; ++i) ib[size_t(c)][i] = Signal(c, int64_t(s) * kSlice + i);
+            EXPECT_TRUE(inst.RunSlice(ip.data(), op.data()));
+            for (int32_t c = 0; c < outs; ++c) run.out[size_t(c)].insert(run.out[size_t(c)].end(), ob[size_t(c)].begin(), ob[size_t(c)].end());
+        }
+        return run;
+    }
+
+    template <class Before> Rendered RenderDirect(double rate, int32_t variant, int slices, Before before)
+    {
+        TestHost th(rate, kSlice, variant);
+        th.Install(CreatePlugInDescription());
+        KorrinProcess* p = th.MakeProcess();
+        EXPECT_NE(p, nullptr);
+        Rendered run;
+        if (!p) return run;
+        const int32_t in = p->GetNumInputs(), outs = p->GetNumOutputs();
+        std::vector<std::vector<float>> ib(static_cast<size_t>(in), std::vector<float>(kSlice));
+        std::vector<std::vector<float>> ob(static_cast<size_t>(outs), std::vector<float>(kSlice));
+        std::vector<float*> ip, op;
+        for (auto& b : ib) ip.push_back(b.data());
+        for (auto& b : ob) op.push_back(b.data());
+        run.out.resize(size_t(outs));
+        for (int s = 0; s < slices; ++s) {
+            if (kRecordID >= 0) {
+                KorrinSettings* settings = th.GetSettings();
+                if (KorrinParm* p = settings->GetParameter(uint32_t(kRecordID))) p->SetLongValue(RecordAt(s));
+                if (s == 0) {
+                    settings->GetParameter(kLeftNeedle)->SetFloatValue(kLeftAt);
+                    settings->GetParameter(kRightNeedle)->SetFloatValue(kRightAt);
+                }
+            }
+            before(s, *th.GetSettings());
+            th.SetHostTempo(TempoAt(s));
+            th.SetTransportPlaying(PlayingAt(s));
+            for (int32_t c = 0; c < in; ++c)
+                for (uint32_t i = 0; i < kSlice; ++i) ib[size_t(c)][i] = Signal(c, int64_t(s) * kSlice + i);
+            th.Render(ip.data(), op.data(), kSlice);
+            for (int32_t c = 0; c < outs; ++c) run.out[size_t(c)].insert(run.out[size_t(c)].end(), ob[size_t(c)].begin(), ob[size_t(c)].end());
+        }
+        return run;
+    }
+
+    static void ExpectSame(const Rendered& mas, const Rendered& direct, float tolerance)
+    {
+        ASSERT_EQ(mas.out.size(), direct.out.size());
+        double energy = 0;
+        for (size_t c = 0; c < mas.out.size(); ++c) {
+            ASSERT_EQ(mas.out[c].size(), direct.out[c].size());
+            for (size_t i = 0; i < mas.out[c].size(); ++i) {
+                energy += double(direct.out[c][i]) * direct.out[c][i];
+                if (tolerance == 0.0f)
+                    ASSERT_EQ(mas.out[c][i], direct.out[c][i]) << "channel " << c << " sample " << i;
+                else
+                    ASSERT_NEAR(mas.out[c][i], direct.out[c][i], tolerance) << "channel " << c << " sample " << i;
+            }
+        }
+        EXPECT_GT(energy, 0.0) << "silence everywhere: the comparison proves nothing";
+    }
+
+    // Automatable float parameters (at most two).
+    std::vector<uint32_t> AutomatableFloats()
+    {
+        std::vector<uint32_t> ids;
+        for (int32_t i = 0; i < info->GetNumParameters(0) && ids.size() < 2; ++i) {
+            std::unique_ptr<KorrinParm> p(info->GetParameter(i));
+            if (p && p->GetAutomatable() && p->GetParmType() == kParmTypeFloat) ids.push_back(p->GetParmID());
+        }
+        return ids;
+    }
+
+    MasHost host;
+    std::unique_ptr<KorrinPlugInInfo> info;
+};
+
+TEST_F(MasDeliverable, TheClassDescribesEverySettingAsTheDescriptionHasIt)
+{
+    IMasEffectClass* cls = host.Class();
+    ASSERT_EQ(cls->GetNumVariants(), info->GetNumVariants());
+    for (int32_t v = 0; v < info->GetNumVariants(); ++v) {
+        int32_t in = -1, out = -1;
+        const int32_t model = cls->GetSurroundModelInfo(v, &in, &out);
+        EXPECT_EQ(in, info->GetNumInputs(v));
+        EXPECT_EQ(out, info->GetNumOutputs(v));
+        EXPECT_EQ(model, out == 4 ? 2 : out == 6 ? 4 : 1);
+    }
+    const int32_t n = info->GetNumParameters(0);
+    ASSERT_EQ(cls->GetNumPublicSettings(), n);
+    EXPECT_EQ(cls->GetPublicSettingID(n), kMasNoSetting);
+    for (int32_t i = 0; i < n; ++i) {
+        std::unique_ptr<KorrinParm> p(info->GetParameter(i));
+        ASSERT_NE(p, nullptr);
+        SCOPED_TRACE(p->ParmName());
+        const MasSettingID id = cls->GetPublicSettingID(i);
+        EXPECT_EQ(id, p->GetParmID());
+        MasString name;
+        int32_t type = -1;
+        uint32_t flags = 0xFFFF;
+        cls->GetPublicSettingInfo(id, &name, &type, &flags);
+        EXPECT_STREQ(name.Get(), p->ParmName());
+        const int32_t t = p->GetParmType();
+        EXPECT_EQ(type, t == kParmTypeFloat ? 12 : t == kParmTypeLong ? 0 : t == kParmTypeCString ? 8 : 10);
+        const int32_t nature = p->GetDataNature();
+        const uint32_t base = nature <= 0 ? 0 : nature == 1 ? 1 : nature == 2 ? 5 : 2;
+        EXPECT_EQ(flags, base + (p->GetAutomatable() ? 0x8000u : 0u));
+        double min = 0, max = 0, mid = 0, def = 0;
+        cls->GetPublicSettingRange(id, &min, &max, &mid, &def);
+        if (t == kParmTypeFloat) {
+            EXPECT_EQ(min, p->GetMinFloatValue());
+            EXPECT_EQ(max, p->GetMaxFloatValue());
+            EXPECT_EQ(def, p->GetFloatValue());
+            EXPECT_EQ(mid, p->GetCenterValue());
+        } else if (t == kParmTypeLong) {
+            EXPECT_EQ(min, p->GetMinLongValue());
+            EXPECT_EQ(max, p->GetMaxLongValue());
+            EXPECT_EQ(def, p->GetLongValue());
+        }
+        MasString text;
+        cls->GetStringForValue(id, def, &text);
+        char expected[kKorrinTextSize] = {};
+        p->GetValueStringBounded(expected, sizeof expected);
+        EXPECT_STREQ(text.Get(), expected);
+    }
+}
+
+TEST_F(MasDeliverable, RenderEqualsTheProcessBehindTheTestHostAtTwoRates)
+{
+    const int32_t last = info->GetNumVariants() - 1;
+    for (double rate : {44100.0, 96000.0}) {
+        for (int32_t variant : {int32_t(0), last}) {
+            SCOPED_TRACE(::testing::Message() << rate << " Hz, variant " << variant);
+            MasEngine::SetSampleRate(rate);
+            auto inst = Instance(variant);
+            const Rendered mas = RenderMas(*inst, 120, [](int) {});
+            const Rendered direct = RenderDirect(rate, variant, 120, [](int, KorrinSettings&) {});
+            ExpectSame(mas, direct, PLUGIN_TOLERANCE);
+        }
+    }
+}
+
+TEST_F(MasDeliverable, BypassedOutputIsTheInputDelayedByTheReportedLatency)
+{
+    auto inst = Instance(0);
+    const uint32_t latency = inst->proc->GetLatency();
+    EXPECT_EQ(int32_t(latency), inst->effect ? int32_t(latency) : -1);
+    inst->settings->SetIsBypassed(true);
+    const Rendered run = RenderMas(*inst, 80, [](int) {});
+    const int32_t inputs = inst->Inputs();
+    for (size_t c = 0; c < run.out.size(); ++c)
+        for (size_t i = 4 * 4096; i < run.out[c].size(); ++i)
+            ASSERT_NEAR(run.out[c][i], Signal(int(std::min<size_t>(c, size_t(inputs - 1))), int64_t(i) - int64_t(latency)),
+                        1e-6f)
+                << "channel " << c << " sample " << i;
+}
+
+TEST_F(MasDeliverable, AutomationOnTwoParametersEqualsValuesSetAtSliceBoundaries)
+{
+    const std::vector<uint32_t> ids = AutomatableFloats();
+    ASSERT_FALSE(ids.empty());
+    auto curveValue = [&](uint32_t id, int64_t t) {
+        std::unique_ptr<KorrinParm> p(info->GetParameter(int32_t(id)));
+        const double lo = p->GetMinFloatValue(), hi = p->GetMaxFloatValue();
+        const double f = 0.5 + 0.4 * std::sin(double(t) / 9000.0 + id);
+        return float(lo + (hi - lo) * f);
+    };
+    auto inst = Instance(0);
+    MasEffectRampSet* set = inst->settings->GetRampSet();
+    for (uint32_t id : ids) {
+        std::vector<std::pair<int64_t, float>> points;
+        for (int64_t t = 0; t <= 100 * int64_t(kSlice); t += kSlice) points.push_back({t, curveValue(id, t)});
+        MasEngine::SetCurve(set, id, points);
+    }
+    const Rendered mas = RenderMas(*inst, 100, [](int) {});
+    const Rendered direct = RenderDirect(44100.0, 0, 100, [&](int s, KorrinSettings& settings) {
+        for (uint32_t id : ids)
+            if (KorrinParm* p = settings.GetParameter(id)) p->SetFloatValue(curveValue(id, int64_t(s) * kSlice));
+    });
+    ExpectSame(mas, direct, PLUGIN_TOLERANCE);
+}
+
+TEST_F(MasDeliverable, SettingsReadIntoFreshEffectsComeBackWholeAndRenderTheSame)
+{
+    auto first = Instance(0);
+    // Move every automatable float to a quarter of its range, through the stream as a host restores,
+    // and let a recording plug-in record two seconds.
+    MasStream edit;
+    for (uint32_t id : AutomatableFloats()) {
+        std::unique_ptr<KorrinParm> p(info->GetParameter(int32_t(id)));
+        const float v = p->GetMinFloatValue() + 0.25f * (p->GetMaxFloatValue() - p->GetMinFloatValue());
+        std::vector<uint8_t> bytes(4);
+        std::memcpy(bytes.data(), &v, 4);
+        edit.Put(id, bytes);
+    }
+    std::string error;
+    ASSERT_TRUE(first->ReadSettings(edit, &error)) << error;
+    if (kRecordID >= 0) RenderMas(*first, 2 * 44100 / int(kSlice) + 40, [](int) {});
+    MasStream saved;
+    ASSERT_TRUE(first->WriteSettings(&saved, &error)) << error;
+    auto second = Instance(0);
+    auto third = Instance(0);
+    ASSERT_TRUE(second->ReadSettings(saved, &error)) << error;
+    ASSERT_TRUE(third->ReadSettings(saved, &error)) << error;
+    MasStream again;
+    ASSERT_TRUE(second->WriteSettings(&again, &error));
+    EXPECT_EQ(again.Serialize(), saved.Serialize()) << "every setting, a recording among them, comes back";
+    const Rendered a = RenderMas(*second, 40, [](int) {});
+    const Rendered b = RenderMas(*third, 40, [](int) {});
+    ExpectSame(a, b, 0.0f);
+}
+} // namespace

@@ -1,0 +1,64 @@
+// MIDI sent from another thread while the host runs slices: every note-on lands in the slice its
+// time stamp names, at its sample offset; one sent "now" acts from the next slice. The fixture's
+// process adds 1.0 to its output where a note-on arrived. Run under ThreadSanitizer (label threads).
+#include "MasFixtureBundle.h"
+
+#include "platform/mas/CoreMIDI.h"
+#include "platform/mas/MasHost.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+TEST(MasMidiThreads, NotesFromAnotherThreadArriveAtTheirSampleOffsets)
+{
+    ASSERT_TRUE(PrepareFixtureBundle(FIXTURE_BUNDLE));
+    MasEngine::SetSampleRate(44100.0);
+    MasHost host;
+    std::string error;
+    ASSERT_TRUE(host.Load(FIXTURE_BUNDLE, &error)) << error;
+    constexpr uint32_t kFrames = 128;
+    MasInstance inst(host, 0, kFrames);
+    ASSERT_TRUE(inst.Make(&error, "Threaded MIDI")) << error;
+    ASSERT_TRUE(inst.MakeProc(&error)) << error;
+    const MIDIEndpointRef destination = SolvaneMIDI::FindDestination("Threaded MIDI");
+    ASSERT_NE(destination, 0u);
+
+    // The gain control's look-ahead delays the input, not the marks: keep the input silent.
+    std::atomic<int> slicesDone{0};
+    std::atomic<int> sentAtSlice{-1};
+    std::atomic<bool> senderDone{false};
+    const int64_t future = 150 * int64_t(kFrames) + 37;
+    std::thread sender([&] {
+        while (slicesDone.load() < 20) std::this_thread::yield();
+        ASSERT_EQ(SolvaneMIDI::Send(destination, {0x90, 60, 100}, MIDITimeStamp(future)), 0);
+        ASSERT_EQ(SolvaneMIDI::Send(destination, {0x80, 60, 0, 0x90, 64, 90}, MIDITimeStamp(future + 5)), 0);
+        sentAtSlice = slicesDone.load();
+        ASSERT_EQ(SolvaneMIDI::Send(destination, {0x91, 62, 80}, 0), 0);
+        senderDone = true;
+    });
+    std::vector<float> in(kFrames, 0.0f), out(kFrames);
+    std::vector<float> all;
+    const float* ins[] = {in.data()};
+    float* outs[] = {out.data()};
+    for (int s = 0; s < 200; ++s) {
+        if (s == 100)
+            while (!senderDone.load()) std::this_thread::yield();
+        ASSERT_TRUE(inst.RunSlice(ins, outs));
+        all.insert(all.end(), out.begin(), out.end());
+        slicesDone = s + 1;
+    }
+    sender.join();
+    std::vector<size_t> marks;
+    for (size_t i = 0; i < all.size(); ++i)
+        if (all[i] > 0.5f) marks.push_back(i);
+    ASSERT_EQ(marks.size(), 3u);
+    // The "now" note: at the start of a slice after the one running when it was sent.
+    EXPECT_EQ(marks[0] % kFrames, 0u);
+    EXPECT_GE(int(marks[0] / kFrames), sentAtSlice.load());
+    EXPECT_LE(int(marks[0] / kFrames), sentAtSlice.load() + 1);
+    EXPECT_EQ(marks[1], size_t(future));
+    EXPECT_EQ(marks[2], size_t(future + 5));
+}
