@@ -20,11 +20,16 @@ constexpr MasSettingID kBypassID = FourCC("byps");
 int32_t MasTypeOf(int32_t parmType)
 {
     switch (parmType) {
-    case kParmTypeFloat: return 12;
-    case kParmTypeLong: return 0;
-    case kParmTypeCString: return 8;
-    case 4: return 9;
-    default: return 10;
+    case kParmTypeFloat:
+        return 12;
+    case kParmTypeLong:
+        return 0;
+    case kParmTypeCString:
+        return 8;
+    case 4:
+        return 9;
+    default:
+        return 10;
     }
 }
 
@@ -33,10 +38,14 @@ uint32_t MasFlagsOf(int32_t nature)
 {
     switch (nature) {
     case kNatureUnset:
-    case kNatureContinuous: return 0;
-    case kNatureChoice: return 1;
-    case kNatureLinearInt: return 5;
-    default: return 2;
+    case kNatureContinuous:
+        return 0;
+    case kNatureChoice:
+        return 1;
+    case kNatureLinearInt:
+        return 5;
+    default:
+        return 2;
     }
 }
 
@@ -47,7 +56,8 @@ MasKorrinClass::MasKorrinClass(KorrinPlugInInfo* info) : fInfo(info) {}
 
 MasKorrinClass::~MasKorrinClass()
 {
-    for (MasKorrinEffect* effect : fEffects) effect->ClassDying();
+    for (MasKorrinEffect* effect : fEffects)
+        effect->ClassDying();
     delete fInfo;
     if (gKorrinClass == this) gKorrinClass = nullptr;
     delete gKorrinLogger.exchange(nullptr);
@@ -69,7 +79,10 @@ void MasKorrinClass::GetName(MasString* name)
     name->Set(text);
 }
 
-void MasKorrinClass::SetDefaultCategory(const MasString* category) { fCategory = category ? category->Get() : ""; }
+void MasKorrinClass::SetDefaultCategory(const MasString* category)
+{
+    fCategory = category ? category->Get() : "";
+}
 
 void MasKorrinClass::GetCategory(MasString* category)
 {
@@ -96,7 +109,10 @@ void MasKorrinClass::GetNthPreset(MasExceptionRecord* e, int32_t n, IMotuStream*
     BundleResources::GetNthPreset(e, n, stream, size);
 }
 
-int32_t MasKorrinClass::GetNumVariants() { return fInfo ? fInfo->GetNumVariants() : 0; }
+int32_t MasKorrinClass::GetNumVariants()
+{
+    return fInfo ? fInfo->GetNumVariants() : 0;
+}
 
 int32_t MasKorrinClass::GetSurroundModelInfo(int32_t variant, int32_t* inputs, int32_t* outputs)
 {
@@ -139,7 +155,10 @@ KorrinParm* MasKorrinClass::MakeParameter(MasSettingID id)
     return fInfo->GetParameter(int32_t(id));
 }
 
-int32_t MasKorrinClass::GetNumPublicSettings() { return fInfo ? fInfo->GetNumParameters(0) : 0; }
+int32_t MasKorrinClass::GetNumPublicSettings()
+{
+    return fInfo ? fInfo->GetNumParameters(0) : 0;
+}
 
 MasSettingID MasKorrinClass::GetPublicSettingID(int32_t index)
 {
@@ -163,7 +182,8 @@ void MasKorrinClass::GetPublicSettingInfo(MasSettingID id, MasString* name, int3
     if (flags) *flags = MasFlagsOf(p->GetDataNature()) + (p->GetAutomatable() ? kMasAutomatableFlag : 0);
 }
 
-void MasKorrinClass::GetPublicSettingRange(MasSettingID id, double* min, double* max, double* mid, double* def)
+void MasKorrinClass::GetPublicSettingRange(MasSettingID id, double* min, double* max, double* mid,
+                                           double* def)
 {
     std::unique_ptr<KorrinParm> p(MakeParameter(id));
     if (!p) {

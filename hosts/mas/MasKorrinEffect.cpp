@@ -18,10 +18,12 @@ namespace
 constexpr size_t kNameLength = 48; // the format's 49-byte name buffer
 
 const char* const kChangeNames[] = {
-    "kMasDeviceChanged",       "kMasSampleRateChanged",  "kMasFileBufSizeChanged",
-    "kMasInternalBufSizeChanged", "kMasSampleSizeChanged", "kMasHardwareAcquired",
-    "kMasHardwareReleased",    "kMasExternalTransportStateChanged", "kMasNumberOfBusesChanged",
-    "kMasBusNameChanged",      "kMasClockSourcesChanged", "kMasLatencyChanged",
+    "kMasDeviceChanged",        "kMasSampleRateChanged",
+    "kMasFileBufSizeChanged",   "kMasInternalBufSizeChanged",
+    "kMasSampleSizeChanged",    "kMasHardwareAcquired",
+    "kMasHardwareReleased",     "kMasExternalTransportStateChanged",
+    "kMasNumberOfBusesChanged", "kMasBusNameChanged",
+    "kMasClockSourcesChanged",  "kMasLatencyChanged",
 };
 } // namespace
 
@@ -90,9 +92,15 @@ void MasKorrinEffect::EffectNameChanged(const MasString* name)
     if (fProc) fProc->EffectNameChanged(fName.Get());
 }
 
-IMasEffectClass* MasKorrinEffect::GetClass() { return fClass; }
+IMasEffectClass* MasKorrinEffect::GetClass()
+{
+    return fClass;
+}
 
-IMasEffectSettings* MasKorrinEffect::GetSettings() { return fMasSettings; }
+IMasEffectSettings* MasKorrinEffect::GetSettings()
+{
+    return fMasSettings;
+}
 
 IMasEffectPane* MasKorrinEffect::MakePane(MasExceptionRecord* e)
 {
@@ -103,7 +111,8 @@ IMasEffectPane* MasKorrinEffect::MakePane(MasExceptionRecord* e)
     return nullptr;
 }
 
-IMasEffectProc* MasKorrinEffect::MakeProc(MasExceptionRecord* e, IMasEffectProcHost* procHost, MasProcContext context)
+IMasEffectProc* MasKorrinEffect::MakeProc(MasExceptionRecord* e, IMasEffectProcHost* procHost,
+                                          MasProcContext context)
 {
     MasKorrinProcess* proc = nullptr;
     const bool made = MasCatch(e, [&] {
@@ -130,7 +139,10 @@ void MasKorrinEffect::GetStringForValue(MasSettingID id, double value, MasString
     if (fClass) fClass->GetStringForValue(id, value, text);
 }
 
-int32_t MasKorrinEffect::GetNumBuses() { return MasEffectHelper_CountBuses(fClass ? fClass->GetHelper() : nullptr); }
+int32_t MasKorrinEffect::GetNumBuses()
+{
+    return MasEffectHelper_CountBuses(fClass ? fClass->GetHelper() : nullptr);
+}
 
 void MasKorrinEffect::GetBusName(int32_t index, char* name, uint32_t length)
 {
@@ -163,5 +175,6 @@ void MasKorrinEffect::Changed(int32_t change)
         if (fHost && frames >= 0) fHost->SetBufferSize(uint32_t(frames));
         return;
     }
-    if (change >= 0 && change < int32_t(sizeof kChangeNames / sizeof kChangeNames[0])) _Log("%s", kChangeNames[change]);
+    if (change >= 0 && change < int32_t(sizeof kChangeNames / sizeof kChangeNames[0]))
+        _Log("%s", kChangeNames[change]);
 }

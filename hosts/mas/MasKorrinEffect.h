@@ -51,7 +51,8 @@ public:
     IMasEffectClass* GetClass() override;
     IMasEffectSettings* GetSettings() override;
     IMasEffectPane* MakePane(MasExceptionRecord* e) override;
-    IMasEffectProc* MakeProc(MasExceptionRecord* e, IMasEffectProcHost* procHost, MasProcContext context) override;
+    IMasEffectProc* MakeProc(MasExceptionRecord* e, IMasEffectProcHost* procHost,
+                             MasProcContext context) override;
     int32_t GetInstanceID() override { return fInstanceID; }
     int32_t GetVariant() override { return fVariant; }
     int32_t GetNumBuffersNeeded() override;

@@ -24,7 +24,8 @@ KorrinPlugInInfo* gFirstDescription = nullptr; // the first call's, for the firs
 
 extern "C" {
 
-MAS_EXPORT IMotuUnknown* MasKorrinPluginFactory(const MasBundle* bundle, const MotuUUID* type, int32_t classIndex)
+MAS_EXPORT IMotuUnknown* MasKorrinPluginFactory(const MasBundle* bundle, const MotuUUID* type,
+                                                int32_t classIndex)
 {
     if (!type || !(*type == kMasEffectTypeUUID)) return nullptr;
     try {

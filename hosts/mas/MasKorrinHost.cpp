@@ -48,7 +48,10 @@ void MasKorrinHost::LeaveMasPane(MasKorrinPane* pane)
 // Engine (main thread; GetSampleRate and GetBufferSize also on the real-time thread)
 // ---------------------------------------------------------------------------------------------------
 
-double MasKorrinHost::GetSampleRate() { return MasEffectHelper_SampleRate(fHelper); }
+double MasKorrinHost::GetSampleRate()
+{
+    return MasEffectHelper_SampleRate(fHelper);
+}
 
 void MasKorrinHost::SetSampleRate(double rate)
 {
@@ -57,7 +60,10 @@ void MasKorrinHost::SetSampleRate(double rate)
     if (KorrinProcess* process = GetProcess()) process->SetSampleRate(rate);
 }
 
-uint32_t MasKorrinHost::GetBufferSize() { return fMasProcess ? fMasProcess->_GetBufferSize() : 0; }
+uint32_t MasKorrinHost::GetBufferSize()
+{
+    return fMasProcess ? fMasProcess->_GetBufferSize() : 0;
+}
 
 void MasKorrinHost::SetBufferSize(uint32_t frames)
 {
@@ -93,16 +99,25 @@ void MasKorrinHost::PutLong(uint32_t id, int32_t v)
     if (p->Overridden()) p->SetLongValue(v);
 }
 
-float MasKorrinHost::GetFloat(uint32_t id) { return fMasSettings ? fMasSettings->GetFloat(id) : 0.0f; }
+float MasKorrinHost::GetFloat(uint32_t id)
+{
+    return fMasSettings ? fMasSettings->GetFloat(id) : 0.0f;
+}
 
-int32_t MasKorrinHost::GetLong(uint32_t id) { return fMasSettings ? fMasSettings->GetLong(id) : 0; }
+int32_t MasKorrinHost::GetLong(uint32_t id)
+{
+    return fMasSettings ? fMasSettings->GetLong(id) : 0;
+}
 
 void MasKorrinHost::Override(uint32_t id, bool on)
 {
     if (fMasSettings) fMasSettings->Override(id, on);
 }
 
-int32_t MasKorrinHost::Overridden(uint32_t id) { return fMasSettings && fMasSettings->Overridden(id) ? 1 : 0; }
+int32_t MasKorrinHost::Overridden(uint32_t id)
+{
+    return fMasSettings && fMasSettings->Overridden(id) ? 1 : 0;
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Editor (main thread)

@@ -7,7 +7,10 @@
 #include "framework/editor/KorrinControl.h"
 #include "platform/mas/MotuPublicObjects.h"
 
-MasKorrinPane::Idler::Idler(MasKorrinPane* pane) : fPane(pane) { MPO_RegisterIdleChore(this); }
+MasKorrinPane::Idler::Idler(MasKorrinPane* pane) : fPane(pane)
+{
+    MPO_RegisterIdleChore(this);
+}
 
 void MasKorrinPane::Idler::Idle()
 {
@@ -35,7 +38,10 @@ MasKorrinPane::~MasKorrinPane()
     if (fEffect) fEffect->Release(); // last: may delete the effect and the host object
 }
 
-IMasEffect* MasKorrinPane::GetEffect() { return fEffect; }
+IMasEffect* MasKorrinPane::GetEffect()
+{
+    return fEffect;
+}
 
 void MasKorrinPane::Initialize()
 {
@@ -44,7 +50,8 @@ void MasKorrinPane::Initialize()
     if (!info) return;
     const int32_t variant = fHost->GetVariant();
     fPanel = new KorrinControl;
-    fPanel->IKorrinControl(fHost, int16_t(info->GetMainDLOG_ID(variant)), int16_t(info->GetBackgroundPictID(variant)));
+    fPanel->IKorrinControl(fHost, int16_t(info->GetMainDLOG_ID(variant)),
+                           int16_t(info->GetBackgroundPictID(variant)));
     Rect frame{0, 0, 0, 0};
     fPanel->GetFrame(&frame);
     if (fHostPane) fHostPane->SetSize(int16_t(frame.bottom - frame.top), int16_t(frame.right - frame.left));
@@ -104,4 +111,7 @@ void MasKorrinPane::SetBox(Rect*, Rect* newBox)
         fHostPane->SetSize(int16_t(newBox->bottom - newBox->top), int16_t(newBox->right - newBox->left));
 }
 
-bool MasKorrinPane::GetKeyFocus() { return fHostPane && fHostPane->HasKeyFocus(); }
+bool MasKorrinPane::GetKeyFocus()
+{
+    return fHostPane && fHostPane->HasKeyFocus();
+}

@@ -66,7 +66,10 @@ MasKorrinProcess::~MasKorrinProcess()
     if (fEffect) fEffect->Release(); // last: may delete the effect and the host object
 }
 
-IMasEffect* MasKorrinProcess::GetEffect() { return fEffect; }
+IMasEffect* MasKorrinProcess::GetEffect()
+{
+    return fEffect;
+}
 
 uint32_t MasKorrinProcess::GetLatency()
 {
@@ -90,9 +93,15 @@ void MasKorrinProcess::EffectNameChanged(const char* name)
     if (fMidi) fMidi->NameChanged(name);
 }
 
-uint32_t MasKorrinProcess::_GetBufferSize() { return MasEffectProcHost_SamplesPerBuffer(fProcHost); }
+uint32_t MasKorrinProcess::_GetBufferSize()
+{
+    return MasEffectProcHost_SamplesPerBuffer(fProcHost);
+}
 
-double MasKorrinProcess::_GetSampleRate() { return MasEffectHelper_SampleRate(); }
+double MasKorrinProcess::_GetSampleRate()
+{
+    return MasEffectHelper_SampleRate();
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Real-time thread: hooks and slices
@@ -105,14 +114,16 @@ int32_t MasKorrinProcess::Hook(int32_t selector, void* in, void* out)
     case 0: {
         int32_t extra = 0;
         if (in) std::memcpy(&extra, in, 4);
-        if (fMidi) fMidi->LatencyChanged(uint32_t(int64_t(fLatency) + extra), _GetBufferSize(), _GetSampleRate());
+        if (fMidi)
+            fMidi->LatencyChanged(uint32_t(int64_t(fLatency) + extra), _GetBufferSize(), _GetSampleRate());
         return 1;
     }
     case 1:
         if (fMidi) fMidi->LatencyChanged(fLatency, _GetBufferSize(), _GetSampleRate());
         if (fProcess) fProcess->SetBufferSize(_GetBufferSize());
         return 1;
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -159,7 +170,8 @@ void MasKorrinProcess::ZeroOutputs(uint32_t frames)
         if (fOut[i]) std::memset(fOut[i], 0, frames * sizeof(float));
 }
 
-void MasKorrinProcess::Process(MasExceptionRecord* e, float** buffers, MasBufferInfo* info, MasHostContext* context)
+void MasKorrinProcess::Process(MasExceptionRecord* e, float** buffers, MasBufferInfo* info,
+                               MasHostContext* context)
 {
     MasCatch(e, [&] {
         if (!buffers) throw MasException(kMasErrParam, "no buffers");
@@ -177,7 +189,8 @@ void MasKorrinProcess::Process(MasExceptionRecord* e, float** buffers, MasBuffer
         for (int32_t i = 0; i < fNumOutputs; ++i) {
             fOut[i] = MasEffectProcHost_AllocateBuffer(fProcHost);
             if (!fOut[i]) { // give back what was taken; the host's array stays as it was
-                for (int32_t k = 0; k < i; ++k) MasEffectProcHost_ReleaseBuffer(fProcHost, fOut[k]);
+                for (int32_t k = 0; k < i; ++k)
+                    MasEffectProcHost_ReleaseBuffer(fProcHost, fOut[k]);
                 throw MasException(kMasErrNoBuffer, "no output buffer");
             }
         }
@@ -186,7 +199,8 @@ void MasKorrinProcess::Process(MasExceptionRecord* e, float** buffers, MasBuffer
             fProcess->Process(fIn, fOut, frames);
         else
             ZeroOutputs(frames); // never play the pool's old contents
-        for (int32_t i = 0; i < fNumInputs; ++i) MasEffectProcHost_ReleaseBuffer(fProcHost, fIn[i]);
+        for (int32_t i = 0; i < fNumInputs; ++i)
+            MasEffectProcHost_ReleaseBuffer(fProcHost, fIn[i]);
         for (int32_t i = 0; i < fNumOutputs; ++i) {
             buffers[i] = fOut[i];
             if (info) info[i].flags = 0;

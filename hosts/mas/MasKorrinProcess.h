@@ -41,7 +41,8 @@ public:
     uint32_t GetLatency() override;
     // Re-makes the framework process's buffers: every signal state cleared.
     void ResetState() override;
-    void Process(MasExceptionRecord* e, float** buffers, MasBufferInfo* info, MasHostContext* context) override;
+    void Process(MasExceptionRecord* e, float** buffers, MasBufferInfo* info,
+                 MasHostContext* context) override;
     int32_t Hook(int32_t selector, void* in, void* out) override;
     int32_t GetSideChainOutput(int32_t, float**) override { return 0; }
     // Stores the latency and tells the process host (its hook 0).

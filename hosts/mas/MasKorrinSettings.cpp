@@ -40,7 +40,10 @@ void MasKorrinSettings::Detach()
     fHost = nullptr;
 }
 
-KorrinSettings* MasKorrinSettings::Settings() { return fHost ? fHost->PeekSettings() : nullptr; }
+KorrinSettings* MasKorrinSettings::Settings()
+{
+    return fHost ? fHost->PeekSettings() : nullptr;
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Settings and the stream (main thread)
@@ -86,13 +89,17 @@ void MasKorrinSettings::Write(MasSettingID id, IMotuStream* stream)
     KorrinParm* p = settings->GetParamFromMap(id);
     if (!p) return;
     switch (p->GetParmType()) {
-    case kParmTypeLong: stream->WriteLong(settings->GetParamLong(id)); break;
+    case kParmTypeLong:
+        stream->WriteLong(settings->GetParamLong(id));
+        break;
     case kParmTypeFloat: {
         const float v = settings->GetParamFloat(id);
         stream->WriteBytes(&v, 4);
         break;
     }
-    case kParmTypeLong3: stream->WriteLong(1); break;
+    case kParmTypeLong3:
+        stream->WriteLong(1);
+        break;
     case kParmTypeCString: {
         char text[kKorrinTextSize] = {};
         settings->GetParamCStr(id, text);
@@ -119,7 +126,8 @@ void MasKorrinSettings::Write(MasSettingID id, IMotuStream* stream)
         stream->WriteBytes(bytes.data(), uint32_t(size)); // a shorter answer is padded with zeros
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -200,7 +208,8 @@ void MasKorrinSettings::Read(uint32_t size, MasSettingID id, IMotuStream* stream
         p->SetCustomData(bytes.data(), size);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -236,8 +245,10 @@ void MasKorrinSettings::MakeRamps()
     const int32_t n = int32_t(automated.size());
     if (n == 0) return;
     fRampIDs = reinterpret_cast<uint32_t*>(NewTrackedPtrClear(n * int32_t(sizeof(uint32_t))));
-    fCurrent = reinterpret_cast<MasRampValueRecord*>(NewTrackedPtrClear(n * int32_t(sizeof(MasRampValueRecord))));
-    fLast = reinterpret_cast<MasRampValueRecord*>(NewTrackedPtrClear(n * int32_t(sizeof(MasRampValueRecord))));
+    fCurrent =
+        reinterpret_cast<MasRampValueRecord*>(NewTrackedPtrClear(n * int32_t(sizeof(MasRampValueRecord))));
+    fLast =
+        reinterpret_cast<MasRampValueRecord*>(NewTrackedPtrClear(n * int32_t(sizeof(MasRampValueRecord))));
     if (!fRampIDs || !fCurrent || !fLast) throw MasException(kMasErrNoMemory, "no memory for the ramps");
     for (int32_t k = 0; k < n; ++k) {
         fRampIDs[k] = automated[size_t(k)]->GetParmID();
@@ -281,7 +292,10 @@ void MasKorrinSettings::Override(uint32_t id, bool on)
     if (fRampSet) MasEffectRampSet_SetOverride(fRampSet, id, on);
 }
 
-bool MasKorrinSettings::Overridden(uint32_t id) { return fRampSet && MasEffectRampSet_IsOverridden(fRampSet, id); }
+bool MasKorrinSettings::Overridden(uint32_t id)
+{
+    return fRampSet && MasEffectRampSet_IsOverridden(fRampSet, id);
+}
 
 void MasKorrinSettings::SetFloat(uint32_t id, float value)
 {

@@ -31,7 +31,8 @@ public:
 
     int32_t GetNumSettings() override;
     MasSettingID MapSettingIndexToID(int32_t index) override;
-    void ReadSetting(MasExceptionRecord* e, uint32_t size, MasSettingID id, int32_t n, IMotuStream* stream) override;
+    void ReadSetting(MasExceptionRecord* e, uint32_t size, MasSettingID id, int32_t n,
+                     IMotuStream* stream) override;
     int32_t GetVersion() override;
     void WriteSetting(MasExceptionRecord* e, MasSettingID id, IMotuStream* stream) override;
     bool GetIsBypassed() override;

@@ -45,9 +45,15 @@ void BundleResources::Terminate()
     gFolder.clear();
 }
 
-const std::string& BundleResources::GetBundleFolder() { return gFolder; }
+const std::string& BundleResources::GetBundleFolder()
+{
+    return gFolder;
+}
 
-int16_t BundleResources::GetResourceMapRef() { return OpenMap() ? gMap : int16_t(-1); }
+int16_t BundleResources::GetResourceMapRef()
+{
+    return OpenMap() ? gMap : int16_t(-1);
+}
 
 void BundleResources::GetNthPresetName(MasExceptionRecord* e, int32_t, MasString* name)
 {
@@ -66,17 +72,32 @@ BundleResources::WithResourceMap::WithResourceMap() : fSaved(CurResFile())
     if (OpenMap()) UseResFile(gMap);
 }
 
-BundleResources::WithResourceMap::~WithResourceMap() { UseResFile(fSaved); }
+BundleResources::WithResourceMap::~WithResourceMap()
+{
+    UseResFile(fSaved);
+}
 
-void PluginRuntime::Init(const char* name, int32_t) { gRuntimeName = name ? name : ""; }
-void PluginRuntime::Terminate() { gRuntimeName.clear(); }
-const char* PluginRuntime::GetName() { return gRuntimeName.c_str(); }
+void PluginRuntime::Init(const char* name, int32_t)
+{
+    gRuntimeName = name ? name : "";
+}
+void PluginRuntime::Terminate()
+{
+    gRuntimeName.clear();
+}
+const char* PluginRuntime::GetName()
+{
+    return gRuntimeName.c_str();
+}
 
 void MasDevKitAssert(const char* condition, const char* file, int32_t line)
 {
     ++gAssertions;
-    std::fprintf(stderr, "MAS assertion failed: %s, %s line %d\n", condition ? condition : "", file ? file : "",
-                 int(line));
+    std::fprintf(stderr, "MAS assertion failed: %s, %s line %d\n", condition ? condition : "",
+                 file ? file : "", int(line));
 }
 
-int32_t MasDevKitAssertionCount() { return gAssertions; }
+int32_t MasDevKitAssertionCount()
+{
+    return gAssertions;
+}

@@ -40,7 +40,8 @@ int32_t MIDIClientDispose(MIDIClientRef client)
         for (auto& [ref, d] : gDestinations)
             if (d->client == client) owned.push_back(ref);
     }
-    for (MIDIEndpointRef ref : owned) MIDIEndpointDispose(ref);
+    for (MIDIEndpointRef ref : owned)
+        MIDIEndpointDispose(ref);
     return 0;
 }
 
@@ -90,7 +91,8 @@ std::vector<std::string> DestinationNames()
 {
     std::lock_guard<std::mutex> hold(gRegistry);
     std::vector<std::string> names;
-    for (auto& [ref, d] : gDestinations) names.push_back(d->name);
+    for (auto& [ref, d] : gDestinations)
+        names.push_back(d->name);
     return names;
 }
 

@@ -39,8 +39,8 @@ enum : int32_t {
 
 MOTU_API int32_t MIDIClientCreate(const char* name, MIDINotifyProc notify, void* refCon, MIDIClientRef* out);
 MOTU_API int32_t MIDIClientDispose(MIDIClientRef client);
-MOTU_API int32_t MIDIDestinationCreate(MIDIClientRef client, const char* name, MIDIReadProc read, void* refCon,
-                                       MIDIEndpointRef* out);
+MOTU_API int32_t MIDIDestinationCreate(MIDIClientRef client, const char* name, MIDIReadProc read,
+                                       void* refCon, MIDIEndpointRef* out);
 MOTU_API int32_t MIDIEndpointDispose(MIDIEndpointRef endpoint);
 MOTU_API int32_t MIDIObjectSetName(MIDIObjectRef object, const char* name);
 

@@ -22,7 +22,8 @@ std::string MasHost::ModuleOf(const std::string& path)
 {
     if (!std::filesystem::is_directory(path)) return path;
     std::string folder = path;
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
     std::string name = folder.substr(folder.find_last_of('/') + 1);
     return folder + "/" + name + ".so";
 }
@@ -56,7 +57,8 @@ bool MasHost::Attach(MasKorrinPluginFactoryFn factory, void (*unload)(), const s
     fFactory = factory;
     fUnload = unload;
     fFolder = std::filesystem::absolute(folder).string();
-    while (fFolder.size() > 1 && fFolder.back() == '/') fFolder.pop_back();
+    while (fFolder.size() > 1 && fFolder.back() == '/')
+        fFolder.pop_back();
     fIdentifier = fFolder.substr(fFolder.find_last_of('/') + 1);
     fModulePath = fFolder + "/" + fIdentifier + ".so";
     if (!fFactory || !fUnload) {
@@ -96,7 +98,10 @@ void MasHost::Unload()
     fModule = nullptr;
 }
 
-void* MasHost::KorrinClassGlobal() const { return fModule ? dlsym(fModule, "gKorrinClass") : nullptr; }
+void* MasHost::KorrinClassGlobal() const
+{
+    return fModule ? dlsym(fModule, "gKorrinClass") : nullptr;
+}
 
 IMotuUnknown* MasHost::CallFactory(const MotuUUID& type, int32_t classIndex)
 {
@@ -138,7 +143,8 @@ bool MasInstance::Make(std::string* error, const char* slotName)
     MasExceptionRecord e;
     effect = host.Class()->MakeEffect(&e, variant, 1);
     if (!effect) {
-        if (error) *error = std::string("MakeEffect failed: ") + (e.raised ? e.exception.text : "no error given");
+        if (error)
+            *error = std::string("MakeEffect failed: ") + (e.raised ? e.exception.text : "no error given");
         return false;
     }
     MasString name;
@@ -153,7 +159,8 @@ bool MasInstance::MakeProc(std::string* error)
     if (!effect) return false;
     MasExceptionRecord e;
     proc = effect->MakeProc(&e, &procHost, 0);
-    if (!proc && error) *error = std::string("MakeProc failed: ") + (e.raised ? e.exception.text : "no error given");
+    if (!proc && error)
+        *error = std::string("MakeProc failed: ") + (e.raised ? e.exception.text : "no error given");
     return proc != nullptr;
 }
 
@@ -204,15 +211,18 @@ bool MasInstance::RunSlice(const float* const* inputs, float* const* outputs, Ma
         std::memcpy(buffers[c], inputs[c], frames * sizeof(float));
         info[c].flags = -1;
     }
-    for (int32_t c = in; c < channels; ++c) info[c].flags = -1;
+    for (int32_t c = in; c < channels; ++c)
+        info[c].flags = -1;
     FillContext(frames);
     MasEngine::SetSliceTime(engineTime);
     proc->Process(&e, buffers, info, &context);
     engineTime += frames;
     if (playing) songPosition += frames;
     if (e.raised) {
-        for (int32_t c = 0; c < in; ++c) procHost.Give(buffers[c]); // the plug-in left the array alone
-        for (int32_t c = 0; c < out; ++c) std::memset(outputs[c], 0, frames * sizeof(float));
+        for (int32_t c = 0; c < in; ++c)
+            procHost.Give(buffers[c]); // the plug-in left the array alone
+        for (int32_t c = 0; c < out; ++c)
+            std::memset(outputs[c], 0, frames * sizeof(float));
         return false;
     }
     for (int32_t c = 0; c < out; ++c) {
@@ -236,7 +246,8 @@ bool MasInstance::WriteSettings(MasStream* stream, std::string* error)
     if (!settings || !stream) return false;
     stream->Clear();
     std::vector<MasSettingID> ids;
-    for (int32_t i = 0; i < settings->GetNumSettings(); ++i) ids.push_back(settings->MapSettingIndexToID(i));
+    for (int32_t i = 0; i < settings->GetNumSettings(); ++i)
+        ids.push_back(settings->MapSettingIndexToID(i));
     ids.push_back(FourCC("byps"));
     for (MasSettingID id : ids) {
         MasExceptionRecord e;
@@ -280,7 +291,8 @@ bool MasInstance::OpenPane(std::string* error)
     MasExceptionRecord e;
     pane = effect->MakePane(&e);
     if (!pane) {
-        if (error) *error = std::string("MakePane failed: ") + (e.raised ? e.exception.text : "no error given");
+        if (error)
+            *error = std::string("MakePane failed: ") + (e.raised ? e.exception.text : "no error given");
         return false;
     }
     hostingPane = std::make_unique<MasHostingPane>(1, 1);

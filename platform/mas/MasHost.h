@@ -17,7 +17,8 @@
 #include <string>
 #include <vector>
 
-using MasKorrinPluginFactoryFn = IMotuUnknown* (*)(const MasBundle* bundle, const MotuUUID* type, int32_t classIndex);
+using MasKorrinPluginFactoryFn = IMotuUnknown* (*)(const MasBundle* bundle, const MotuUUID* type,
+                                                   int32_t classIndex);
 
 class MasHost
 {
@@ -32,7 +33,8 @@ public:
     bool Load(const std::string& path, std::string* error);
     // The same with the entries of a plug-in linked into the calling program (in-process tests,
     // where host and plug-in share one toolbox); `folder` is the bundle folder it should see.
-    bool Attach(MasKorrinPluginFactoryFn factory, void (*unload)(), const std::string& folder, std::string* error);
+    bool Attach(MasKorrinPluginFactoryFn factory, void (*unload)(), const std::string& folder,
+                std::string* error);
     // Releases the class, calls the module's unload function and closes the module. Every instance
     // must be gone first.
     void Unload();

@@ -18,20 +18,25 @@ MasProcHost::MasProcHost(uint32_t samplesPerBuffer, int32_t poolSize)
     MakePool();
 }
 
-MasProcHost::~MasProcHost() { FreePool(); }
+MasProcHost::~MasProcHost()
+{
+    FreePool();
+}
 
 void MasProcHost::MakePool()
 {
     fBuffers.clear();
     fStack.clear();
-    for (int32_t i = 0; i < fPoolSize; ++i) fBuffers.push_back(new float[std::max<uint32_t>(fFrames, 1)]());
+    for (int32_t i = 0; i < fPoolSize; ++i)
+        fBuffers.push_back(new float[std::max<uint32_t>(fFrames, 1)]());
     fStack = fBuffers;
     fFree = fPoolSize;
 }
 
 void MasProcHost::FreePool()
 {
-    for (float* b : fBuffers) delete[] b;
+    for (float* b : fBuffers)
+        delete[] b;
     fBuffers.clear();
     fStack.clear();
     fFree = 0;
@@ -144,19 +149,24 @@ int32_t MasStream::GetBytes(void* data, uint32_t count)
     return 0;
 }
 
-uint32_t MasStream::BytesLeft() { return fReading ? uint32_t(fReading->bytes.size() - fCursor) : 0; }
+uint32_t MasStream::BytesLeft()
+{
+    return fReading ? uint32_t(fReading->bytes.size() - fCursor) : 0;
+}
 
 namespace
 {
 void Put32(std::vector<uint8_t>& out, uint32_t v)
 {
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(v >> (8 * i)));
 }
 
 bool Get32(const std::vector<uint8_t>& in, size_t& at, uint32_t* v)
 {
     if (in.size() - at < 4) return false;
-    *v = uint32_t(in[at]) | uint32_t(in[at + 1]) << 8 | uint32_t(in[at + 2]) << 16 | uint32_t(in[at + 3]) << 24;
+    *v = uint32_t(in[at]) | uint32_t(in[at + 1]) << 8 | uint32_t(in[at + 2]) << 16 |
+         uint32_t(in[at + 3]) << 24;
     at += 4;
     return true;
 }
@@ -189,7 +199,8 @@ bool MasStream::Deserialize(const std::vector<uint8_t>& data, std::string* error
         uint32_t id = 0, size = 0;
         if (!Get32(data, at, &id) || !Get32(data, at, &size)) return fail("the settings file is cut short");
         if (size > data.size() - at) return fail("a setting runs past the end of the file");
-        settings.push_back(Setting{id, std::vector<uint8_t>(data.begin() + long(at), data.begin() + long(at + size))});
+        settings.push_back(
+            Setting{id, std::vector<uint8_t>(data.begin() + long(at), data.begin() + long(at + size))});
         at += size;
     }
     if (at != data.size()) return fail("bytes after the last setting");
@@ -252,7 +263,8 @@ uint32_t MasHostingPane::Pixel(int16_t h, int16_t v) const
 {
     if (!fPort || h < 0 || v < 0 || h >= fWidth || v >= fHeight) return 0;
     PixMapHandle pm = GetGWorldPixMap(fPort);
-    const auto* row = reinterpret_cast<const uint8_t*>((*pm)->baseAddr) + size_t(v) * size_t(GetPixRowBytes(pm));
+    const auto* row =
+        reinterpret_cast<const uint8_t*>((*pm)->baseAddr) + size_t(v) * size_t(GetPixRowBytes(pm));
     uint32_t px;
     std::memcpy(&px, row + size_t(h) * 4, 4);
     return px;
@@ -264,8 +276,12 @@ void MasHostingPane::Fill(uint32_t argb)
     PixMapHandle pm = GetGWorldPixMap(fPort);
     for (int16_t v = 0; v < fHeight; ++v) {
         auto* row = reinterpret_cast<uint8_t*>((*pm)->baseAddr) + size_t(v) * size_t(GetPixRowBytes(pm));
-        for (int16_t h = 0; h < fWidth; ++h) std::memcpy(row + size_t(h) * 4, &argb, 4);
+        for (int16_t h = 0; h < fWidth; ++h)
+            std::memcpy(row + size_t(h) * 4, &argb, 4);
     }
 }
 
-OSErr MasHostingPane::WritePNG(const char* path) const { return fPort ? WritePortPNG(fPort, path) : OSErr(paramErr); }
+OSErr MasHostingPane::WritePNG(const char* path) const
+{
+    return fPort ? WritePortPNG(fPort, path) : OSErr(paramErr);
+}

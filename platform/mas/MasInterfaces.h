@@ -47,7 +47,8 @@ public:
     virtual int32_t GetNumPublicSettings() = 0;
     virtual MasSettingID GetPublicSettingID(int32_t index) = 0;
     virtual void GetPublicSettingInfo(MasSettingID id, MasString* name, int32_t* type, uint32_t* flags) = 0;
-    virtual void GetPublicSettingRange(MasSettingID id, double* min, double* max, double* mid, double* def) = 0;
+    virtual void GetPublicSettingRange(MasSettingID id, double* min, double* max, double* mid,
+                                       double* def) = 0;
     virtual bool IsPublicSettingUsedByVariant(MasSettingID id, int32_t variant) = 0;
     virtual bool GetIsBypassAutomatable(MasSettingID* bypassID) = 0;
     virtual bool SupportsComparingSetting(MasSettingID id) = 0;
@@ -98,7 +99,8 @@ public:
     virtual bool GetIsBypassed() = 0;
     virtual void SetIsBypassed(bool bypassed) = 0;
     virtual bool CanReadAlienSettings(const MotuUUID& classID) = 0;
-    virtual int32_t ReadAlienSettings(MasExceptionRecord* e, const MotuUUID& classID, IMotuStream* stream) = 0;
+    virtual int32_t ReadAlienSettings(MasExceptionRecord* e, const MotuUUID& classID,
+                                      IMotuStream* stream) = 0;
     virtual bool CanMapAlienAutomation(const MotuUUID& classID) = 0;
     virtual int32_t MapAlienAutomation(const MotuUUID& classID, MasSettingID id) = 0;
     virtual MasEffectRampSet* GetRampSet() = 0;
@@ -114,7 +116,8 @@ public:
     virtual void ResetState() = 0;
     // One slice. `buffers` holds the host's input channels on entry and the outputs on return;
     // `info` one record per channel.
-    virtual void Process(MasExceptionRecord* e, float** buffers, MasBufferInfo* info, MasHostContext* context) = 0;
+    virtual void Process(MasExceptionRecord* e, float** buffers, MasBufferInfo* info,
+                         MasHostContext* context) = 0;
     virtual int32_t Hook(int32_t selector, void* in, void* out) = 0;
     virtual int32_t GetSideChainOutput(int32_t index, float** buffer) = 0;
     virtual ~IMasEffectProc() = default;
@@ -178,7 +181,7 @@ class IMotuStream : public IMotuUnknown
 public:
     virtual int32_t PutBytes(const void* data, uint32_t count) = 0;
     virtual int32_t GetBytes(void* data, uint32_t count) = 0; // kMasErrStreamOverRead past the setting
-    virtual uint32_t BytesLeft() = 0;                          // of the setting being read
+    virtual uint32_t BytesLeft() = 0;                         // of the setting being read
     virtual ~IMotuStream() = default;
 
     void WriteBytes(const void* data, uint32_t count) { Check(PutBytes(data, count)); }

@@ -2,10 +2,13 @@
 
 MasPluginCoreMIDI_IO::MasPluginCoreMIDI_IO() = default;
 
-MasPluginCoreMIDI_IO::~MasPluginCoreMIDI_IO() { SignOut(); }
+MasPluginCoreMIDI_IO::~MasPluginCoreMIDI_IO()
+{
+    SignOut();
+}
 
-void MasPluginCoreMIDI_IO::SetPorts(const MasMIDIPortDescription*, int32_t numInputs, const MasMIDIPortDescription*,
-                                    int32_t)
+void MasPluginCoreMIDI_IO::SetPorts(const MasMIDIPortDescription*, int32_t numInputs,
+                                    const MasMIDIPortDescription*, int32_t)
 {
     fNumInputs = numInputs;
 }

@@ -24,8 +24,8 @@ public:
     MasPluginCoreMIDI_IO();
     virtual ~MasPluginCoreMIDI_IO(); // signs out when still signed in
 
-    void SetPorts(const MasMIDIPortDescription* inputs, int32_t numInputs, const MasMIDIPortDescription* outputs,
-                  int32_t numOutputs);
+    void SetPorts(const MasMIDIPortDescription* inputs, int32_t numInputs,
+                  const MasMIDIPortDescription* outputs, int32_t numOutputs);
     // Creates the client and a virtual destination named `name` for the first input port. 0 or the
     // CoreMIDI error. `maxPackets` bounds what one slice takes.
     int32_t SignIn(const char* name, int32_t encoding, uint32_t samplesPerBuffer, float sampleRate,

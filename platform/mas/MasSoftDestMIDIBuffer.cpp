@@ -31,7 +31,8 @@ void MasSoftDestMIDIBuffer::Focus(MasHostContext* context, int32_t)
             continue;
         }
         uint32_t at = fNumWaiting; // after every event of the same or an earlier time
-        while (at > 0 && fWaiting[at - 1].time > e.time) --at;
+        while (at > 0 && fWaiting[at - 1].time > e.time)
+            --at;
         std::memmove(&fWaiting[at + 1], &fWaiting[at], (fNumWaiting - at) * sizeof(Event));
         fWaiting[at] = e;
         ++fNumWaiting;

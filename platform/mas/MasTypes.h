@@ -18,7 +18,8 @@ struct MasString {
     {
         size_t n = 0;
         if (s)
-            while (n < limit && n < kCapacity - 1 && s[n]) ++n;
+            while (n < limit && n < kCapacity - 1 && s[n])
+                ++n;
         if (n) std::memcpy(text, s, n);
         text[n] = 0;
     }

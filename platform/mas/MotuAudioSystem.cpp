@@ -49,8 +49,9 @@ float CurrentValue(const Ramp& r, int64_t t)
     if (r.overridden || r.curve.empty()) return r.overrideValue;
     if (t <= r.curve.front().first) return r.curve.front().second;
     if (t >= r.curve.back().first) return r.curve.back().second;
-    auto next = std::upper_bound(r.curve.begin(), r.curve.end(), t,
-                                 [](int64_t time, const std::pair<int64_t, float>& p) { return time < p.first; });
+    auto next =
+        std::upper_bound(r.curve.begin(), r.curve.end(), t,
+                         [](int64_t time, const std::pair<int64_t, float>& p) { return time < p.first; });
     auto prev = next - 1;
     double span = double(next->first - prev->first);
     double f = span > 0 ? double(t - prev->first) / span : 1.0;
@@ -241,9 +242,18 @@ void MasHostContext_GetSlice(MasHostContext* context, int64_t* start, uint32_t* 
 
 namespace MasEngine
 {
-MasEffectHelper* NewHelper() { return new MasEffectHelper; }
-void DisposeHelper(MasEffectHelper* helper) { delete helper; }
-void SetSampleRate(double rate) { gSampleRate.store(rate, std::memory_order_relaxed); }
+MasEffectHelper* NewHelper()
+{
+    return new MasEffectHelper;
+}
+void DisposeHelper(MasEffectHelper* helper)
+{
+    delete helper;
+}
+void SetSampleRate(double rate)
+{
+    gSampleRate.store(rate, std::memory_order_relaxed);
+}
 
 void SetBuses(const std::vector<std::string>& names)
 {
@@ -251,8 +261,14 @@ void SetBuses(const std::vector<std::string>& names)
     gBuses = names;
 }
 
-void SetSliceTime(int64_t sampleTime) { gSliceTime.store(sampleTime, std::memory_order_relaxed); }
-int64_t GetSliceTime() { return gSliceTime.load(std::memory_order_relaxed); }
+void SetSliceTime(int64_t sampleTime)
+{
+    gSliceTime.store(sampleTime, std::memory_order_relaxed);
+}
+int64_t GetSliceTime()
+{
+    return gSliceTime.load(std::memory_order_relaxed);
+}
 
 void SetCurve(MasEffectRampSet* set, MasSettingID id, const std::vector<std::pair<int64_t, float>>& points)
 {
@@ -268,7 +284,8 @@ std::vector<MasSettingID> RampIDs(MasEffectRampSet* set)
     std::vector<MasSettingID> ids;
     if (!set) return ids;
     std::lock_guard<std::mutex> hold(set->lock);
-    for (const Ramp& r : set->ramps) ids.push_back(r.id);
+    for (const Ramp& r : set->ramps)
+        ids.push_back(r.id);
     return ids;
 }
 
@@ -281,5 +298,8 @@ std::vector<std::string> TakeLog(MasEffectRampSet* set)
     return out;
 }
 
-int32_t CountRampSets() { return gRampSets.load(); }
+int32_t CountRampSets()
+{
+    return gRampSets.load();
+}
 } // namespace MasEngine

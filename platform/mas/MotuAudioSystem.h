@@ -51,7 +51,8 @@ static_assert(sizeof(MasRampValueRecord) == 8);
 
 MOTU_API MasEffectRampSet* MasEffectRampSet_MakeRampSetForSettings(IMasEffectSettings* settings);
 MOTU_API MasEffectRampIter* MasEffectRampSet_GetRampIter(MasEffectRampSet* set);
-MOTU_API void MasEffectRampSet_AddRamp(MasEffectRampSet* set, MasExceptionRecord* e, MasSettingID id, float initial);
+MOTU_API void MasEffectRampSet_AddRamp(MasEffectRampSet* set, MasExceptionRecord* e, MasSettingID id,
+                                       float initial);
 MOTU_API void MasEffectRampSet_SetOverride(MasEffectRampSet* set, MasSettingID id, bool on);
 MOTU_API bool MasEffectRampSet_IsOverridden(MasEffectRampSet* set, MasSettingID id);
 MOTU_API void MasEffectRampSet_SetOverrideValue(MasEffectRampSet* set, MasSettingID id, float value);
@@ -116,7 +117,8 @@ MOTU_API int64_t GetSliceTime();
 
 // Automation written by the host: (sample time, value) breakpoints, linear between them and held
 // outside; an empty list removes the curve. Takes the set's lock.
-MOTU_API void SetCurve(MasEffectRampSet* set, MasSettingID id, const std::vector<std::pair<int64_t, float>>& points);
+MOTU_API void SetCurve(MasEffectRampSet* set, MasSettingID id,
+                       const std::vector<std::pair<int64_t, float>>& points);
 // The IDs of the set's ramps in AddRamp order.
 MOTU_API std::vector<MasSettingID> RampIDs(MasEffectRampSet* set);
 // What the plug-in did to the set from its main thread, in order, since the last call:

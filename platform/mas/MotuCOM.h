@@ -27,7 +27,9 @@ namespace motu_detail
 {
 constexpr uint8_t HexDigit(char c)
 {
-    return c >= '0' && c <= '9' ? uint8_t(c - '0') : c >= 'A' && c <= 'F' ? uint8_t(c - 'A' + 10) : uint8_t(c - 'a' + 10);
+    return c >= '0' && c <= '9'   ? uint8_t(c - '0')
+           : c >= 'A' && c <= 'F' ? uint8_t(c - 'A' + 10)
+                                  : uint8_t(c - 'a' + 10);
 }
 } // namespace motu_detail
 
@@ -53,7 +55,8 @@ inline constexpr MotuUUID kMasEffectTypeUUID = MotuUUIDFromString("501500B2-5C09
 inline constexpr MotuUUID kIMotuUnknownUUID = MotuUUIDFromString("00000000-0000-0000-C000-000000000046");
 inline constexpr MotuUUID kIMasEffectClassUUID = MotuUUIDFromString("5015D5A9-5C09-11D7-8034-000393BB858C");
 inline constexpr MotuUUID kIMasEffectUUID = MotuUUIDFromString("CF865133-E143-11D6-982D-000393BB858C");
-inline constexpr MotuUUID kIMasEffectSettingsUUID = MotuUUIDFromString("CF8821A0-E143-11D6-982D-000393BB858C");
+inline constexpr MotuUUID kIMasEffectSettingsUUID =
+    MotuUUIDFromString("CF8821A0-E143-11D6-982D-000393BB858C");
 inline constexpr MotuUUID kIMasEffectProcUUID = MotuUUIDFromString("CF876E63-E143-11D6-982D-000393BB858C");
 inline constexpr MotuUUID kIMasEffectPaneUUID = MotuUUIDFromString("E5E3901C-E155-11D6-982D-000393BB858C");
 inline constexpr MotuUUID kIMotuIdleChoreUUID = MotuUUIDFromString("A94FDC15-2B55-11D8-8263-000393BB858C");

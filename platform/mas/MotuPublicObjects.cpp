@@ -39,5 +39,8 @@ int RunIdleChores()
     return called;
 }
 
-int CountIdleChores() { return int(gChores.size()); }
+int CountIdleChores()
+{
+    return int(gChores.size());
+}
 } // namespace MotuPublicObjects

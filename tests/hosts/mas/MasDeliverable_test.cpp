@@ -30,7 +30,8 @@ float Signal(int channel, int64_t n)
     x ^= x >> 13;
     x *= 0x5bd1e995u;
     const float noise = float(x & 0xFFFF) / 65536.0f - 0.5f;
-    return 0.3f * std::sin(0.031f * float(n) + float(channel)) + 0.2f * std::sin(0.0037f * float(n)) + 0.02f * noise;
+    return 0.3f * std::sin(0.031f * float(n) + float(channel)) + 0.2f * std::sin(0.0037f * float(n)) +
+           0.02f * noise;
 }
 
 struct Rendered {
@@ -40,13 +41,22 @@ struct Rendered {
 // A plug-in that plays what it recorded (PLUGIN_RECORD_ID, -1 for none: Drennic) records the first 100
 // slices, with its read window (the needles, settings 13 and 14) on the newest 2.5 % of its buffer.
 constexpr int32_t kRecordID = PLUGIN_RECORD_ID;
-int32_t RecordAt(int s) { return s < 100 ? 1 : 0; }
+int32_t RecordAt(int s)
+{
+    return s < 100 ? 1 : 0;
+}
 constexpr uint32_t kLeftNeedle = 13, kRightNeedle = 14;
 constexpr float kLeftAt = 460.0f, kRightAt = 472.0f;
 
 // What both sides do at slice s: the tempo and transport of the context.
-double TempoAt(int s) { return s < 40 ? 120.0 : s < 80 ? 97.5 : 140.0; }
-bool PlayingAt(int s) { return !(s >= 25 && s < 35) && !(s >= 90 && s < 92); }
+double TempoAt(int s)
+{
+    return s < 40 ? 120.0 : s < 80 ? 97.5 : 140.0;
+}
+bool PlayingAt(int s)
+{
+    return !(s >= 25 && s < 35) && !(s >= 90 && s < 92);
+}
 
 class MasDeliverable : public ::testing::Test
 {
@@ -78,8 +88,10 @@ protected:
         std::vector<std::vector<float>> ob(static_cast<size_t>(outs), std::vector<float>(kSlice));
         std::vector<const float*> ip;
         std::vector<float*> op;
-        for (auto& b : ib) ip.push_back(b.data());
-        for (auto& b : ob) op.push_back(b.data());
+        for (auto& b : ib)
+            ip.push_back(b.data());
+        for (auto& b : ob)
+            op.push_back(b.data());
         Rendered run;
         run.out.resize(size_t(outs));
         for (int s = 0; s < slices; ++s) {
@@ -103,9 +115,12 @@ protected:
             inst.tempo = TempoAt(s);
             inst.playing = PlayingAt(s);
             for (int32_t c = 0; c < in; ++c)
-                for (uint32_t i = 0; i < kSlice; ++i) ib[size_t(c)][i] = Signal(c, int64_t(s) * kSlice + i);
+                for (uint32_t i = 0; i < kSlice; ++i)
+                    ib[size_t(c)][i] = Signal(c, int64_t(s) * kSlice + i);
             EXPECT_TRUE(inst.RunSlice(ip.data(), op.data()));
-            for (int32_t c = 0; c < outs; ++c) run.out[size_t(c)].insert(run.out[size_t(c)].end(), ob[size_t(c)].begin(), ob[size_t(c)].end());
+            for (int32_t c = 0; c < outs; ++c)
+                run.out[size_t(c)].insert(run.out[size_t(c)].end(), ob[size_t(c)].begin(),
+                                          ob[size_t(c)].end());
         }
         return run;
     }
@@ -122,8 +137,10 @@ protected:
         std::vector<std::vector<float>> ib(static_cast<size_t>(in), std::vector<float>(kSlice));
         std::vector<std::vector<float>> ob(static_cast<size_t>(outs), std::vector<float>(kSlice));
         std::vector<float*> ip, op;
-        for (auto& b : ib) ip.push_back(b.data());
-        for (auto& b : ob) op.push_back(b.data());
+        for (auto& b : ib)
+            ip.push_back(b.data());
+        for (auto& b : ob)
+            op.push_back(b.data());
         run.out.resize(size_t(outs));
         for (int s = 0; s < slices; ++s) {
             if (kRecordID >= 0) {
@@ -138,9 +155,12 @@ protected:
             th.SetHostTempo(TempoAt(s));
             th.SetTransportPlaying(PlayingAt(s));
             for (int32_t c = 0; c < in; ++c)
-                for (uint32_t i = 0; i < kSlice; ++i) ib[size_t(c)][i] = Signal(c, int64_t(s) * kSlice + i);
+                for (uint32_t i = 0; i < kSlice; ++i)
+                    ib[size_t(c)][i] = Signal(c, int64_t(s) * kSlice + i);
             th.Render(ip.data(), op.data(), kSlice);
-            for (int32_t c = 0; c < outs; ++c) run.out[size_t(c)].insert(run.out[size_t(c)].end(), ob[size_t(c)].begin(), ob[size_t(c)].end());
+            for (int32_t c = 0; c < outs; ++c)
+                run.out[size_t(c)].insert(run.out[size_t(c)].end(), ob[size_t(c)].begin(),
+                                          ob[size_t(c)].end());
         }
         return run;
     }
@@ -156,7 +176,8 @@ protected:
                 if (tolerance == 0.0f)
                     ASSERT_EQ(mas.out[c][i], direct.out[c][i]) << "channel " << c << " sample " << i;
                 else
-                    ASSERT_NEAR(mas.out[c][i], direct.out[c][i], tolerance) << "channel " << c << " sample " << i;
+                    ASSERT_NEAR(mas.out[c][i], direct.out[c][i], tolerance)
+                        << "channel " << c << " sample " << i;
             }
         }
         EXPECT_GT(energy, 0.0) << "silence everywhere: the comparison proves nothing";
@@ -252,7 +273,8 @@ TEST_F(MasDeliverable, BypassedOutputIsTheInputDelayedByTheReportedLatency)
     const int32_t inputs = inst->Inputs();
     for (size_t c = 0; c < run.out.size(); ++c)
         for (size_t i = 4 * 4096; i < run.out[c].size(); ++i)
-            ASSERT_NEAR(run.out[c][i], Signal(int(std::min<size_t>(c, size_t(inputs - 1))), int64_t(i) - int64_t(latency)),
+            ASSERT_NEAR(run.out[c][i],
+                        Signal(int(std::min<size_t>(c, size_t(inputs - 1))), int64_t(i) - int64_t(latency)),
                         1e-6f)
                 << "channel " << c << " sample " << i;
 }
@@ -271,13 +293,15 @@ TEST_F(MasDeliverable, AutomationOnTwoParametersEqualsValuesSetAtSliceBoundaries
     MasEffectRampSet* set = inst->settings->GetRampSet();
     for (uint32_t id : ids) {
         std::vector<std::pair<int64_t, float>> points;
-        for (int64_t t = 0; t <= 100 * int64_t(kSlice); t += kSlice) points.push_back({t, curveValue(id, t)});
+        for (int64_t t = 0; t <= 100 * int64_t(kSlice); t += kSlice)
+            points.push_back({t, curveValue(id, t)});
         MasEngine::SetCurve(set, id, points);
     }
     const Rendered mas = RenderMas(*inst, 100, [](int) {});
     const Rendered direct = RenderDirect(44100.0, 0, 100, [&](int s, KorrinSettings& settings) {
         for (uint32_t id : ids)
-            if (KorrinParm* p = settings.GetParameter(id)) p->SetFloatValue(curveValue(id, int64_t(s) * kSlice));
+            if (KorrinParm* p = settings.GetParameter(id))
+                p->SetFloatValue(curveValue(id, int64_t(s) * kSlice));
     });
     ExpectSame(mas, direct, PLUGIN_TOLERANCE);
 }

@@ -11,7 +11,8 @@ bool PrepareFixtureBundle(const std::string& bundleFolder)
     namespace fs = std::filesystem;
     const fs::path folder = fs::absolute(bundleFolder);
     const std::string identifier = folder.filename().string();
-    const fs::path scratch = fs::temp_directory_path() / ("mas-panel-" + std::to_string(getpid()) + "-" + identifier);
+    const fs::path scratch =
+        fs::temp_directory_path() / ("mas-panel-" + std::to_string(getpid()) + "-" + identifier);
     const int16_t saved = CurResFile();
     const int16_t ref = testpanel::MakeBundle(scratch.string());
     if (ref < 0) return false;
@@ -23,7 +24,8 @@ bool PrepareFixtureBundle(const std::string& bundleFolder)
                   fs::copy_options::overwrite_existing, error);
     if (error) return false;
     for (const char* picture : {"128.png", "6001.png"})
-        fs::copy_file(scratch / picture, folder / "Resources" / picture, fs::copy_options::overwrite_existing, error);
+        fs::copy_file(scratch / picture, folder / "Resources" / picture, fs::copy_options::overwrite_existing,
+                      error);
     fs::remove_all(scratch);
     return !error;
 }

@@ -3,7 +3,10 @@
 #include <cstdlib>
 #include <new>
 
-MasFixtureInfo::MasFixtureInfo() { fWantsMidi = 1; }
+MasFixtureInfo::MasFixtureInfo()
+{
+    fWantsMidi = 1;
+}
 
 // The test panel's controls: the slider (10) drives Gain, the text field (12) Steps, the box (13) Mode.
 KorrinParm* MasFixtureInfo::GetParameter(int32_t index)
@@ -40,7 +43,8 @@ void MasFixtureProcess::Render(float** inputs, float** outputs, uint32_t frames)
     TestPlugProcess::Render(inputs, outputs, frames);
     for (int m = 0; m < fNumMarks; ++m)
         if (fMarks[m] >= 0 && uint32_t(fMarks[m]) < frames)
-            for (int32_t c = 0; c < fNumOutputs; ++c) outputs[c][fMarks[m]] += 1.0f;
+            for (int32_t c = 0; c < fNumOutputs; ++c)
+                outputs[c][fMarks[m]] += 1.0f;
     fNumMarks = 0;
 }
 

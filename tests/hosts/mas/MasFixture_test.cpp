@@ -124,8 +124,9 @@ TEST_F(MasFixture, PublicSettingsDescribeEveryParameterAndTheBypass)
         double min, max, def;
     };
     const Row rows[] = {
-        {kGain, "Gain", 12, 0x8000, 0, 2, 1},  {kSteps, "Steps", 0, 0x8005, 1, 24, 8}, {kMode, "Mode", 0, 1, 0, 1, 0},
-        {kLabel, "Label", 8, 0, 0, 0, 0},      {kFile, "File", 10, 2, 0, 0, 0},        {kMemo, "Memo", 10, 2, 0, 0, 0},
+        {kGain, "Gain", 12, 0x8000, 0, 2, 1},    {kSteps, "Steps", 0, 0x8005, 1, 24, 8},
+        {kMode, "Mode", 0, 1, 0, 1, 0},          {kLabel, "Label", 8, 0, 0, 0, 0},
+        {kFile, "File", 10, 2, 0, 0, 0},         {kMemo, "Memo", 10, 2, 0, 0, 0},
         {kBypass, "Bypass", 0, 0x8001, 0, 1, 0},
     };
     for (const Row& r : rows) {
@@ -239,7 +240,8 @@ TEST_F(MasFixture, WithoutAProcessTheOutputsAreSilence)
         std::fill(b, b + 64, 0.7f);
         taken.push_back(b);
     }
-    for (float* b : taken) inst->procHost.Give(b);
+    for (float* b : taken)
+        inst->procHost.Give(b);
     std::vector<float> in(64, 0.5f), out(64, 1.0f);
     const float* ins[] = {in.data()};
     float* outs[] = {out.data()};
@@ -276,7 +278,8 @@ TEST_F(MasFixture, FailingBufferPoolEndsTheSliceAndLeaksNothing)
         EXPECT_EQ(inst->procHost.InUse(), 0) << "allocations left " << left;
     }
     inst->procHost.allocationsLeft = -1;
-    for (int s = 0; s < 10000; ++s) ASSERT_TRUE(inst->RunSlice(in, out));
+    for (int s = 0; s < 10000; ++s)
+        ASSERT_TRUE(inst->RunSlice(in, out));
     EXPECT_EQ(inst->procHost.InUse(), 0);
 }
 
@@ -288,8 +291,8 @@ TEST_F(MasFixture, EverySettingTravelsWithItsTypesByteCount)
     MasStream stream;
     std::string error;
     ASSERT_TRUE(inst->WriteSettings(&stream, &error)) << error;
-    const std::pair<MasSettingID, size_t> sizes[] = {{kGain, 4}, {kSteps, 4}, {kMode, 4}, {kLabel, 8},
-                                                     {kFile, 1 + 2 + 4}, {kMemo, 64}, {kBypass, 4}};
+    const std::pair<MasSettingID, size_t> sizes[] = {
+        {kGain, 4}, {kSteps, 4}, {kMode, 4}, {kLabel, 8}, {kFile, 1 + 2 + 4}, {kMemo, 64}, {kBypass, 4}};
     for (auto [id, size] : sizes) {
         const MasStream::Setting* s = stream.Find(id);
         ASSERT_NE(s, nullptr) << id;
@@ -316,7 +319,8 @@ TEST_F(MasFixture, SettingsReadIntoAFreshEffectComeBackByteForByte)
     const char label[] = "A longer label";
     edited.Put(kLabel, Bytes(label, sizeof label));
     std::vector<uint8_t> memo(64);
-    for (size_t i = 0; i < memo.size(); ++i) memo[i] = uint8_t(i * 7);
+    for (size_t i = 0; i < memo.size(); ++i)
+        memo[i] = uint8_t(i * 7);
     edited.Put(kMemo, memo);
     ASSERT_TRUE(first->ReadSettings(edited, &error)) << error;
 
@@ -339,9 +343,16 @@ TEST_F(MasFixture, MalformedSettingsLeaveTheStateAndTheNextSettingIntact)
     std::string error;
     ASSERT_TRUE(inst->WriteSettings(&before, &error));
     const std::pair<MasSettingID, std::vector<uint8_t>> bad[] = {
-        {kGain, {1, 2, 3}},           {kGain, {0, 0, 0, 63, 9}}, {kSteps, {}},     {kBypass, {1, 0}},
-        {kMemo, {}},                  {kMemo, {1, 2, 3, 4}},     {kMemo, {1, 2, 3, 4, 5, 6, 7}},
-        {kMemo, std::vector<uint8_t>(65, 9)}, {kLabel, std::vector<uint8_t>(300, 'x')}, {kFile, {'a', 0, 1}},
+        {kGain, {1, 2, 3}},
+        {kGain, {0, 0, 0, 63, 9}},
+        {kSteps, {}},
+        {kBypass, {1, 0}},
+        {kMemo, {}},
+        {kMemo, {1, 2, 3, 4}},
+        {kMemo, {1, 2, 3, 4, 5, 6, 7}},
+        {kMemo, std::vector<uint8_t>(65, 9)},
+        {kLabel, std::vector<uint8_t>(300, 'x')},
+        {kFile, {'a', 0, 1}},
     };
     for (const auto& [id, bytes] : bad) {
         MasStream stream;
@@ -386,7 +397,8 @@ TEST_F(MasFixture, AutomationReachesTheParameterAtSliceBoundaries)
     float* outs[] = {out.data()};
     ASSERT_TRUE(inst->RunSlice(ins, outs));
     EXPECT_EQ(GainOf(*inst), 0.25f);
-    for (int s = 0; s < 10; ++s) ASSERT_TRUE(inst->RunSlice(ins, outs));
+    for (int s = 0; s < 10; ++s)
+        ASSERT_TRUE(inst->RunSlice(ins, outs));
     EXPECT_EQ(GainOf(*inst), 0.25f) << "the slice starting at 640 still reads 0.25";
     ASSERT_TRUE(inst->RunSlice(ins, outs));
     EXPECT_EQ(GainOf(*inst), 1.75f);
@@ -408,7 +420,8 @@ TEST_F(MasFixture, ReadingAnAutomatableSettingTouchesSetsAndReleases)
     stream.Put(kSteps, Bytes(&steps, 4));
     std::string error;
     ASSERT_TRUE(inst->ReadSetting(stream, kSteps, &error)) << error;
-    EXPECT_EQ(MasEngine::TakeLog(set), (std::vector<std::string>{"override 1 on", "value 1 12", "override 1 off"}));
+    EXPECT_EQ(MasEngine::TakeLog(set),
+              (std::vector<std::string>{"override 1 on", "value 1 12", "override 1 off"}));
 }
 
 // ---- Pane -----------------------------------------------------------------------------------------
@@ -430,7 +443,8 @@ TEST_F(MasFixture, PaneSizesTheHostingPaneDrawsTheWholePanelAndIdlesUntilRelease
     inst->pane->Draw(&tiny);
     int magenta = 0;
     for (int16_t v = 0; v < 200; v += 7)
-        for (int16_t h = 0; h < 300; h += 7) magenta += (inst->hostingPane->Pixel(h, v) & 0xFFFFFF) == 0xFF00FF;
+        for (int16_t h = 0; h < 300; h += 7)
+            magenta += (inst->hostingPane->Pixel(h, v) & 0xFFFFFF) == 0xFF00FF;
     EXPECT_EQ(magenta, 0) << "a draw with any rect paints the whole panel";
     EXPECT_EQ(MotuPublicObjects::RunIdleChores(), before + 1);
     inst->ReleasePane();

@@ -120,7 +120,8 @@ TEST_F(MasInProcess, ResetStateRestartsTheLookAhead)
     std::vector<float> in(256, 0.5f), out(256);
     const float* ins[] = {in.data()};
     float* outs[] = {out.data()};
-    for (int i = 0; i < 4; ++i) ASSERT_TRUE(inst->RunSlice(ins, outs));
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(inst->RunSlice(ins, outs));
     EXPECT_GT(out[0], 0.4f);
     inst->proc->ResetState();
     ASSERT_TRUE(inst->RunSlice(ins, outs));

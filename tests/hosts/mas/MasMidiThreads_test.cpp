@@ -32,7 +32,8 @@ TEST(MasMidiThreads, NotesFromAnotherThreadArriveAtTheirSampleOffsets)
     std::atomic<bool> senderDone{false};
     const int64_t future = 150 * int64_t(kFrames) + 37;
     std::thread sender([&] {
-        while (slicesDone.load() < 20) std::this_thread::yield();
+        while (slicesDone.load() < 20)
+            std::this_thread::yield();
         ASSERT_EQ(SolvaneMIDI::Send(destination, {0x90, 60, 100}, MIDITimeStamp(future)), 0);
         ASSERT_EQ(SolvaneMIDI::Send(destination, {0x80, 60, 0, 0x90, 64, 90}, MIDITimeStamp(future + 5)), 0);
         sentAtSlice = slicesDone.load();
@@ -45,7 +46,8 @@ TEST(MasMidiThreads, NotesFromAnotherThreadArriveAtTheirSampleOffsets)
     float* outs[] = {out.data()};
     for (int s = 0; s < 200; ++s) {
         if (s == 100)
-            while (!senderDone.load()) std::this_thread::yield();
+            while (!senderDone.load())
+                std::this_thread::yield();
         ASSERT_TRUE(inst.RunSlice(ins, outs));
         all.insert(all.end(), out.begin(), out.end());
         slicesDone = s + 1;
