@@ -3,6 +3,7 @@
 // closed by a scripted press on its OK button, and the two failures (no overlay, no dialog).
 #include "MenusFixture.h"
 
+#include "framework/editor/PanelShots.h"
 #include "framework/editor/SolvaneAboutLogo.h"
 
 using namespace menuspanel;
@@ -165,6 +166,25 @@ TEST_F(AboutWithoutOverlay, ReturnsAtOnceAndFreesThePictures)
     EXPECT_EQ(GetNumEventsInQueue(GetMainEventQueue()), 2u);
     EXPECT_EQ(SolvaneCountWindows(), before);
     EXPECT_EQ(okButDownPix, nullptr);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(AboutTest, ToolsCanPictureThePanelWithItsMenuOrAboutWindowOpen)
+{
+    panel->Draw(nullptr);
+    const Rect area{kTop - 20, kLeft - 20, kTop + 220, kLeft + 320};
+    const std::string dir = std::string(SOLVANE_BINARY_DIR) + "/snapshots/";
+    std::filesystem::create_directories(dir);
+    for (const char* name : {"panel_menu_open.png", "panel_about_open.png"})
+        std::filesystem::remove(dir + name);
+    EXPECT_EQ(WriteDesktopWithFirstMenuOpen(panel, &area, (dir + "panel_menu_open.png").c_str()), noErr);
+    EXPECT_EQ(WriteDesktopWithAboutWindowOpen(panel, &area, (dir + "panel_about_open.png").c_str()), noErr);
+    EXPECT_TRUE(std::filesystem::exists(dir + "panel_menu_open.png"));
+    EXPECT_TRUE(std::filesystem::exists(dir + "panel_about_open.png"));
 }
 
 } // namespace
