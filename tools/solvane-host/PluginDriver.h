@@ -39,7 +39,24 @@ public:
     virtual bool Prepare(int variant, double rate, int blockSize, double tempo, std::string* error) = 0;
     virtual int Latency() = 0;
     virtual void Render(float** inputs, float** outputs, int frames) = 0;
+    // Draws the editor of the variant offscreen, as its host shows it, and writes it as a PNG.
+    virtual bool Snapshot(int variant, const std::string& png, std::string* error)
+    {
+        (void)variant;
+        (void)png;
+        *error = Format() + " deliverables have no editor snapshot here";
+        return false;
+    }
 };
+
+// Each format's driver file may register a loader for its modules: given a module path, it returns a
+// driver, or null leaving `error` alone when the module is not of its format (and null with `error`
+// set when it is but cannot be loaded). LoadDeliverable asks the registered loaders first.
+using DeliverableLoader = std::unique_ptr<PluginDriver> (*)(const std::string& module, std::string* error);
+struct RegisterDeliverableLoader {
+    explicit RegisterDeliverableLoader(DeliverableLoader loader);
+};
+std::vector<DeliverableLoader>& DeliverableLoaders();
 
 // Loads the deliverable at `path` (a bundle folder or its module) through its format's host; null and
 // an error text when it cannot.

@@ -179,9 +179,25 @@ std::string ModuleOf(const std::string& path)
 }
 } // namespace
 
+std::vector<DeliverableLoader>& DeliverableLoaders()
+{
+    static std::vector<DeliverableLoader> loaders;
+    return loaders;
+}
+
+RegisterDeliverableLoader::RegisterDeliverableLoader(DeliverableLoader loader)
+{
+    DeliverableLoaders().push_back(loader);
+}
+
 std::unique_ptr<PluginDriver> LoadDeliverable(const std::string& path, std::string* error)
 {
     std::string module = ModuleOf(path);
+    for (DeliverableLoader loader : DeliverableLoaders()) {
+        error->clear();
+        if (std::unique_ptr<PluginDriver> driver = loader(module, error)) return driver;
+        if (!error->empty()) return nullptr;
+    }
     void* probe = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!probe) {
         *error = std::string("cannot load ") + module + ": " + dlerror();

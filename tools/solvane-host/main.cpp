@@ -8,6 +8,8 @@
 //       value; --rate plays the file's samples at that rate (no resampling; default: the file's rate);
 //       the output is aligned with the input (the plug-in's reported latency is compensated) and has
 //       the variant's output channels. The state files hold the format's own state.
+//   solvane-host snapshot BUNDLE --out FILE.png [--variant N]
+//       draws the deliverable's editor offscreen as its format's host shows it and writes it as a PNG.
 //
 // Exits non-zero with a message on standard error for any failure.
 #include "PluginDriver.h"
@@ -212,12 +214,30 @@ int Render(const std::string& bundle, const std::map<std::string, std::string>& 
     return 0;
 }
 
+int Snapshot(const std::string& bundle, const std::map<std::string, std::string>& options)
+{
+    auto it = options.find("out");
+    if (it == options.end() || it->second.empty()) throw Failure("snapshot needs --out FILE.png");
+    int variant = 0;
+    if (auto v = options.find("variant"); v != options.end()) {
+        char* end = nullptr;
+        const long n = std::strtol(v->second.c_str(), &end, 10);
+        if (!end || *end || n < 0 || n > 1000) throw Failure("--variant needs a small whole number");
+        variant = int(n);
+    }
+    std::unique_ptr<PluginDriver> driver = Load(bundle);
+    std::string error;
+    if (!driver->Snapshot(variant, it->second, &error)) throw Failure(error);
+    return 0;
+}
+
 int Usage()
 {
     std::fprintf(stderr, "usage: solvane-host info BUNDLE\n"
                          "       solvane-host render BUNDLE --in IN --out OUT [--variant N] [--rate HZ] [--block N]\n"
                          "                          [--set NAME=VALUE]... [--tempo BPM] [--state-in FILE] "
-                         "[--state-out FILE]\n");
+                         "[--state-out FILE]\n"
+                         "       solvane-host snapshot BUNDLE --out FILE.png [--variant N]\n");
     return 2;
 }
 } // namespace
@@ -228,7 +248,7 @@ int main(int argc, char** argv)
     std::string command = argv[1], bundle = argv[2];
     try {
         if (command == "info" && argc == 3) return Info(bundle);
-        if (command != "render") return Usage();
+        if (command != "render" && command != "snapshot") return Usage();
         std::map<std::string, std::string> options;
         std::vector<std::string> sets;
         static const char* const kValued[] = {"in", "out", "variant", "rate", "block", "set", "tempo", "state-in", "state-out"};
@@ -242,6 +262,7 @@ int main(int argc, char** argv)
             else
                 options[name] = argv[++i];
         }
+        if (command == "snapshot") return Snapshot(bundle, options);
         return Render(bundle, options, sets);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "solvane-host: %s\n", e.what());
