@@ -5,6 +5,7 @@
 #include "plugins/quintavel/dsp/QuintavelParamIDs.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace
@@ -76,16 +77,24 @@ void NotchBank::lfoShape(SInt16 shape)
     fShape = shape;
 }
 
+// The editor's notch display reads these arrays while the audio thread writes them: each float is
+// stored as one relaxed atomic word (the display loads them the same way).
+static void PublishCoefs(const float* from, float* to)
+{
+    for (int i = 0; i < 3; ++i)
+        std::atomic_ref<float>(to[i]).store(from[i], std::memory_order_relaxed);
+}
+
 void NotchBank::GetLeftFilterCoefs(float* numerator, float* denominator) const
 {
-    std::copy(fLeftCoefs.num, fLeftCoefs.num + 3, numerator);
-    std::copy(fLeftCoefs.den, fLeftCoefs.den + 3, denominator);
+    PublishCoefs(fLeftCoefs.num, numerator);
+    PublishCoefs(fLeftCoefs.den, denominator);
 }
 
 void NotchBank::GetRightFilterCoefs(float* numerator, float* denominator) const
 {
-    std::copy(fRightCoefs.num, fRightCoefs.num + 3, numerator);
-    std::copy(fRightCoefs.den, fRightCoefs.den + 3, denominator);
+    PublishCoefs(fRightCoefs.num, numerator);
+    PublishCoefs(fRightCoefs.den, denominator);
 }
 
 SInt32 NotchBank::GetSectionCount() const
