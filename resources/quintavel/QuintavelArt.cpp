@@ -7,9 +7,7 @@
 // Every picture that a control copies over its whole frame is painted on top of the panel as it lies
 // under that frame (PanelUnder), so controls and panel meet without a seam. The frames below are those
 // of Quintavel.restext; the geometry inside each picture is what its control computes.
-#include "tools/paint/PaintKit.h"
-
-#include <cairo.h>
+#include "resources/shared/SolvaneLook.h"
 
 #include <cmath>
 #include <cstdint>
@@ -19,21 +17,8 @@
 namespace
 {
 
-// ---- Palette: the Solvane family's graphite, light type and amber accent ------------------------
-constexpr uint32_t kPanelTop = 0x3A3F47;
-constexpr uint32_t kPanelBottom = 0x24272C;
-constexpr uint32_t kPanelEdge = 0x121417;
-constexpr uint32_t kHighlight = 0x6A717C;
-constexpr uint32_t kShade = 0x0B0C0E;
-constexpr uint32_t kWell = 0x17191D;
-constexpr uint32_t kWellLight = 0x22252A;
-constexpr uint32_t kMetalTop = 0xE4E7EB;
-constexpr uint32_t kMetalBottom = 0x9AA1AA;
-constexpr uint32_t kAccent = 0xF2A33A;
-constexpr uint32_t kAccentHot = 0xFFD08A;
-constexpr uint32_t kAccentDim = 0x5A3F1E;
-constexpr uint32_t kLabel = 0xC9CED6;
-constexpr uint32_t kLabelDim = 0x7D848E;
+using namespace look;
+
 constexpr uint32_t kNotchYellow = 0xFFFC00; // the display's left marks, for the legend
 constexpr uint32_t kNotchRed = 0xFF5E2D;    // ... and its right marks
 
@@ -43,179 +28,37 @@ struct Frame {
     int x, y, w, h;
 };
 constexpr Frame kDisplay{24, 76, 352, 84};
-constexpr Frame kNotches{84, 184, 118, 18};
-constexpr Frame kOval{404, 76, 236, 54};
 constexpr Frame kChoice{404, 156, 120, 20};
+constexpr Frame kOval{404, 76, 236, 54};
 constexpr Frame kStereo{566, 156, 60, 60};
 constexpr Frame kSpeed{404, 238, 212, 48};
-constexpr Frame kKnobs[4] = {{30, 234, 60, 60}, {120, 234, 60, 60}, {210, 234, 60, 60}, {300, 234, 60, 60}};
-constexpr Frame kFeedback{120, 316, 408, 18};
-constexpr Frame kHelp{470, 16, 40, 18};
-constexpr Frame kLogo{520, 9, 120, 32};
+constexpr Frame kKnobs[4] = {{30, 234, kKnobSize, kKnobSize},
+                             {120, 234, kKnobSize, kKnobSize},
+                             {210, 234, kKnobSize, kKnobSize},
+                             {300, 234, kKnobSize, kKnobSize}};
+constexpr Frame kFeedback{120, 316, kSliderTextWidth, kSliderTextHeight};
+constexpr Frame kHelp{470, 16, kHelpWidth, kHelpHeight};
 
-// ---- Cairo over a canvas --------------------------------------------------------------------------
-class Paint
-{
-public:
-    explicit Paint(Canvas& canvas) : mCanvas(canvas)
-    {
-        mSurface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, canvas.Width(), canvas.Height());
-        cairo_surface_flush(mSurface);
-        auto* data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(mSurface));
-        const int stride = cairo_image_surface_get_stride(mSurface) / 4;
-        for (int v = 0; v < canvas.Height(); ++v)
-            for (int h = 0; h < canvas.Width(); ++h)
-                data[v * stride + h] = canvas.Get(h, v);
-        cairo_surface_mark_dirty(mSurface);
-        mCr = cairo_create(mSurface);
-    }
-    ~Paint()
-    {
-        cairo_destroy(mCr);
-        cairo_surface_flush(mSurface);
-        const auto* data = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(mSurface));
-        const int stride = cairo_image_surface_get_stride(mSurface) / 4;
-        for (int v = 0; v < mCanvas.Height(); ++v)
-            for (int h = 0; h < mCanvas.Width(); ++h)
-                mCanvas.Set(h, v, data[v * stride + h] & 0xFFFFFF);
-        cairo_surface_destroy(mSurface);
-    }
-    Paint(const Paint&) = delete;
-    Paint& operator=(const Paint&) = delete;
-    operator cairo_t*() const { return mCr; }
-
-private:
-    Canvas& mCanvas;
-    cairo_surface_t* mSurface;
-    cairo_t* mCr;
-};
-
-// A transparent drawing split into a picture (colours un-premultiplied over `under`) and its CopyMask
-// mask (black where opaque, white where clear).
-class Layer
-{
-public:
-    Layer(int w, int h) : mW(w), mH(h)
-    {
-        mSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-        mCr = cairo_create(mSurface);
-    }
-    ~Layer()
-    {
-        cairo_destroy(mCr);
-        cairo_surface_destroy(mSurface);
-    }
-    Layer(const Layer&) = delete;
-    Layer& operator=(const Layer&) = delete;
-    operator cairo_t*() const { return mCr; }
-
-    void WriteImage(Canvas& c, uint32_t under) const
-    {
-        ForEach([&](int h, int v, uint32_t argb) {
-            const uint32_t a = argb >> 24;
-            if (a == 0) {
-                c.Set(h, v, under);
-                return;
-            }
-            uint32_t rgb = 0;
-            for (int s = 0; s <= 16; s += 8)
-                rgb |= std::min(255u, ((argb >> s) & 0xFF) * 255 / a) << s;
-            c.Set(h, v, rgb);
-        });
-    }
-    void WriteMask(Canvas& c) const
-    {
-        ForEach([&](int h, int v, uint32_t argb) {
-            const uint32_t m = 255 - (argb >> 24);
-            c.Set(h, v, (m << 16) | (m << 8) | m);
-        });
-    }
-
-private:
-    template <typename F> void ForEach(F f) const
-    {
-        cairo_surface_flush(mSurface);
-        const auto* data = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(mSurface));
-        const int stride = cairo_image_surface_get_stride(mSurface) / 4;
-        for (int v = 0; v < mH; ++v)
-            for (int h = 0; h < mW; ++h)
-                f(h, v, data[v * stride + h]);
-    }
-    int mW, mH;
-    cairo_surface_t* mSurface;
-    cairo_t* mCr;
-};
+using Paint = look::Cairo;
 
 void Colour(cairo_t* cr, uint32_t rgb, double alpha = 1.0)
 {
-    cairo_set_source_rgba(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0,
-                          alpha);
+    SetColour(cr, rgb, alpha);
 }
 
 void Vertical(cairo_t* cr, double y0, uint32_t top, double y1, uint32_t bottom, double alpha = 1.0)
 {
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, y0, 0, y1);
-    auto stop = [p, alpha](double at, uint32_t rgb) {
-        cairo_pattern_add_color_stop_rgba(p, at, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0,
-                                          (rgb & 0xFF) / 255.0, alpha);
-    };
-    stop(0, top);
-    stop(1, bottom);
-    cairo_set_source(cr, p);
-    cairo_pattern_destroy(p);
+    SetVertical(cr, y0, top, y1, bottom, alpha);
 }
 
-void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r)
-{
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-    cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-    cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-    cairo_close_path(cr);
-}
-
-enum class Align { Left, Centre, Right };
-
-void Font(cairo_t* cr, double size, bool bold)
-{
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
-                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, size);
-}
-
-// Text with its baseline at y; spacing adds that many pixels between letters (section titles).
+// Labels in the family's type; a spacing makes letter-spaced caps (section titles).
 void Text(cairo_t* cr, double x, double y, const std::string& text, uint32_t rgb, Align align = Align::Left,
           double size = 9, bool bold = true, double spacing = 0)
 {
-    Font(cr, size, bold);
-    double width = 0;
-    std::vector<double> advances;
-    for (char ch : text) {
-        const char s[2] = {ch, 0};
-        cairo_text_extents_t e;
-        cairo_text_extents(cr, s, &e);
-        advances.push_back(e.x_advance + spacing);
-        width += e.x_advance + spacing;
-    }
-    if (!text.empty()) width -= spacing;
-    if (align == Align::Centre) x -= width / 2;
-    if (align == Align::Right) x -= width;
-    x = std::round(x);
-    // A dark line under light type lifts it off the graphite.
-    for (int pass = 0; pass < 2; ++pass) {
-        double at = x;
-        for (size_t i = 0; i < text.size(); ++i) {
-            const char s[2] = {text[i], 0};
-            cairo_move_to(cr, at, y + (pass == 0 ? 1 : 0));
-            if (pass == 0)
-                Colour(cr, kShade, 0.7);
-            else
-                Colour(cr, rgb);
-            cairo_show_text(cr, s);
-            at += advances[i];
-        }
-    }
+    if (spacing > 0)
+        Title(cr, x, y, text, rgb, align, size, spacing);
+    else
+        Label(cr, x, y, text, rgb, align, size, bold);
 }
 
 // ---- The panel ------------------------------------------------------------------------------------
@@ -238,56 +81,19 @@ void Plate(cairo_t* cr, double x, double y, double w, double h, const std::strin
     cairo_stroke(cr);
     if (!title.empty()) {
         Text(cr, x + 12, y + 14, title, kLabelDim, Align::Left, 8.5, true, 1.4);
-        Font(cr, 8.5, true);
     }
 }
 
 // A well sunk into the panel around a control's frame.
 void Well(cairo_t* cr, const Frame& f, double pad, double r)
 {
-    const double x = f.x - pad, y = f.y - pad, w = f.w + 2 * pad, h = f.h + 2 * pad;
-    RoundedRect(cr, x, y, w, h, r);
-    Vertical(cr, y, kWell, y + h, kWellLight);
-    cairo_fill(cr);
-    RoundedRect(cr, x + 0.5, y + 0.5, w - 1, h - 1, r);
-    cairo_set_line_width(cr, 1);
-    Colour(cr, kShade);
-    cairo_stroke(cr);
-    cairo_move_to(cr, x + r, y + h + 0.5);
-    cairo_line_to(cr, x + w - r, y + h + 0.5);
-    Colour(cr, kHighlight, 0.5);
-    cairo_stroke(cr);
-}
-
-void Screw(cairo_t* cr, double cx, double cy)
-{
-    cairo_arc(cr, cx, cy + 0.8, 4.2, 0, 2 * M_PI);
-    Colour(cr, kShade, 0.6);
-    cairo_fill(cr);
-    cairo_arc(cr, cx, cy, 4, 0, 2 * M_PI);
-    Vertical(cr, cy - 4, 0x8A919B, cy + 4, 0x3A3F47);
-    cairo_fill(cr);
-    cairo_move_to(cr, cx - 2.6, cy - 1.2);
-    cairo_line_to(cr, cx + 2.6, cy + 1.2);
-    cairo_set_line_width(cr, 1.2);
-    Colour(cr, 0x202328);
-    cairo_stroke(cr);
+    Recess(cr, f.x - pad, f.y - pad, f.w + 2 * pad, f.h + 2 * pad, r);
 }
 
 // The whole panel face: graphite, header band, section plates, wells behind the displays, labels.
 void PaintPanel(cairo_t* cr)
 {
-    cairo_rectangle(cr, 0, 0, kPanelW, kPanelH);
-    Vertical(cr, 0, kPanelTop, kPanelH, kPanelBottom);
-    cairo_fill(cr);
-    // A fine horizontal brush, the same on every run.
-    uint32_t seed = 12345;
-    for (int v = 0; v < kPanelH; v += 2) {
-        seed = seed * 1664525u + 1013904223u;
-        cairo_rectangle(cr, 0, v, kPanelW, 1);
-        Colour(cr, (seed >> 28) & 1 ? 0xFFFFFF : 0x000000, 0.012 + ((seed >> 24) & 7) * 0.002);
-        cairo_fill(cr);
-    }
+    PanelFace(cr, 0, 0, kPanelW, kPanelH);
     // Header band.
     cairo_rectangle(cr, 0, 0, kPanelW, 48);
     Vertical(cr, 0, 0x2B2F35, 48, 0x1E2125);
@@ -301,7 +107,7 @@ void PaintPanel(cairo_t* cr)
     Text(cr, 22, 30, "QUINTAVEL", kLabel, Align::Left, 19, true, 3.0);
     Text(cr, 24, 42, "MULTI-NOTCH PHASER", kAccent, Align::Left, 7.5, true, 2.2);
     // The header's small amber rule between name and controls.
-    cairo_rectangle(cr, 228, 23, 220, 1);
+    cairo_rectangle(cr, 232, 24, 180, 1);
     Colour(cr, kAccentDim);
     cairo_fill(cr);
     Text(cr, kHelp.x - 8, 29, "HELP", kLabelDim, Align::Right, 7.5, true, 1.2);
@@ -362,10 +168,10 @@ void PaintPanel(cairo_t* cr)
     Text(cr, kFeedback.x + kFeedback.w + 14, 329, "- inverts the notches", kLabelDim, Align::Left, 7.5,
          false);
 
-    Screw(cr, 6, 6);
-    Screw(cr, kPanelW - 6, 6);
-    Screw(cr, 6, kPanelH - 6);
-    Screw(cr, kPanelW - 6, kPanelH - 6);
+    Screw(cr, 6, 6, 3.5);
+    Screw(cr, kPanelW - 6, 6, 3.5);
+    Screw(cr, 6, kPanelH - 6, 3.5);
+    Screw(cr, kPanelW - 6, kPanelH - 6, 3.5);
 }
 
 // The panel as it lies under a frame: the picture's (0, 0) is the frame's top-left.
@@ -498,18 +304,6 @@ void Ring(cairo_t* cr)
 // marks below, the 14 x 14 sync zone at the bottom-left corner.
 constexpr int kThumbW = 20, kThumbH = 16;
 
-void Groove(cairo_t* cr, double x0, double x1, double y)
-{
-    RoundedRect(cr, x0, y - 2.5, x1 - x0, 5, 2.5);
-    Colour(cr, 0x08090A);
-    cairo_fill(cr);
-    cairo_move_to(cr, x0 + 2, y + 3);
-    cairo_line_to(cr, x1 - 2, y + 3);
-    cairo_set_line_width(cr, 1);
-    Colour(cr, kHighlight, 0.4);
-    cairo_stroke(cr);
-}
-
 struct Mark {
     int step;
     const char* text;
@@ -518,7 +312,7 @@ struct Mark {
 void SpeedScale(cairo_t* cr, const std::vector<Mark>& marks, const char* unit, bool synced)
 {
     PanelUnder(cr, kSpeed);
-    Groove(cr, 8, 204, 10);
+    Groove(cr, 8, 204, 10, 5);
     for (int step = 0; step <= 63; ++step) {
         const double x = 11 + 3 * step + 0.5;
         bool labelled = false;
@@ -535,24 +329,8 @@ void SpeedScale(cairo_t* cr, const std::vector<Mark>& marks, const char* unit, b
     for (const Mark& m : marks)
         Text(cr, 11 + 3 * m.step, 31, m.text, kLabelDim, Align::Centre, 7, false);
     // Sync zone: a small switch with its LED, and its label.
-    RoundedRect(cr, 1, 35, 12, 12, 2.5);
-    Vertical(cr, 35, synced ? 0x3A3024 : 0x4C525B, 47, synced ? 0x2A2219 : 0x25292E);
-    cairo_fill_preserve(cr);
-    Colour(cr, kShade);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
-    cairo_arc(cr, 7, 41, 2.6, 0, 2 * M_PI);
-    Colour(cr, synced ? kAccent : 0x2A2E34);
-    cairo_fill(cr);
-    if (synced) {
-        cairo_arc(cr, 7, 41, 5, 0, 2 * M_PI);
-        cairo_pattern_t* g = cairo_pattern_create_radial(7, 41, 1, 7, 41, 5);
-        cairo_pattern_add_color_stop_rgba(g, 0, 1, 0.8, 0.5, 0.5);
-        cairo_pattern_add_color_stop_rgba(g, 1, 1, 0.6, 0.2, 0);
-        cairo_set_source(cr, g);
-        cairo_fill(cr);
-        cairo_pattern_destroy(g);
-    }
+    Button(cr, 1, 35, 12, 12, 2.5, synced);
+    Led(cr, 7, 41, 2.4, synced);
     Text(cr, 18, 45, "SYNC", synced ? kAccent : kLabelDim, Align::Left, 7.5, true, 0.8);
     Text(cr, 211, 45, unit, kLabelDim, Align::Right, 7, false);
 }
@@ -563,19 +341,9 @@ void SpeedThumb(cairo_t* cr)
     cairo_save(cr);
     cairo_translate(cr, -(1 + 3 * 30), -2);
     PanelUnder(cr, kSpeed);
-    Groove(cr, 8, 204, 10);
+    Groove(cr, 8, 204, 10, 5);
     cairo_restore(cr);
-    RoundedRect(cr, 1.5, 1.5, kThumbW - 3, kThumbH - 2, 3);
-    Colour(cr, kShade, 0.6);
-    cairo_fill(cr);
-    RoundedRect(cr, 1, 0.5, kThumbW - 3, kThumbH - 2, 3);
-    Vertical(cr, 0, kMetalTop, kThumbH, kMetalBottom);
-    cairo_fill(cr);
-    cairo_move_to(cr, 9.5, 3);
-    cairo_line_to(cr, 9.5, kThumbH - 4);
-    cairo_set_line_width(cr, 1);
-    Colour(cr, 0x3A3F47);
-    cairo_stroke(cr);
+    Thumb(cr, 1, 0, kThumbW - 2, kThumbH);
 }
 
 // ---- The LFO shape pop-up ------------------------------------------------------------------------
@@ -695,16 +463,9 @@ SOLVANE_PICTURE(5001, 360, 240, "about Quintavel, OK button at item 1 of 'DITL' 
     Text(p, 180, 150, "1 to 24 notches swept by a five-shape LFO,", kLabel, Align::Centre, 8.5, false);
     Text(p, 180, 163, "free or locked to the host's beat.", kLabel, Align::Centre, 8.5, false);
     Text(p, 20, 220, "Solvane  -  Korrin plug-in framework", kLabelDim, Align::Left, 7.5, true, 0.6);
-    // The OK button (item 1: 282, 204 to 346, 226) in its up state.
-    RoundedRect(p, 282.5, 205.5, 63, 21, 5);
-    Colour(p, kShade, 0.6);
-    cairo_fill(p);
-    RoundedRect(p, 282, 204, 64, 22, 5);
-    Vertical(p, 204, 0x4C525B, 226, 0x25292E);
-    cairo_fill_preserve(p);
-    Colour(p, kPanelEdge);
-    cairo_stroke(p);
-    Text(p, 314, 219, "OK", kLabel, Align::Centre, 9, true, 1);
+    // The OK button (item 1: 282, 204 to 346, 226) in its up state, as picture 129 shows it.
+    Button(p, 282, 204, kAboutOKWidth, kAboutOKHeight, 5, false);
+    Text(p, 314, 219, "OK", kLabel, Align::Centre, 9, true);
 }
 
 SOLVANE_PICTURE(6065, kDisplay.w, kDisplay.h, "notch display face: 0 to 22050 Hz across, grid every kHz")

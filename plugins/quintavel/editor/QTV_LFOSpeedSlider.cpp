@@ -124,6 +124,9 @@ void QTV_LFOSpeedSlider::DoClick(Point* where, int32_t)
     if (PtInRect(*where, &fSyncZone)) {
         fSynced = 1 - (fSynced ? 1 : 0);
         MakeValuePublic();
+        // The panel redraws a control when its bound parameter ("LFO Speed") changes; the switch is
+        // another parameter, so the new scale is drawn here.
+        Draw();
     }
 }
 
