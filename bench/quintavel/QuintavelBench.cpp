@@ -14,16 +14,26 @@
 #include "tests/support/TestHost.h"
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
+
+#if SOLVANE_HAVE_LILV
+#include <lilv/lilv.h>
+#include <lv2/atom/atom.h>
+#include <lv2/core/lv2.h>
+#include <lv2/urid/urid.h>
+#endif
 
 #if SOLVANE_HAVE_LADSPA
 #include <dlfcn.h>
@@ -36,10 +46,45 @@ namespace
 // Block size and sample rates of every run; notch counts and layouts of the Quintavel runs.
 constexpr uint32_t kBlock = 512;
 const std::vector<int64_t> kRates = {48000, 96000};
-const std::vector<int64_t> kNotchCounts = {1, 8, 24};
+const std::vector<int64_t> kNotchCounts = {1, 3, 8, 24}; // 3 is the default
 const std::vector<int64_t> kVariants = {0, 2, 5, 11}; // 1->1, 2->2, 4->4, 6->6
 
-using Clock = std::chrono::steady_clock;
+double ThreadNs()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return 1e9 * double(t.tv_sec) + double(t.tv_nsec);
+}
+
+// The median cost of reading the clock, subtracted from every timed block.
+double ClockCostNs()
+{
+    static const double cost = [] {
+        std::vector<double> d(2001);
+        for (double& x : d) {
+            const double t0 = ThreadNs();
+            x = ThreadNs() - t0;
+        }
+        std::nth_element(d.begin(), d.begin() + 1000, d.end());
+        return d[1000];
+    }();
+    return cost;
+}
+
+// ns per first-order pole of every run, by a short name ("quintavel/3", "lfoPhaser"...), for the table
+// of ratios printed at the end (the median of the repetitions).
+std::map<std::string, std::vector<double>>& PoleFigures()
+{
+    static std::map<std::string, std::vector<double>> figures;
+    return figures;
+}
+
+double Median(std::vector<double> v)
+{
+    if (v.empty()) return 0.0;
+    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
 
 std::vector<float> Noise(size_t n, unsigned seed, float amplitude)
 {
@@ -51,26 +96,41 @@ std::vector<float> Noise(size_t n, unsigned seed, float amplitude)
     return v;
 }
 
-// Times blocks and reports ns per sample per channel, per section and per pole, and the worst block
-// as a fraction of its real-time budget.
+// Times blocks in thread CPU time (the clock's own cost subtracted) and reports ns per sample per
+// channel, per section and per pole, and the median and 99.9th percentile block as fractions of the
+// block's real-time budget. A single worst block on a shared machine measures the machine, so no
+// maximum is given.
 struct BlockTimer {
-    double totalNs = 0.0, worstNs = 0.0;
+    std::vector<double> blocks;
+    BlockTimer() { blocks.reserve(1 << 20); }
     template <class F> void Time(F&& render)
     {
-        const auto t0 = Clock::now();
+        const double t0 = ThreadNs();
         render();
-        const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
-        totalNs += ns;
-        worstNs = std::max(worstNs, ns);
+        blocks.push_back(std::max(0.0, ThreadNs() - t0 - ClockCostNs()));
     }
-    void Report(benchmark::State& state, double channels, double sections, double polesPerSection,
-                double rate)
+    double Quantile(double q)
     {
-        const double perSample = totalNs / (double(state.iterations()) * kBlock * channels);
+        if (blocks.empty()) return 0.0;
+        const size_t k = std::min(blocks.size() - 1, size_t(q * double(blocks.size() - 1) + 0.5));
+        std::nth_element(blocks.begin(), blocks.begin() + long(k), blocks.end());
+        return blocks[k];
+    }
+    // `figure` names the run in the table of ratios; empty for runs the table does not show.
+    void Report(benchmark::State& state, double channels, double sections, double polesPerSection, double rate,
+                const std::string& figure = "")
+    {
+        double total = 0.0;
+        for (double b : blocks)
+            total += b;
+        const double perSample = total / (double(blocks.size()) * kBlock * channels);
+        const double budget = double(kBlock) / rate * 1e9;
         state.counters["ns_smp_ch"] = perSample;
         state.counters["ns_section"] = perSample / sections;
         state.counters["ns_pole"] = perSample / (sections * polesPerSection);
-        state.counters["worst_of_budget"] = worstNs / (double(kBlock) / rate * 1e9);
+        state.counters["median_of_budget"] = Quantile(0.5) / budget;
+        state.counters["p999_of_budget"] = Quantile(0.999) / budget;
+        if (!figure.empty()) PoleFigures()[figure].push_back(perSample / (sections * polesPerSection));
     }
 };
 
@@ -119,7 +179,9 @@ void BM_Quintavel(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     if (!AllFinite(out)) state.SkipWithError("non-finite output");
-    timer.Report(state, double(nOut), double(notches), 2.0, rate);
+    const bool tabled = variant == 2 && rate == 48000.0 && sideBySide;
+    timer.Report(state, double(nOut), double(notches), 2.0, rate,
+                 tabled ? "Quintavel 2->2, notches " + std::string(notches < 10 ? " " : "") + std::to_string(notches) : "");
 }
 BENCHMARK(BM_Quintavel)
     ->ArgNames({"variant", "notches", "rate", "sideBySide"})
@@ -288,18 +350,20 @@ struct LadspaPhaser {
     const char* label;
     int nominalStages;                                 // first-order all-pass stages of the design
     std::vector<std::pair<std::string, float>> frozen; // controls that hold the sweep still, no feedback
+    bool sweeps; // whether its notches move on a steady input (an LFO); the others follow the input
 };
 
 // nominalStages: the stage counts of the designs (swh: six stages in both phasers and four four-pole
 // filters; caps PhaserII: twelve). MeasureStages checks them from the frozen plug-in's response.
 const LadspaPhaser kPhasers[] = {
-    {"phasers_1217.so", "lfoPhaser", 6, {{"LFO rate (Hz)", 0.0f}, {"Feedback", 0.0f}}},
-    {"phasers_1217.so", "autoPhaser", 6, {{"Modulation depth", 0.0f}, {"Feedback", 0.0f}}},
+    {"phasers_1217.so", "lfoPhaser", 6, {{"LFO rate (Hz)", 0.0f}, {"Feedback", 0.0f}}, true},
+    {"phasers_1217.so", "autoPhaser", 6, {{"Modulation depth", 0.0f}, {"Feedback", 0.0f}}, false},
     {"phasers_1217.so",
      "fourByFourPole",
      16,
-     {{"Feedback 1", 0.0f}, {"Feedback 2", 0.0f}, {"Feedback 3", 0.0f}, {"Feedback 4", 0.0f}}},
-    {"caps.so", "PhaserII", 12, {{"rate", 0.0f}, {"resonance", 0.0f}}},
+     {{"Feedback 1", 0.0f}, {"Feedback 2", 0.0f}, {"Feedback 3", 0.0f}, {"Feedback 4", 0.0f}},
+     false},
+    {"caps.so", "PhaserII", 12, {{"rate", 0.0f}, {"resonance", 0.0f}}, true},
 };
 
 class LadspaHost
@@ -386,17 +450,15 @@ private:
 // First-order stages of a frozen phaser, from its impulse response: a phaser mixing dry and all-pass
 // signals has one notch per two stages; a bare all-pass (flat magnitude) turns its phase by pi per
 // stage between 0 Hz and Nyquist. 0 when the response tells nothing clear.
-int MeasureStages(const LadspaPhaser& p)
+int StagesOfResponse(const std::function<void(float*, float*, int)>& run)
 {
-    LadspaHost h(p, 48000, true);
-    if (!h.Ok()) return 0;
     const int N = 8192;
     std::vector<float> silence(N, 0.0f), out(N), ir(N);
     for (int i = 0; i < 4; ++i)
-        h.Run(silence.data(), out.data(), N); // let smoothed controls settle
+        run(silence.data(), out.data(), N); // let smoothed controls settle
     std::vector<float> imp(N, 0.0f);
     imp[0] = 1.0f;
-    h.Run(imp.data(), ir.data(), N);
+    run(imp.data(), ir.data(), N);
 
     const int K = 2048;
     std::vector<std::complex<double>> H(K + 1);
@@ -434,6 +496,14 @@ int MeasureStages(const LadspaPhaser& p)
     return int(std::lround(-phase / M_PI));
 }
 
+int MeasureStages(const LadspaPhaser& p)
+{
+    LadspaHost h(p, 48000, true);
+    if (!h.Ok()) return 0;
+    return StagesOfResponse([&](float* in, float* out, int n) { h.Run(in, out, (unsigned long)n); });
+}
+
+
 void BM_Ladspa(benchmark::State& state, const LadspaPhaser& p, int stages)
 {
     const auto rate = static_cast<unsigned long>(state.range(0));
@@ -453,17 +523,172 @@ void BM_Ladspa(benchmark::State& state, const LadspaPhaser& p, int stages)
     }
     if (!AllFinite({out})) state.SkipWithError("non-finite output");
     state.counters["stages"] = stages;
-    timer.Report(state, 1.0, double(stages), 1.0, double(rate));
+    state.counters["sweeps"] = p.sweeps ? 1 : 0;
+    timer.Report(state, 1.0, double(stages), 1.0, double(rate),
+                 rate == 48000 ? std::string(p.label) + (p.sweeps ? " (sweeps)" : " (steady input: no sweep)")
+                               : "");
 }
 #endif
+
+
+#if SOLVANE_HAVE_LILV
+// ---------------------------------------------------------------------------------------------------
+// The Calf phaser (LV2, stereo, 1 to 12 first-order stages) through a small lilv host: every control at
+// its default except those given, both audio inputs fed the same signal, the event ports connected to
+// empty sequences.
+
+class CalfPhaser
+{
+public:
+    CalfPhaser(double rate, int stages, bool frozen)
+    {
+        fWorld = lilv_world_new();
+        lilv_world_load_all(fWorld);
+        LilvNode* uri = lilv_new_uri(fWorld, "http://calf.sourceforge.net/plugins/Phaser");
+        const LilvPlugin* plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(fWorld), uri);
+        lilv_node_free(uri);
+        if (!plugin) return;
+        fMap.handle = this;
+        fMap.map = [](LV2_URID_Map_Handle h, const char* u) -> LV2_URID {
+            auto& uris = static_cast<CalfPhaser*>(h)->fUris;
+            for (size_t i = 0; i < uris.size(); ++i)
+                if (uris[i] == u) return LV2_URID(i + 1);
+            uris.emplace_back(u);
+            return LV2_URID(uris.size());
+        };
+        fMapFeature = {LV2_URID__map, &fMap};
+        const LV2_Feature* features[] = {&fMapFeature, nullptr};
+        fInstance = lilv_plugin_instantiate(plugin, rate, features);
+        if (!fInstance) return;
+        const uint32_t ports = lilv_plugin_get_num_ports(plugin);
+        fControls.assign(ports, 0.0f);
+        std::vector<float> mins(ports), maxs(ports), defs(ports);
+        lilv_plugin_get_port_ranges_float(plugin, mins.data(), maxs.data(), defs.data());
+        LilvNode* audio = lilv_new_uri(fWorld, LV2_CORE__AudioPort);
+        LilvNode* control = lilv_new_uri(fWorld, LV2_CORE__ControlPort);
+        LilvNode* input = lilv_new_uri(fWorld, LV2_CORE__InputPort);
+        const uint32_t sequence = fMap.map(this, LV2_ATOM__Sequence);
+        for (uint32_t i = 0; i < ports; ++i) {
+            const LilvPort* port = lilv_plugin_get_port_by_index(plugin, i);
+            const std::string symbol = lilv_node_as_string(lilv_port_get_symbol(plugin, port));
+            if (lilv_port_is_a(plugin, port, audio)) {
+                if (lilv_port_is_a(plugin, port, input))
+                    fAudioIn.push_back(i);
+                else
+                    fAudioOut.push_back(i);
+            } else if (lilv_port_is_a(plugin, port, control)) {
+                fControls[i] = std::isnan(defs[i]) ? 0.0f : defs[i];
+                if (symbol == "stages") fControls[i] = float(stages);
+                if (frozen && (symbol == "mod_depth" || symbol == "feedback")) fControls[i] = 0.0f;
+                if (frozen && symbol == "dry") fControls[i] = 1.0f;
+                lilv_instance_connect_port(fInstance, i, &fControls[i]);
+            } else {
+                // An event port: an empty sequence in, room for one out.
+                auto& buffer = fEvents.emplace_back(std::vector<uint8_t>(4096, 0));
+                auto* seq = reinterpret_cast<LV2_Atom_Sequence*>(buffer.data());
+                const bool in = lilv_port_is_a(plugin, port, input);
+                seq->atom.size = in ? sizeof(LV2_Atom_Sequence_Body) : uint32_t(buffer.size() - sizeof(LV2_Atom));
+                seq->atom.type = in ? sequence : 0;
+                lilv_instance_connect_port(fInstance, i, buffer.data());
+            }
+        }
+        lilv_node_free(audio);
+        lilv_node_free(control);
+        lilv_node_free(input);
+        if (!Ok()) return;
+        lilv_instance_activate(fInstance);
+        fActive = true;
+    }
+    ~CalfPhaser()
+    {
+        if (fInstance) {
+            if (fActive) lilv_instance_deactivate(fInstance);
+            lilv_instance_free(fInstance);
+        }
+        lilv_world_free(fWorld);
+    }
+    bool Ok() const { return fInstance && fAudioIn.size() == 2 && fAudioOut.size() == 2; }
+    // Both inputs take `in`; the outputs go to outL and outR.
+    void Run(float* in, float* outL, float* outR, uint32_t n)
+    {
+        lilv_instance_connect_port(fInstance, fAudioIn[0], in);
+        lilv_instance_connect_port(fInstance, fAudioIn[1], in);
+        lilv_instance_connect_port(fInstance, fAudioOut[0], outL);
+        lilv_instance_connect_port(fInstance, fAudioOut[1], outR);
+        lilv_instance_run(fInstance, n);
+    }
+
+private:
+    LilvWorld* fWorld = nullptr;
+    LilvInstance* fInstance = nullptr;
+    bool fActive = false;
+    LV2_URID_Map fMap{};
+    LV2_Feature fMapFeature{};
+    std::vector<std::string> fUris;
+    std::vector<float> fControls;
+    std::vector<std::vector<uint8_t>> fEvents;
+    std::vector<uint32_t> fAudioIn, fAudioOut;
+};
+
+void BM_Calf(benchmark::State& state, int stages)
+{
+    const double rate = double(state.range(0));
+    CalfPhaser calf(rate, stages, false);
+    if (!calf.Ok()) {
+        state.SkipWithError("Calf phaser not available");
+        return;
+    }
+    auto in = Noise(kBlock, 1, 0.25f);
+    std::vector<float> l(kBlock), r(kBlock);
+    for (int i = 0; i < 20; ++i)
+        calf.Run(in.data(), l.data(), r.data(), kBlock);
+    BlockTimer timer;
+    for (auto _ : state) {
+        timer.Time([&] { calf.Run(in.data(), l.data(), r.data(), kBlock); });
+        benchmark::ClobberMemory();
+    }
+    if (!AllFinite({l, r})) state.SkipWithError("non-finite output");
+    state.counters["stages"] = stages;
+    state.counters["sweeps"] = 1;
+    timer.Report(state, 2.0, double(stages), 1.0, rate,
+                 rate == 48000 ? "Calf Phaser, " + std::to_string(stages) + " stages (sweeps)" : "");
+}
+
+int MeasureCalfStages(int stages)
+{
+    CalfPhaser calf(48000.0, stages, true);
+    if (!calf.Ok()) return 0;
+    std::vector<float> right(8192);
+    return StagesOfResponse([&](float* in, float* out, int n) { calf.Run(in, out, right.data(), uint32_t(n)); });
+}
+#endif
+
+// The table of ratios: Quintavel's ns per pole at each notch count against every peer's, medians of
+// the repetitions.
+void PrintRatios()
+{
+    auto& figures = PoleFigures();
+    std::printf("\nns per first-order pole at 48 kHz, blocks of %u (thread CPU time, median of repetitions)\n",
+                kBlock);
+    std::vector<std::pair<std::string, double>> peers;
+    for (const auto& [name, v] : figures)
+        if (name.rfind("Quintavel", 0) != 0) peers.emplace_back(name, Median(v));
+    for (const auto& [name, v] : figures) {
+        if (name.rfind("Quintavel", 0) != 0) continue;
+        const double q = Median(v);
+        std::printf("%-32s %6.3f\n", name.c_str(), q);
+        for (const auto& [peer, p] : peers)
+            std::printf("    vs %-44s %6.3f  ratio %5.2f\n", peer.c_str(), p, p > 0 ? q / p : 0.0);
+    }
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    for (int notches : {1, 8, 24})
+    for (int notches : {1, 3, 8, 24})
         if (!BankMatchesReference(notches)) return 1;
-    std::printf("notch bank output equals the straightforward loop bit for bit (1, 8, 24 notches)\n");
+    std::printf("notch bank output equals the straightforward loop bit for bit (1, 3, 8, 24 notches)\n");
 
 #if SOLVANE_HAVE_LADSPA
     for (const LadspaPhaser& p : kPhasers) {
@@ -478,8 +703,33 @@ int main(int argc, char** argv)
     }
 #endif
 
-    benchmark::Initialize(&argc, argv);
+#if SOLVANE_HAVE_LILV
+    for (int stages : {6, 12}) {
+        std::printf("Calf Phaser     %2d first-order stages set, %2d measured from its response\n", stages,
+                    MeasureCalfStages(stages));
+        benchmark::RegisterBenchmark(("BM_Calf/stages:" + std::to_string(stages)).c_str(), BM_Calf, stages)
+            ->ArgName("rate")
+            ->ArgsProduct({kRates})
+            ->Unit(benchmark::kMicrosecond);
+    }
+#endif
+
+    // Medians of five repetitions run in random interleaved order, unless the command line says otherwise.
+    std::vector<char*> args(argv, argv + argc);
+    std::string reps = "--benchmark_repetitions=5", interleave = "--benchmark_enable_random_interleaving=true",
+                aggregates = "--benchmark_report_aggregates_only=true";
+    bool given = false;
+    for (int i = 1; i < argc; ++i)
+        given = given || std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
+    if (!given) {
+        args.push_back(reps.data());
+        args.push_back(interleave.data());
+        args.push_back(aggregates.data());
+    }
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    PrintRatios();
     return 0;
 }
