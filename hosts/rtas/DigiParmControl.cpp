@@ -85,13 +85,21 @@ void DigiParmControl::SetValue(int32_t value)
     if (type != kParmTypeLong && type != kParmTypeFloat) return;
     const float n = ValueToNormalized(value);
     fParm->SetValueNormalized(n);
-    // The long parameters' own conversion truncates; automation must come back as it was recorded,
-    // so take the nearer of the two neighbouring values.
+    // The long parameters' own conversion truncates toward zero; automation must come back as it
+    // was recorded, so take the nearest of the neighbouring values.
     if (type == kParmTypeLong && fParm->GetDataNature() != kNatureLinearInt) {
         const int32_t v = fParm->GetLongValue();
-        if (v < fParm->GetMaxLongValue() && std::fabs(fParm->GetValueNormalized(int32_t(v + 1)) - n) <
-                                                std::fabs(fParm->GetValueNormalized(v) - n))
-            fParm->SetLongValue(v + 1);
+        int32_t best = v;
+        float bestDistance = std::fabs(fParm->GetValueNormalized(v) - n);
+        for (int32_t candidate : {v - 1, v + 1}) {
+            if (candidate < fParm->GetMinLongValue() || candidate > fParm->GetMaxLongValue()) continue;
+            const float distance = std::fabs(fParm->GetValueNormalized(candidate) - n);
+            if (distance < bestDistance) {
+                best = candidate;
+                bestDistance = distance;
+            }
+        }
+        if (best != v) fParm->SetLongValue(best);
     }
 }
 

@@ -26,6 +26,7 @@ public:
     virtual void GetUnitsString(char* out, int32_t max);
 
     int32_t GetIndex() const { return fIndex; }
+    int32_t GetFlag() const { return fFlag; }
 
 protected:
     int32_t fValue = 0;

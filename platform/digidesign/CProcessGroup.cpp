@@ -38,9 +38,11 @@ void CProcessGroup::CreateFicObjects()
     ++fFicObjects;
 }
 
+// The connection goes with the objects: the next instantiation connects again.
 void CProcessGroup::FreeFicObjects()
 {
     if (fFicObjects > 0) --fFicObjects;
+    if (fFicObjects == 0) gOurFicServer = nullptr;
 }
 
 void CProcessGroup::RestoreResourceFile(int16_t file)

@@ -173,6 +173,7 @@ int32_t ControlInfo(DgInstance* handle, int32_t index, DgControlInfo* out)
     out->automatable = control->IsAutomatable();
     out->defaultValue = control->GetDefaultValue();
     out->value = control->GetValue();
+    out->flag = control->GetFlag();
     control->GetNameOfLength(out->name, 31, 0);
     out->name[31] = 0;
     return noErr;

@@ -139,6 +139,16 @@ void RtasHost::Delete(Instance* instance)
     fInstances.erase(it);
 }
 
+void RtasHost::DeleteWithViewOpen(Instance* instance)
+{
+    auto it = std::find_if(fInstances.begin(), fInstances.end(),
+                           [instance](const std::unique_ptr<Instance>& p) { return p.get() == instance; });
+    if (it == fInstances.end()) return;
+    fRoutines->deleteProcess(instance->Handle());
+    instance->fView = nullptr; // the library deleted it with the process
+    fInstances.erase(it);
+}
+
 RtasHost::Instance* RtasHost::Find(DgInstance* handle)
 {
     for (auto& p : fInstances)
@@ -434,6 +444,8 @@ bool RtasHost::Instance::OpenView()
     if (fPort) r->disposePort(fPort);
     fPort = r->newPort(fWidth, fHeight);
     r->viewSetPort(fView, fPort);
+    // The window appears: drawn once before any idle.
+    if (fPort) r->viewDraw(fView);
     return fPort != nullptr;
 }
 

@@ -61,6 +61,8 @@ public:
     Instance* Instantiate(uint32_t typeID, int32_t sampleRate, int32_t* error = nullptr, int32_t inputs = 0,
                           int32_t outputs = 0);
     void Delete(Instance* instance); // its view first
+    // As a host that leaves the view to the library: the process is deleted with its view still open.
+    void DeleteWithViewOpen(Instance* instance);
     Instance* Find(DgInstance* handle);
 
     // What happened at the host, in order: "touch i", "set i v", "update i v", "graphic i", "release i",
