@@ -44,7 +44,7 @@ struct DgControlInfo {
     int32_t automatable;
     int32_t defaultValue;
     int32_t value;
-    int32_t flag; // the record's flag
+    int32_t flag;  // the record's flag
     char name[32]; // GetNameOfLength(31)
 };
 

@@ -39,6 +39,8 @@ public:
     virtual bool Prepare(int variant, double rate, int blockSize, double tempo, std::string* error) = 0;
     virtual int Latency() = 0;
     virtual void Render(float** inputs, float** outputs, int frames) = 0;
+    // Renders through the format's offline process where it has one (set before Prepare).
+    virtual void SetOffline(bool) {}
     // Draws the editor of the variant offscreen, as its host shows it, and writes it as a PNG.
     virtual bool Snapshot(int variant, const std::string& png, std::string* error)
     {

@@ -8,7 +8,8 @@
 //       value; --rate plays the file's samples at that rate (no resampling; default: the file's rate);
 //       the output is aligned with the input (the plug-in's reported latency is compensated) and has
 //       the variant's output channels. The state files hold the format's own state.
-//   solvane-host snapshot BUNDLE --out FILE.png [--variant N]
+//   solvane-host snapshot BUNDLE --out FILE.png [--variant N] [--set NAME=VALUE]... [--state-in FILE]
+//                            [--render IN]
 //       draws the deliverable's editor offscreen as its format's host shows it and writes it as a PNG.
 //
 // Exits non-zero with a message on standard error for any failure.
@@ -26,7 +27,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -64,15 +66,16 @@ int Info(const std::string& bundle)
     std::vector<VariantInfo> variants = driver->Variants();
     std::printf("{\n  \"format\": %s,\n  \"variants\": [", JsonString(driver->Format()).c_str());
     for (size_t i = 0; i < variants.size(); ++i)
-        std::printf("%s{\"index\": %zu, \"inputs\": %d, \"outputs\": %d}", i ? ", " : "", i, variants[i].inputs,
-                    variants[i].outputs);
+        std::printf("%s{\"index\": %zu, \"inputs\": %d, \"outputs\": %d}", i ? ", " : "", i,
+                    variants[i].inputs, variants[i].outputs);
     std::printf("],\n  \"parameters\": [\n");
     for (size_t i = 0; i < params.size(); ++i) {
         const ParameterInfo& p = params[i];
-        std::printf("    {\"index\": %d, \"name\": %s, \"minimum\": %.9g, \"maximum\": %.9g, \"default\": %.9g, "
-                    "\"value_text\": %s}%s\n",
-                    p.index, JsonString(p.name).c_str(), p.minimum, p.maximum, p.defaultValue,
-                    JsonString(p.valueText).c_str(), i + 1 < params.size() ? "," : "");
+        std::printf(
+            "    {\"index\": %d, \"name\": %s, \"minimum\": %.9g, \"maximum\": %.9g, \"default\": %.9g, "
+            "\"value_text\": %s}%s\n",
+            p.index, JsonString(p.name).c_str(), p.minimum, p.maximum, p.defaultValue,
+            JsonString(p.valueText).c_str(), i + 1 < params.size() ? "," : "");
     }
     std::printf("  ]\n}\n");
     return 0;
@@ -118,7 +121,7 @@ void WriteSound(const std::string& path, const Sound& s)
     std::string lower = path;
     std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
     int major = lower.size() > 5 && (lower.ends_with(".aif") || lower.ends_with(".aiff")) ? SF_FORMAT_AIFF
-                                                                                           : SF_FORMAT_WAV;
+                                                                                          : SF_FORMAT_WAV;
     SF_INFO info{};
     info.samplerate = s.rate;
     info.channels = s.channels;
@@ -129,8 +132,28 @@ void WriteSound(const std::string& path, const Sound& s)
     sf_close(file);
 }
 
+// --set NAME=VALUE, by the parameter's plain value.
+void ApplySets(PluginDriver& driver, const std::vector<std::string>& sets)
+{
+    std::string error;
+    std::vector<ParameterInfo> params = driver.Parameters();
+    for (const std::string& set : sets) {
+        size_t eq = set.find('=');
+        if (eq == std::string::npos) throw Failure("--set takes NAME=VALUE, not '" + set + "'");
+        std::string name = set.substr(0, eq);
+        auto p = std::find_if(params.begin(), params.end(),
+                              [&](const ParameterInfo& q) { return q.name == name; });
+        if (p == params.end()) throw Failure("unknown parameter '" + name + "'");
+        char* end = nullptr;
+        double value = std::strtod(set.c_str() + eq + 1, &end);
+        if (!end || *end) throw Failure("--set " + name + " needs a number");
+        if (!driver.SetParameter(p->index, value, &error)) throw Failure(name + ": " + error);
+    }
+}
+
+// `loaded`: a driver already loaded (the snapshot's optional render), else the bundle is loaded here.
 int Render(const std::string& bundle, const std::map<std::string, std::string>& options,
-           const std::vector<std::string>& sets)
+           const std::vector<std::string>& sets, PluginDriver* loaded = nullptr)
 {
     auto option = [&](const char* name, const std::string& fallback) {
         auto it = options.find(name);
@@ -147,7 +170,9 @@ int Render(const std::string& bundle, const std::map<std::string, std::string>& 
     std::string inPath = option("in", ""), outPath = option("out", "");
     if (inPath.empty() || outPath.empty()) throw Failure("render needs --in and --out");
 
-    std::unique_ptr<PluginDriver> driver = Load(bundle);
+    std::unique_ptr<PluginDriver> owned = loaded ? nullptr : Load(bundle);
+    PluginDriver* driver = loaded ? loaded : owned.get();
+    driver->SetOffline(options.count("offline") != 0);
     Sound in = ReadSound(inPath);
     int variant = int(number("variant", 0));
     double rate = number("rate", in.rate);
@@ -157,18 +182,7 @@ int Render(const std::string& bundle, const std::map<std::string, std::string>& 
     std::string stateIn = option("state-in", "");
     std::string error;
     if (!stateIn.empty() && !driver->LoadState(ReadBytes(stateIn), &error)) throw Failure(error);
-    std::vector<ParameterInfo> params = driver->Parameters();
-    for (const std::string& set : sets) {
-        size_t eq = set.find('=');
-        if (eq == std::string::npos) throw Failure("--set takes NAME=VALUE, not '" + set + "'");
-        std::string name = set.substr(0, eq);
-        auto p = std::find_if(params.begin(), params.end(), [&](const ParameterInfo& q) { return q.name == name; });
-        if (p == params.end()) throw Failure("unknown parameter '" + name + "'");
-        char* end = nullptr;
-        double value = std::strtod(set.c_str() + eq + 1, &end);
-        if (!end || *end) throw Failure("--set " + name + " needs a number");
-        if (!driver->SetParameter(p->index, value, &error)) throw Failure(name + ": " + error);
-    }
+    ApplySets(*driver, sets);
     if (!driver->Prepare(variant, rate, block, number("tempo", 120.0), &error)) throw Failure(error);
     VariantInfo layout = driver->Variants().at(size_t(variant));
     // Variants() switched the plug-in through every layout; switch it on again for the chosen one.
@@ -197,14 +211,16 @@ int Render(const std::string& bundle, const std::map<std::string, std::string>& 
             int source = std::min(c, in.channels - 1);
             for (int i = 0; i < n; ++i) {
                 size_t f = done + size_t(i);
-                inBuf[c][size_t(i)] = f < inFrames && source >= 0 ? in.frames[f * size_t(in.channels) + size_t(source)] : 0.0f;
+                inBuf[c][size_t(i)] =
+                    f < inFrames && source >= 0 ? in.frames[f * size_t(in.channels) + size_t(source)] : 0.0f;
             }
         }
         driver->Render(ins, outs, n);
         for (int i = 0; i < n; ++i) {
             size_t f = done + size_t(i);
             if (f < size_t(latency)) continue;
-            for (int c = 0; c < layout.outputs; ++c) out.frames.push_back(outBuf[c][size_t(i)]);
+            for (int c = 0; c < layout.outputs; ++c)
+                out.frames.push_back(outBuf[c][size_t(i)]);
         }
         done += size_t(n);
     }
@@ -214,7 +230,9 @@ int Render(const std::string& bundle, const std::map<std::string, std::string>& 
     return 0;
 }
 
-int Snapshot(const std::string& bundle, const std::map<std::string, std::string>& options)
+// The editor, after the state, the --set values and an optional render (whose sound is not kept).
+int Snapshot(const std::string& bundle, std::map<std::string, std::string> options,
+             const std::vector<std::string>& sets)
 {
     auto it = options.find("out");
     if (it == options.end() || it->second.empty()) throw Failure("snapshot needs --out FILE.png");
@@ -227,17 +245,31 @@ int Snapshot(const std::string& bundle, const std::map<std::string, std::string>
     }
     std::unique_ptr<PluginDriver> driver = Load(bundle);
     std::string error;
-    if (!driver->Snapshot(variant, it->second, &error)) throw Failure(error);
+    const std::string png = it->second;
+    if (auto render = options.find("render"); render != options.end()) {
+        options["in"] = render->second;
+        options["out"] = png + ".render.wav";
+        Render(bundle, options, sets, driver.get());
+        std::remove(options["out"].c_str());
+    } else {
+        if (auto state = options.find("state-in"); state != options.end())
+            if (!driver->LoadState(ReadBytes(state->second), &error)) throw Failure(error);
+        ApplySets(*driver, sets);
+    }
+    if (!driver->Snapshot(variant, png, &error)) throw Failure(error);
     return 0;
 }
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: solvane-host info BUNDLE\n"
-                         "       solvane-host render BUNDLE --in IN --out OUT [--variant N] [--rate HZ] [--block N]\n"
-                         "                          [--set NAME=VALUE]... [--tempo BPM] [--state-in FILE] "
-                         "[--state-out FILE]\n"
-                         "       solvane-host snapshot BUNDLE --out FILE.png [--variant N]\n");
+    std::fprintf(stderr,
+                 "usage: solvane-host info BUNDLE\n"
+                 "       solvane-host render BUNDLE --in IN --out OUT [--variant N] [--rate HZ] [--block N]\n"
+                 "                          [--set NAME=VALUE]... [--tempo BPM] [--state-in FILE] "
+                 "[--state-out FILE]\n"
+                 "       solvane-host snapshot BUNDLE --out FILE.png [--variant N] [--set NAME=VALUE]... "
+                 "[--state-in FILE] [--render IN]\n"
+                 "       (render also takes --offline: the format's offline process)\n");
     return 2;
 }
 } // namespace
@@ -251,9 +283,14 @@ int main(int argc, char** argv)
         if (command != "render" && command != "snapshot") return Usage();
         std::map<std::string, std::string> options;
         std::vector<std::string> sets;
-        static const char* const kValued[] = {"in", "out", "variant", "rate", "block", "set", "tempo", "state-in", "state-out"};
+        static const char* const kValued[] = {"in",  "out",   "variant",  "rate",      "block",
+                                              "set", "tempo", "state-in", "state-out", "render"};
         for (int i = 3; i < argc; ++i) {
             std::string arg = argv[i];
+            if (arg == "--offline") {
+                options["offline"] = "1";
+                continue;
+            }
             if (arg.rfind("--", 0) != 0 || i + 1 >= argc) return Usage();
             std::string name = arg.substr(2);
             if (std::find(std::begin(kValued), std::end(kValued), name) == std::end(kValued)) return Usage();
@@ -262,7 +299,7 @@ int main(int argc, char** argv)
             else
                 options[name] = argv[++i];
         }
-        if (command == "snapshot") return Snapshot(bundle, options);
+        if (command == "snapshot") return Snapshot(bundle, options, sets);
         return Render(bundle, options, sets);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "solvane-host: %s\n", e.what());

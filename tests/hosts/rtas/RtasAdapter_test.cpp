@@ -31,8 +31,8 @@ namespace
 {
 constexpr uint32_t Code(const char (&s)[5])
 {
-    return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) | (uint32_t(uint8_t(s[2])) << 8) |
-           uint32_t(uint8_t(s[3]));
+    return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) |
+           (uint32_t(uint8_t(s[2])) << 8) | uint32_t(uint8_t(s[3]));
 }
 constexpr uint32_t kProbeID = Code("DrnR");
 constexpr uint32_t kStereoOffset = 6;
@@ -127,8 +127,9 @@ uint32_t AsType(int variant)
 std::vector<std::string>* gXcmdLog = nullptr;
 void XcmdHook(int32_t selector, int32_t value, void* data)
 {
-    if (gXcmdLog) gXcmdLog->push_back("xcmd " + std::to_string(selector) + " " + std::to_string(value) +
-                                      (data ? " data" : " null"));
+    if (gXcmdLog)
+        gXcmdLog->push_back("xcmd " + std::to_string(selector) + " " + std::to_string(value) +
+                            (data ? " data" : " null"));
 }
 
 class Adapter : public ::testing::Test
@@ -169,7 +170,10 @@ protected:
     {
         return dynamic_cast<DigiKorrinProcess*>(reinterpret_cast<CProcess*>(p->Handle()));
     }
-    static KorrinSettings* Settings(RtasHost::Instance* p) { return Adapted(p)->GetDigiHost()->GetSettings(); }
+    static KorrinSettings* Settings(RtasHost::Instance* p)
+    {
+        return Adapted(p)->GetDigiHost()->GetSettings();
+    }
 
     RtasHost host;
     int16_t savedFile = 0;
@@ -209,9 +213,9 @@ TEST_F(Adapter, StemsAndLabelsComeFromTheChannelCountsWhereNoCodeGivesThem)
 
 TEST(DigiKorrinGroup, MapsCategories)
 {
-    const std::pair<int32_t, uint32_t> rows[] = {{0, 0},   {1, 8},    {2, 2048}, {3, 1},   {4, 2},   {5, 4},  {6, 16},
-                                                 {7, 32},  {8, 64},   {9, 128},  {10, 256}, {11, 512}, {12, 2048},
-                                                 {13, 0}, {-1, 0}};
+    const std::pair<int32_t, uint32_t> rows[] = {{0, 0},    {1, 8},    {2, 2048},  {3, 1},  {4, 2},
+                                                 {5, 4},    {6, 16},   {7, 32},    {8, 64}, {9, 128},
+                                                 {10, 256}, {11, 512}, {12, 2048}, {13, 0}, {-1, 0}};
     for (auto [category, bits] : rows)
         EXPECT_EQ(DigiKorrinGroup::LibraryCategory(category), bits) << category;
     EXPECT_STREQ(RTASType::selector2String(8), "can bypass");
@@ -360,8 +364,9 @@ TEST_F(Adapter, AutomationOfALongParameterComesBackExactly)
 
 TEST(DigiKorrinHost, MapsNormalisedValuesToControlValues)
 {
-    const std::pair<double, int32_t> rows[] = {{0.0, INT32_MIN}, {1.0, INT32_MAX},         {0.5, 0},
-                                               {0.25, -1073741824}, {1.0000001, INT32_MAX}, {-0.1, INT32_MIN}};
+    const std::pair<double, int32_t> rows[] = {
+        {0.0, INT32_MIN},    {1.0, INT32_MAX},       {0.5, 0},
+        {0.25, -1073741824}, {1.0000001, INT32_MAX}, {-0.1, INT32_MIN}};
     for (auto [n, value] : rows)
         EXPECT_EQ(DigiKorrinHost::ControlValueFromNormalized(n), value) << n;
     EXPECT_EQ(DigiParmControl::NormalizedToValue(std::nan("")), INT32_MIN);
@@ -595,7 +600,8 @@ TEST_F(Adapter, TheChunkHeaderIsTheLibrarysLayout)
     EXPECT_EQ(std::vector<uint8_t>(chunk.begin(), chunk.begin() + 56), header);
     // The records follow, the first named "Gain".
     EXPECT_STREQ(reinterpret_cast<const char*>(chunk.data() + 56), "Gain");
-    EXPECT_EQ(std::count(chunk.begin(), chunk.end(), uint8_t(0xAA)), 0) << "no byte of the host's block is left";
+    EXPECT_EQ(std::count(chunk.begin(), chunk.end(), uint8_t(0xAA)), 0)
+        << "no byte of the host's block is left";
 }
 
 TEST_F(Adapter, ChunkVersionsAndPartialComparisons)
@@ -670,7 +676,8 @@ TEST_F(Adapter, ADragOnTheViewTouchesSetsAndReleases)
     EXPECT_EQ(host.log.back(), "release 1");
     for (size_t k = 1; k + 1 < host.log.size(); ++k)
         EXPECT_TRUE(host.log[k].rfind("set 1 ", 0) == 0 || host.log[k].rfind("update 1 ", 0) == 0 ||
-                    host.log[k] == "graphic 1" || host.log[k] == "tokenIdle" || host.log[k].rfind("xcmd", 0) == 0)
+                    host.log[k] == "graphic 1" || host.log[k] == "tokenIdle" ||
+                    host.log[k].rfind("xcmd", 0) == 0)
             << host.log[k];
     EXPECT_FALSE(p->Lane(1).empty());
     // The slider ended at three quarters of its width.

@@ -25,7 +25,7 @@ TEST(RtasMidiThreads, PacketsFromASecondThreadReachTheRenderingProcess)
     std::atomic<bool> done{false};
     std::thread midi([&] {
         for (int k = 0; k < 2000; ++k) {
-            p->SendMidi(0xB0, 1, uint8_t(k % 128)); // feedback
+            p->SendMidi(0xB0, 1, uint8_t(k % 128));        // feedback
             p->SendMidi(0xB0, 14, uint8_t(127 - k % 128)); // wet/dry
         }
         p->SendMidi(0xB0, 1, 0);
