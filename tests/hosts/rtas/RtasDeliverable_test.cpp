@@ -330,9 +330,12 @@ TEST_F(Deliverable, RendersLikeTheProcessItself)
             direct.host.Render(i, o, uint32_t(n));
             done += n;
         }
+        // The equaliser's FFT plans are measured at run time (by timing), so two instances may round
+        // their last bits differently; everything else is bit for bit.
+        const float tolerance = RTAS_PLUGIN == 2 ? 1e-5f : 0.0f;
         for (int c = 0; c < channels; ++c)
             for (int s = 0; s < total; ++s)
-                ASSERT_EQ(viaHost.ch[size_t(c)][size_t(s)], viaProcess.ch[size_t(c)][size_t(s)])
+                ASSERT_NEAR(viaHost.ch[size_t(c)][size_t(s)], viaProcess.ch[size_t(c)][size_t(s)], tolerance)
                     << "channel " << c << " sample " << s;
         host.Delete(p);
     }
@@ -475,7 +478,10 @@ TEST_F(Deliverable, AutomationPlayedIntoAFreshInstanceSoundsTheSame)
         b->RenderLong(i, 2, ob, 2, 512);
     }
     EXPECT_EQ(a->SaveChunk(), b->SaveChunk());
-    EXPECT_EQ(outA.ch, outB.ch);
+    const float tolerance = RTAS_PLUGIN == 2 ? 1e-5f : 0.0f;
+    for (int c = 0; c < 2; ++c)
+        for (size_t s = 0; s < outA.ch[size_t(c)].size(); ++s)
+            ASSERT_NEAR(outA.ch[size_t(c)][s], outB.ch[size_t(c)][s], tolerance) << s;
 }
 
 // Nothing on the render paths allocates or locks, for every variant, real time and offline, with MIDI

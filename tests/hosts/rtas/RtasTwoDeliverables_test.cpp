@@ -61,7 +61,11 @@ TEST(RtasTwoDeliverables, EachBehavesAsIfAlone)
     for (int32_t i = 1; i < extra->BypassIndex(); ++i)
         extra->Automate(i, 0);
     EXPECT_EQ(RenderBlocks(q, 20), quintavelAlone);
-    EXPECT_EQ(RenderBlocks(v, 20), verrimondAlone);
+    // The equaliser's FFT plans are measured at run time, so its last bits may differ between runs.
+    const std::vector<float> verrimond = RenderBlocks(v, 20);
+    ASSERT_EQ(verrimond.size(), verrimondAlone.size());
+    for (size_t i = 0; i < verrimond.size(); ++i)
+        ASSERT_NEAR(verrimond[i], verrimondAlone[i], 1e-5f) << i;
     b.Unload();
     RtasHost::Instance* q2 = a.Instantiate(kQuintavelStereo, 48000);
     EXPECT_EQ(RenderBlocks(q2, 20), quintavelAlone) << "after the other module is gone";
