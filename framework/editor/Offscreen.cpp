@@ -121,7 +121,8 @@ void Offscreen::CopyOnScreenToOffscreen(Rect)
 
 void Offscreen::PutOnscreen(void* port)
 {
-    if (!mWorld) return;
+    // Without a port (a panel not given a window yet) nothing is drawn and the current port stays.
+    if (!mWorld || !port) return;
     CGrafPtr target = static_cast<CGrafPtr>(port);
     SetGWorld(target, nullptr);
     PixMapHandle dst = GetPortPixMap(target);

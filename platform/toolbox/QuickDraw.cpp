@@ -68,6 +68,7 @@ OSErr OpenPort(GrafPort* port, int32_t depth, const QDRect32& b)
     if (w < 0 || h < 0) return paramErr;
     const int32_t rb = RowBytesFor(w, depth);
     if (rb > kMaxRowBytes) return paramErr;
+    if (int64_t(rb) * h > kMaxWorldBytes) return memFullErr;
     void* pixels = std::malloc(size_t(std::max(1, rb * h)));
     if (!pixels) return memFullErr;
     *port = GrafPort{};

@@ -59,6 +59,18 @@ TEST(GWorld, DepthsRowBytesAndWhiteStart)
     EXPECT_EQ(gw, nullptr);
 }
 
+TEST(GWorld, AWorldOverTheByteLimitIsRefusedBeforeAnyPixelIsMade)
+{
+    // 4000 pixels of 4 bytes by 32767 rows is about 500 MB, of 2 bytes about 250 MB: both over the
+    // 128 MiB limit, while neither row is too long for a pixel map.
+    Rect big = R(-16000, 0, 16767, 4000);
+    GWorldPtr gw = nullptr;
+    EXPECT_EQ(NewGWorld(&gw, 32, &big, nullptr, nullptr, 0), memFullErr);
+    EXPECT_EQ(gw, nullptr);
+    EXPECT_EQ(NewGWorld(&gw, 16, &big, nullptr, nullptr, 0), memFullErr);
+    EXPECT_EQ(gw, nullptr);
+}
+
 TEST(Port, CurrentPortIsGlobalState)
 {
     World a(R(0, 0, 10, 10));

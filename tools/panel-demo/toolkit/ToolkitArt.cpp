@@ -1,0 +1,48 @@
+// The toolkit panel's own pictures: its background (6000) and its about picture (5000).
+#include "resources/shared/SolvaneLook.h"
+
+using namespace look;
+
+SOLVANE_PICTURE(6000, 460, 280, "toolkit panel background")
+{
+    Cairo p(c);
+    cairo_t* cr = p;
+    PanelFace(cr, 0, 0, 460, 280, 0);
+    for (auto [x, y] : {std::pair<double, double>{8, 8}, {452, 8}, {8, 272}, {452, 272}})
+        Screw(cr, x, y, 3.2);
+    // Header rule under the logo row.
+    SetColour(cr, kShade, 0.8);
+    cairo_rectangle(cr, 16, 56, 428, 1);
+    cairo_fill(cr);
+    SetColour(cr, kHighlight, 0.5);
+    cairo_rectangle(cr, 16, 57, 428, 1);
+    cairo_fill(cr);
+    Title(cr, 386, 36, "TOOLKIT", kLabelDim, Align::Right, 9, 1.6);
+    // Control labels.
+    Title(cr, 70, 150, "DRIVE", kLabel, Align::Centre);
+    Title(cr, 160, 150, "MIX", kLabel, Align::Centre);
+    Title(cr, 252, 106, "ENABLE", kLabel, Align::Left);
+    Title(cr, 320, 88, "STEPS", kLabel, Align::Left);
+    Title(cr, 26, 176, "POSITION", kLabel, Align::Left);
+    Title(cr, 26, 234, "OFFSET", kLabel, Align::Left);
+    // Scale marks around the knobs.
+    Label(cr, 44, 140, "0", kLabelDim, Align::Centre, 7, false);
+    Label(cr, 96, 140, "10", kLabelDim, Align::Centre, 7, false);
+    Label(cr, 134, 140, "0", kLabelDim, Align::Centre, 7, false);
+    Label(cr, 186, 140, "100", kLabelDim, Align::Centre, 7, false);
+    // A well behind the sliders' section.
+    Recess(cr, 16, 164, 428, 104, 6, 0x2A2E34);
+    Title(cr, 26, 176, "POSITION", kLabel, Align::Left);
+    Title(cr, 26, 234, "OFFSET", kLabel, Align::Left);
+}
+
+SOLVANE_PICTURE(5000, 340, 172, "toolkit about picture")
+{
+    Cairo p(c);
+    cairo_t* cr = p;
+    PanelFace(cr, 0, 0, 340, 180, 8);
+    Title(cr, 170, 56, "SOLVANE TOOLKIT", 0xE8EBEF, Align::Centre, 14, 2.0);
+    Label(cr, 170, 80, "The shared controls of the Solvane plug-ins", kLabel, Align::Centre, 9, false);
+    Label(cr, 170, 96, "Knobs, sliders, check box, help, pop-up, about", kLabelDim, Align::Centre, 9, false);
+    Led(cr, 170, 120, 3, true);
+}
