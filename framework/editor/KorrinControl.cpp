@@ -175,8 +175,11 @@ void KorrinControl::CreationDuMonde()
     int16_t status = 0;
     bool malformed = false;
     while (count >= 0 && status == 0) {
-        if (at + 14 > size || at + 14 + Size(uint8_t((*ditl)[at + 13])) > size) {
-            malformed = true; // the list ends inside an item: read no further
+        // Every item must lie inside the resource, with a data length of at most 127 (the length
+        // byte is signed): a list that ends inside an item, or a longer item, is read no further.
+        if (at + 14 > size || uint8_t((*ditl)[at + 13]) >= 0x80 ||
+            at + 14 + Size(uint8_t((*ditl)[at + 13])) > size) {
+            malformed = true;
             break;
         }
         auto* item = reinterpret_cast<DITLStruct*>(*ditl + at);
@@ -196,7 +199,7 @@ void KorrinControl::CreationDuMonde()
         return;
     }
     if (malformed) {
-        _Log("KorrinControl::CreationDuMonde: DITL %d is malformed\n", int(fDialogID));
+        _Log("KorrinControl::CreationDuMonde: DITL %d is malformed at byte %ld\n", int(fDialogID), long(at));
         return;
     }
     char name[32] = "";

@@ -113,7 +113,7 @@ void ToolkitProcess::Render(float** inputs, float** outputs, uint32_t frames)
 
 } // namespace toolkit
 
-PellanControl* PellanControl::CreatePellan(const char* keyword)
+PellanControl* toolkit::CreateToolkitControl(const char* keyword)
 {
     if (std::strcmp(keyword, "KCPellan") == 0) return new PellanControl;
     if (std::strcmp(keyword, "KCSolvaneKnobFloat") == 0) return new SolvaneKnobFloat;

@@ -19,6 +19,8 @@
 #include "framework/core/KorrinPlugInInfo.h"
 #include "framework/core/KorrinProcess.h"
 
+class PellanControl;
+
 namespace toolkit
 {
 
@@ -52,6 +54,11 @@ public:
 
     static int32_t InstanceCount();
 };
+
+// The toolkit's control factory: a new control for each shared control's keyword, null otherwise.
+// PellanControl::CreatePellan is this (ToolkitFactory.cpp) in the demo program; the tests add
+// controls of their own around it.
+PellanControl* CreateToolkitControl(const char* keyword);
 
 class ToolkitProcess : public KorrinProcess
 {
