@@ -139,13 +139,13 @@ inline void PaintStrips(const fs::path& folder)
 
 // The layouts the layout tests build panels from, added once to the bundle.
 enum : int16_t {
-    kEmptyList = 300,   // count 0xFFFF
-    kCountZero = 301,   // count 0, two items stored
-    kSkipped = 302,     // items that make no control, and the text forms that do
-    kDuplicates = 303,  // two controls with control ID 6
-    kFailing = 304,     // a control whose IPellan fails between two good ones
-    kLongLength = 305,  // an item whose length byte is 0x85
-    kTwoItems = 306,    // two check boxes, for the tests that spoil the resource in memory
+    kEmptyList = 300,  // count 0xFFFF
+    kCountZero = 301,  // count 0, two items stored
+    kSkipped = 302,    // items that make no control, and the text forms that do
+    kDuplicates = 303, // two controls with control ID 6
+    kFailing = 304,    // a control whose IPellan fails between two good ones
+    kLongLength = 305, // an item whose length byte is 0x85
+    kTwoItems = 306,   // two check boxes, for the tests that spoil the resource in memory
 };
 
 inline std::string Padded(const std::string& text, size_t n)
@@ -252,7 +252,10 @@ protected:
         if (PellanControl* c = Control(pellanID)) c->GetFrame(&r);
         return r;
     }
-    uint32_t Pixel(int v, int h) { return QDGetPixel32(GetPortBitMapForCopyBits(GetWindowPort(window)), h, v); }
+    uint32_t Pixel(int v, int h)
+    {
+        return QDGetPixel32(GetPortBitMapForCopyBits(GetWindowPort(window)), h, v);
+    }
 
     static Point Global(Point p) { return Point{int16_t(p.v + kTop), int16_t(p.h + kLeft)}; }
     // Posts a mouse event at panel coordinates, `ticks` after now.

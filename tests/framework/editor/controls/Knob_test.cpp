@@ -65,10 +65,14 @@ TEST_F(KnobTest, TheFrameShownFollowsTheValueWithTheCentreAtHalfTurn)
         int frame;
     };
     const Row rows[] = {
-        {kMixKnob, toolkit::kMix, 0, 0},       {kMixKnob, toolkit::kMix, 100, 32},
-        {kMixKnob, toolkit::kMix, 50, 16},     {kMixKnob, toolkit::kMix, 25, 8},
-        {kMixKnob, toolkit::kMix, 74, 24},     {kDriveKnob, toolkit::kDrive, 0, 0},
-        {kDriveKnob, toolkit::kDrive, 10, 32}, {kDriveKnob, toolkit::kDrive, 2, 16},
+        {kMixKnob, toolkit::kMix, 0, 0},
+        {kMixKnob, toolkit::kMix, 100, 32},
+        {kMixKnob, toolkit::kMix, 50, 16},
+        {kMixKnob, toolkit::kMix, 25, 8},
+        {kMixKnob, toolkit::kMix, 74, 24},
+        {kDriveKnob, toolkit::kDrive, 0, 0},
+        {kDriveKnob, toolkit::kDrive, 10, 32},
+        {kDriveKnob, toolkit::kDrive, 2, 16},
         // 0.5 of the range is 0.5 ^ (ln 0.5 / ln 0.2) = 0.742 of the turn: frame 24.
         {kDriveKnob, toolkit::kDrive, 5, 24},
     };
@@ -85,8 +89,9 @@ TEST_F(KnobTest, AroundTheMaskThePanelShowsThroughFromTheCapture)
     WithShLibRes scope;
     PixMapHandle background = PictToPixMap(toolkit::kBackgroundPict, 32);
     ASSERT_NE(background, nullptr);
-    for (Point p : {Point{int16_t(r.top + 1), int16_t(r.left + 1)}, Point{int16_t(r.bottom - 2), int16_t(r.right - 2)},
-                    Point{int16_t(r.top + 5), int16_t(r.left + 30)}})
+    for (Point p :
+         {Point{int16_t(r.top + 1), int16_t(r.left + 1)}, Point{int16_t(r.bottom - 2), int16_t(r.right - 2)},
+          Point{int16_t(r.top + 5), int16_t(r.left + 30)}})
         EXPECT_EQ(Pixel(p.v, p.h), QDGetPixel32(QDBits(background), p.h, p.v)) << p.v << "," << p.h;
     DisposePixMapAndBits(background);
 }
@@ -133,7 +138,10 @@ TEST_F(KnobTest, EveryStepOfADragIsPublishedAsItHappens)
     Automate(toolkit::kMix, 0);
     host->ClearCalls();
     const Point c = Centre(kMixKnob);
-    Drag(c, {{int16_t(c.v - 30), c.h}, {int16_t(c.v - 60), c.h}, {int16_t(c.v - 60), c.h}, {int16_t(c.v - 90), c.h}});
+    Drag(c, {{int16_t(c.v - 30), c.h},
+             {int16_t(c.v - 60), c.h},
+             {int16_t(c.v - 60), c.h},
+             {int16_t(c.v - 90), c.h}});
     const std::vector<float> values = Published(toolkit::kMix);
     // 20, 40 and 60; the repeated position publishes nothing; the click's end publishes 60 once more.
     ASSERT_EQ(values.size(), 4u);

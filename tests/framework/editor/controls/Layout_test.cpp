@@ -87,9 +87,9 @@ TEST_F(LayoutTest, TheToolkitLayoutBindsEveryControlToItsParameter)
         int32_t pellan;
         uint32_t parm;
     };
-    for (Row row : {Row{1, toolkit::kDrive}, Row{2, toolkit::kMix}, Row{3, toolkit::kSteps},
-                    Row{4, toolkit::kPosition}, Row{5, toolkit::kOffset}, Row{6, toolkit::kEnable},
-                    Row{9, kNoParmID}}) {
+    for (Row row :
+         {Row{1, toolkit::kDrive}, Row{2, toolkit::kMix}, Row{3, toolkit::kSteps}, Row{4, toolkit::kPosition},
+          Row{5, toolkit::kOffset}, Row{6, toolkit::kEnable}, Row{9, kNoParmID}}) {
         ASSERT_NE(Control(row.pellan), nullptr) << row.pellan;
         EXPECT_EQ(Control(row.pellan)->GetPublicParamID(), row.parm) << row.pellan;
     }
