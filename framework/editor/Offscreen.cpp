@@ -40,6 +40,27 @@ void Offscreen::Create(Rect r)
     SetGWorld(savedPort, savedDevice);
 }
 
+void Offscreen::Erase()
+{
+    if (!mWorld) return;
+    CGrafPtr savedPort = nullptr;
+    GDHandle savedDevice = nullptr;
+    GetGWorld(&savedPort, &savedDevice);
+    SetGWorld(mWorld, nullptr);
+    RGBColor fore, back;
+    GetForeColor(&fore);
+    GetBackColor(&back);
+    const RGBColor black{0, 0, 0}, white{65535, 65535, 65535};
+    RGBForeColor(&black);
+    RGBBackColor(&white);
+    Rect bounds;
+    GetPortBounds(mWorld, &bounds);
+    EraseRect(&bounds);
+    RGBForeColor(&fore);
+    RGBBackColor(&back);
+    SetGWorld(savedPort, savedDevice);
+}
+
 void Offscreen::MakeOffCurrentPort()
 {
     if (!mWorld) return;

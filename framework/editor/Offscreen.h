@@ -29,6 +29,8 @@ public:
     // contents are white until the caller refills them.
     void MoveTo(int32_t h, int32_t v);
     void Move(int32_t dh, int32_t dv);
+    // Makes the whole buffer white again, as after construction.
+    void Erase();
     // Copies r of the bitmap, moved so that its top-left is at `at`, onto the whole buffer (srcCopy).
     void CopyBitmapToOffscreen(PictBitmap* bitmap, Rect r, Point at);
     // CopyMask of src (r moved to srcAt) through mask (r moved to maskAt) into r of the buffer.

@@ -39,6 +39,7 @@ PellanControl::~PellanControl()
     }
     DisposePixMapAndBits(fHelpPict);
     delete fOffscreen;
+    delete fSpareOffscreen;
 }
 
 int16_t PellanControl::IPellan(int32_t id, Rect* frame, char* rest, KorrinControl* panel)
@@ -271,7 +272,18 @@ void PellanControl::StartOffscreen()
 
 void PellanControl::StartOffscreen(Rect* area)
 {
-    if (!fOffscreen && area) fOffscreen = new Offscreen(*area);
+    if (!fOffscreen && area) {
+        Rect spare{0, 0, 0, 0};
+        if (fSpareOffscreen) fSpareOffscreen->QueryRect(&spare);
+        if (fSpareOffscreen && EqualRect(&spare, area) && fSpareOffscreen->QueryWorld()) {
+            fOffscreen = fSpareOffscreen;
+            fOffscreen->Erase();
+        } else {
+            delete fSpareOffscreen;
+            fOffscreen = new Offscreen(*area);
+        }
+        fSpareOffscreen = nullptr;
+    }
     Rect frame;
     GetFrame(&frame);
     if (fPanel && fOffscreen) fPanel->GetPartOfBackground(&frame, fOffscreen);
@@ -281,7 +293,8 @@ void PellanControl::StopOffscreen()
 {
     if (!fOffscreen) return;
     if (fPanel) fOffscreen->PutOnscreen(fPanel->GetWindow());
-    delete fOffscreen;
+    delete fSpareOffscreen;
+    fSpareOffscreen = fOffscreen;
     fOffscreen = nullptr;
 }
 

@@ -106,4 +106,10 @@ protected:
     EventHandlerRef fHelpHandler = nullptr;
     EventHandlerUPP fHelpHandlerUPP = nullptr;
     PixMapHandle fHelpPict = nullptr;
+
+private:
+    // The buffer of the last StopOffscreen, kept for the next StartOffscreen of the same rectangle so
+    // that a control redrawn on every idle makes no new world each time. Not the control's offscreen:
+    // between drawings GetOffscreen() is null as ever.
+    Offscreen* fSpareOffscreen = nullptr;
 };

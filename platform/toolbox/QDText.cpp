@@ -36,7 +36,18 @@ struct Face {
 struct Library {
     FT_Library ft = nullptr;
     bool failed = false;
-    std::map<std::string, std::unique_ptr<Face>> faces; // by file and size
+    // By file (one of FileFor's names, compared by content) and size. Looking a face up makes no
+    // string, so drawing text allocates nothing once its face and glyphs are cached.
+    struct Key {
+        const char* file;
+        int32_t size;
+        bool operator<(const Key& o) const
+        {
+            const int c = std::strcmp(file, o.file);
+            return c != 0 ? c < 0 : size < o.size;
+        }
+    };
+    std::map<Key, std::unique_ptr<Face>> faces;
     ~Library()
     {
         for (auto& f : faces)
@@ -79,8 +90,8 @@ Face* CurrentFace()
     const int16_t font = port ? port->txFont : 0;
     const Style style = port ? port->txFace : Style(0);
     const int32_t size = std::clamp(PortSize(port), 1, 512);
-    const std::string file = FileFor(font, style);
-    const std::string key = file + "@" + std::to_string(size);
+    const char* file = FileFor(font, style);
+    const Library::Key key{file, size};
     auto it = lib.faces.find(key);
     if (it != lib.faces.end()) return it->second->face ? it->second.get() : nullptr;
     auto f = std::make_unique<Face>();

@@ -885,11 +885,12 @@ CopyClip MakeCopyClip(const BitMap* dst, const QDRect32& d, RgnHandle maskRgn)
 }
 
 // Source coordinate of each destination coordinate in [lo, hi) (nearest neighbour), or INT32_MIN
-// when it falls outside [srcLo, srcHi).
-std::vector<int32_t> MapAxis(int32_t lo, int32_t hi, int32_t d0, int32_t dn, int32_t s0, int32_t sn,
-                             int32_t srcLo, int32_t srcHi)
+// when it falls outside [srcLo, srcHi), into map. The copies keep one map per axis for their thread
+// and reuse it, so that a copy allocates nothing once the maps have grown to the widest copy.
+const std::vector<int32_t>& MapAxis(std::vector<int32_t>& map, int32_t lo, int32_t hi, int32_t d0, int32_t dn,
+                                    int32_t s0, int32_t sn, int32_t srcLo, int32_t srcHi)
 {
-    std::vector<int32_t> map(size_t(std::max(0, hi - lo)));
+    map.resize(size_t(std::max(0, hi - lo)));
     for (int32_t x = lo; x < hi; ++x) {
         const int32_t s = int32_t(s0 + int64_t(x - d0) * sn / dn);
         map[size_t(x - lo)] = (s >= srcLo && s < srcHi) ? s : INT32_MIN;
@@ -986,8 +987,9 @@ void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect,
 
     const int32_t sw = s.right - s.left, sh = s.bottom - s.top, dw = d.right - d.left, dh = d.bottom - d.top;
     const QDRect32 sb = QDRect32From(srcBits->bounds);
-    const std::vector<int32_t> xs =
-        MapAxis(clip.box.left, clip.box.right, d.left, dw, s.left, sw, sb.left, sb.right);
+    thread_local std::vector<int32_t> xsMap;
+    const std::vector<int32_t>& xs =
+        MapAxis(xsMap, clip.box.left, clip.box.right, d.left, dw, s.left, sw, sb.left, sb.right);
     const int32_t srcDepth = Depth(srcBits), dstDepth = Depth(dstBits);
     const bool oneBit = srcDepth == 1;
     const GrafPort* port = gCurrentPort;
@@ -1051,10 +1053,11 @@ void CopyMask(const BitMap* srcBits, const BitMap* maskBits, const BitMap* dstBi
     if (maskBits->baseAddr == dstBits->baseAddr) maskBits = maskCopyBuf.Take(maskBits);
     const int32_t dw = d.right - d.left, dh = d.bottom - d.top;
     const QDRect32 sb = QDRect32From(srcBits->bounds), mb = QDRect32From(maskBits->bounds);
-    const std::vector<int32_t> xs =
-        MapAxis(clip.box.left, clip.box.right, d.left, dw, s.left, s.right - s.left, sb.left, sb.right);
-    const std::vector<int32_t> xm =
-        MapAxis(clip.box.left, clip.box.right, d.left, dw, m.left, m.right - m.left, mb.left, mb.right);
+    thread_local std::vector<int32_t> xsMap, xmMap;
+    const std::vector<int32_t>& xs = MapAxis(xsMap, clip.box.left, clip.box.right, d.left, dw, s.left,
+                                             s.right - s.left, sb.left, sb.right);
+    const std::vector<int32_t>& xm = MapAxis(xmMap, clip.box.left, clip.box.right, d.left, dw, m.left,
+                                             m.right - m.left, mb.left, mb.right);
     const bool all32 = Depth(srcBits) == 32 && Depth(maskBits) == 32 && Depth(dstBits) == 32;
     for (int32_t v = clip.box.top; v < clip.box.bottom; ++v) {
         const int32_t sy = int32_t(s.top + int64_t(v - d.top) * (s.bottom - s.top) / dh);

@@ -283,6 +283,10 @@ TEST_F(PictureFolder, OffscreenInPanelCoordinates)
     EXPECT_EQ(QDGetPixel32(wbits, 60, 39), 0xFFFFFFu);
     EXPECT_EQ(QDGetPixel32(wbits, 59, 40), 0xFFFFFFu);
     EXPECT_EQ(QDGetPixel32(wbits, 19, 10), 0xFFFFFFu);
+    // Without a port (a panel given no window yet) nothing is copied and the current port stays.
+    off.PutOnscreen(nullptr);
+    GetGWorld(&now, nullptr);
+    EXPECT_EQ(now, window);
     SetGWorld(savedPort, nullptr);
     DisposeGWorld(window);
 

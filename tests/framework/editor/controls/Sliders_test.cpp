@@ -178,9 +178,15 @@ TEST_F(SlidersTest, TextSliderStepsWhileHeldByTicks)
         Hold(Point{249, 368}, row.held);
         const std::vector<float> values = Published(toolkit::kOffset);
         EXPECT_EQ(values.size(), row.steps) << "held " << row.held << " ticks";
-        if (row.steps >= 1) EXPECT_NEAR(values[0], 1.001f, 1e-6f);
-        if (row.steps >= 2) EXPECT_NEAR(values[1], 1.004f, 1e-6f);
-        if (row.steps == 5) EXPECT_NEAR(values[4], 1.013f, 1e-5f);
+        if (row.steps >= 1) {
+            EXPECT_NEAR(values[0], 1.001f, 1e-6f);
+        }
+        if (row.steps >= 2) {
+            EXPECT_NEAR(values[1], 1.004f, 1e-6f);
+        }
+        if (row.steps == 5) {
+            EXPECT_NEAR(values[4], 1.013f, 1e-5f);
+        }
     }
 }
 
