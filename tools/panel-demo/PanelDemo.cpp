@@ -16,10 +16,13 @@
 #include "framework/core/WithShLibRes.h"
 #include "framework/editor/KorrinControl.h"
 #include "framework/editor/PellanControl.h"
+#include "framework/editor/PellanPopUp.h"
+#include "framework/editor/SolvaneAboutLogo.h"
 #include "framework/editor/StackSavers.h"
 #include "platform/toolbox/CoreFoundation.h"
 #include "platform/toolbox/Dialogs.h"
 #include "platform/toolbox/Events.h"
+#include "platform/toolbox/Menus.h"
 #include "platform/toolbox/PortPNG.h"
 #include "platform/toolbox/Time.h"
 #include "platform/toolbox/Windows.h"
@@ -167,47 +170,39 @@ OSStatus WriteDesktop(const std::string& path)
     return status;
 }
 
-// A click on a control as a user makes it: the mouse-down is taken from the queue (the panel's view
-// would have), the release follows `holdTicks` later, and a timer writes the desktop while whatever the
-// click opened (a menu, a window) is up.
+// The --menu and --about pictures are taken by the hooks the menu tracker and the about window call
+// once they are up; with the simulated clock and no scripted events the menu is then dismissed and
+// the about dialog closes by itself.
 struct Snapshot {
     std::string path;
     OSStatus status = fnfErr;
+    bool taken = false;
+    void Take()
+    {
+        if (taken) return;
+        taken = true;
+        status = WriteDesktop(path);
+    }
 };
 
-void TakeSnapshot(EventLoopTimerRef, void* data)
+void MenuOpened(MenuRef, const Rect*, void* data)
 {
-    auto* s = static_cast<Snapshot*>(data);
-    s->status = WriteDesktop(s->path);
+    static_cast<Snapshot*>(data)->Take();
 }
 
-OSStatus ClickAndSnapshot(KorrinControl* panel, PellanControl* control, const std::string& path)
+void TakeLater(EventLoopTimerRef timer, void* data)
 {
-    Rect frame;
-    control->GetFrame(&frame);
-    Point local{int16_t((frame.top + frame.bottom) / 2), int16_t((frame.left + frame.right) / 2)};
-    Point global{int16_t(local.v + kWindowTop), int16_t(local.h + kWindowLeft)};
-    SolvaneEvents::PostMouse(kEventMouseDown, global);
-    SolvaneEvents::PostMouse(kEventMouseUp, global, 0, 40);
-    EventRef down = nullptr;
-    if (ReceiveNextEvent(0, nullptr, 0, true, &down) == noErr) ReleaseEvent(down);
-    Snapshot snapshot{path};
-    EventLoopTimerRef timer = nullptr;
-    InstallEventLoopTimer(GetMainEventLoop(), 10.0 / 60.0, 0, TakeSnapshot, &snapshot, &timer);
-    panel->DoClick(&local, 0);
+    static_cast<Snapshot*>(data)->Take();
     RemoveEventLoopTimer(timer);
-    return snapshot.status;
 }
 
-// The controls the --menu and --about options click: the panel's first pop-up and its about logo.
-// Each is found by what it answers to; until the pop-up and logo classes exist, there are none.
-PellanControl* FirstPopUp(KorrinControl*)
+// The about window is up but not drawn yet: its update events wait in the dialog's loop. The picture
+// is taken two ticks into that loop, which a mouse move later in the script keeps running till then.
+void AboutOpened(DialogRef, WindowRef, void* data)
 {
-    return nullptr;
-}
-PellanControl* AboutLogo(KorrinControl*)
-{
-    return nullptr;
+    EventLoopTimerRef timer = nullptr;
+    InstallEventLoopTimer(GetMainEventLoop(), 2.0 / 60.0, 0, TakeLater, data, &timer);
+    SolvaneEvents::PostMouse(kEventMouseMoved, Point{2, 2}, 0, 4);
 }
 
 } // namespace
@@ -260,14 +255,25 @@ int PanelDemoMain(const PanelDemoSpec& spec, int argc, char** argv)
                 host.Idle();
         }
         OSStatus written = noErr;
-        PellanControl* target = o.menu ? FirstPopUp(panel) : o.about ? AboutLogo(panel) : nullptr;
-        if ((o.menu || o.about) && !target) {
-            std::fprintf(stderr, "solvane-panel-demo: the %s panel has no %s\n", spec.name,
-                         o.menu ? "pop-up menu" : "about logo");
-            status = 1;
-        } else if (target) {
+        if (o.menu || o.about) {
+            Snapshot snapshot{o.out};
             StPort port(GetWindowPort(window));
-            written = ClickAndSnapshot(panel, target, o.out);
+            bool opened = false;
+            if (o.menu) {
+                SolvaneMenus::SetOpenMenuHook(MenuOpened, &snapshot);
+                opened = OpenFirstPopUp(panel);
+                SolvaneMenus::SetOpenMenuHook(nullptr, nullptr);
+            } else {
+                SolvaneAboutLogo::SetOpenHook(AboutOpened, &snapshot);
+                opened = OpenAboutWindow(panel);
+                SolvaneAboutLogo::SetOpenHook(nullptr, nullptr);
+            }
+            if (!opened) {
+                std::fprintf(stderr, "solvane-panel-demo: the %s panel has no %s\n", spec.name,
+                             o.menu ? "pop-up menu" : "about logo");
+                status = 1;
+            }
+            written = snapshot.taken ? snapshot.status : opened ? OSStatus(fnfErr) : OSStatus(noErr);
         } else {
             written = WriteDesktop(o.out);
         }

@@ -7,7 +7,15 @@
 #include "framework/core/KorrinParm.h"
 #include "framework/core/KorrinSettings.h"
 #include "framework/core/StringUtils.h"
+#include "framework/core/WithShLibRes.h"
+#include "framework/editor/KorrinControl.h"
 #include "framework/editor/PellanControl.h"
+#include "framework/editor/PellanPopUp.h"
+#include "framework/editor/PixMapUtils.h"
+#include "framework/editor/SolvaneAboutLogo.h"
+#include "framework/editor/StackSavers.h"
+#include "platform/toolbox/QDText.h"
+#include "framework/editor/Offscreen.h"
 #include "framework/editor/PellanSimpleSlider.h"
 #include "framework/editor/PellanSliderPlus.h"
 #include "framework/editor/PellanSliderText.h"
@@ -21,6 +29,69 @@ namespace toolkit
 
 namespace
 {
+
+const char* const kShapes[] = {"Sine", "Triangle", "Square", "Saw", "Noise"};
+
+// The shape pop-up: a field (picture 6001) showing the chosen shape's name; a click pops the menu of
+// the five shapes up over it.
+class ShapePopUp : public PellanPopUp
+{
+public:
+    ~ShapePopUp() override { DisposePixMapAndBits(fField); }
+    int16_t ParseExtraParams(char*) override
+    {
+        fReceivesClick = true;
+        WithShLibRes scope;
+        fField = PictToPixMap(kShapeFieldPict, 0);
+        return 0;
+    }
+    MenuRef CreateMenu() override
+    {
+        MenuRef menu = NewMenu(7001, reinterpret_cast<const unsigned char*>("\x05Shape"));
+        for (const char* name : kShapes) {
+            Str255 item;
+            CToPString(name, item);
+            AppendMenuItemText(menu, item);
+        }
+        return menu;
+    }
+    void GetPublicValue() override
+    {
+        if (fPanel) fChosenItem = fPanel->GetParamLong(fPublicParamID);
+    }
+    void MakeValuePublic() override
+    {
+        if (fPanel) fPanel->SetParamLong(fPublicParamID, fChosenItem);
+    }
+    void Draw() override
+    {
+        StartOffscreen();
+        if (Offscreen* off = GetOffscreen()) {
+            PixMapHandle dst = nullptr;
+            off->QueryPixelMap(&dst);
+            Rect frame, bounds;
+            GetFrame(&frame);
+            if (fField) {
+                GetPixBounds(fField, &bounds);
+                CopyPixMapBits(fField, dst, &bounds, &frame);
+            }
+            off->MakeOffCurrentPort();
+            {
+                StFontSize font(21, 9);
+                StForeColor light(0xE8E8, 0xEBEB, 0xEFEF);
+                Str255 name;
+                CToPString(fChosenItem >= 1 && fChosenItem <= 5 ? kShapes[fChosenItem - 1] : "", name);
+                MoveTo(int16_t(frame.left + 8), int16_t(frame.bottom - 5));
+                DrawString(name);
+            }
+            off->MakeOnCurrentPort();
+        }
+        StopOffscreen();
+    }
+
+private:
+    PixMapHandle fField = nullptr;
+};
 
 std::mutex gInstanceLock;
 int32_t gInstances = 0;
@@ -87,6 +158,11 @@ KorrinParm* ToolkitInfo::GetParameter(int32_t index)
         return Float(kOffset, "Offset", 5, 0.0f, -5.0f, 5.0f, 0.0f);
     case kEnable:
         return Named(new SwitchParm(kEnable, 1), "Enable", 6);
+    case kShape: {
+        auto* p = new LongParm(kShape, 2, 1, 5);
+        p->SetDataNature(kNatureChoice);
+        return Named(p, "Shape", 7);
+    }
     default:
         return nullptr;
     }
@@ -122,6 +198,8 @@ PellanControl* toolkit::CreateToolkitControl(const char* keyword)
     if (std::strcmp(keyword, "KCSliderText") == 0) return new PellanSliderText;
     if (std::strcmp(keyword, "KCSolvaneCheckBox") == 0) return new SolvaneCheckBox;
     if (std::strcmp(keyword, "KCSolvaneHelp") == 0) return new SolvaneHelpButton;
+    if (std::strcmp(keyword, "KCSolvane") == 0) return new SolvaneAboutLogo;
+    if (std::strcmp(keyword, "KCToolkitShape") == 0) return new ShapePopUp;
     return nullptr;
 }
 

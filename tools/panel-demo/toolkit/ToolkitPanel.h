@@ -11,6 +11,7 @@
 //   KCSimpleSlider    3  (94,320)-(112,438)   "Steps"    long 0..10             (kSteps)
 //   KCSliderPlus      4  (182,26)-(200,327)   "Position" float 1..286           (kPosition)
 //   KCSliderText      5  (240,26)-(258,434)   "Offset"   float -5..5            (kOffset)
+//   KCToolkitShape    7  (136,320)-(154,438)  "Shape"    long 1..5, a pop-up menu of five shapes (kShape)
 // Every parameter is automatable. The process multiplies by "Mix" / 100 after a soft "Drive".
 #pragma once
 
@@ -31,8 +32,10 @@ enum : uint32_t {
     kPosition = 3,
     kOffset = 4,
     kEnable = 5,
-    kNumParameters = 6
+    kShape = 6,
+    kNumParameters = 7
 };
+constexpr int16_t kShapeFieldPict = 6001; // the pop-up's field, 118 x 18
 constexpr int16_t kDialogID = 128;
 constexpr int16_t kBackgroundPict = 6000;
 

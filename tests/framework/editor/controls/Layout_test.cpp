@@ -82,14 +82,14 @@ struct AlertWatch {
 TEST_F(LayoutTest, TheToolkitLayoutBindsEveryControlToItsParameter)
 {
     ASSERT_TRUE(panel->IsReady());
-    EXPECT_EQ(panel->CountPellans(), 7); // the logo's keyword is not the toolkit factory's yet
+    EXPECT_EQ(panel->CountPellans(), 9);
     struct Row {
         int32_t pellan;
         uint32_t parm;
     };
-    for (Row row :
-         {Row{1, toolkit::kDrive}, Row{2, toolkit::kMix}, Row{3, toolkit::kSteps}, Row{4, toolkit::kPosition},
-          Row{5, toolkit::kOffset}, Row{6, toolkit::kEnable}, Row{9, kNoParmID}}) {
+    for (Row row : {Row{1, toolkit::kDrive}, Row{2, toolkit::kMix}, Row{3, toolkit::kSteps},
+                    Row{4, toolkit::kPosition}, Row{5, toolkit::kOffset}, Row{6, toolkit::kEnable},
+                    Row{7, toolkit::kShape}, Row{8, kNoParmID}, Row{9, kNoParmID}}) {
         ASSERT_NE(Control(row.pellan), nullptr) << row.pellan;
         EXPECT_EQ(Control(row.pellan)->GetPublicParamID(), row.parm) << row.pellan;
     }
