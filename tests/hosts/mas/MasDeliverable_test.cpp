@@ -4,6 +4,7 @@
 // the reported latency, automation against values set at slice boundaries, and the settings round
 // trip. Built once per plug-in.
 #include "platform/mas/MasHost.h"
+#include "platform/mas/MotuPublicObjects.h"
 
 #include "framework/core/KorrinParm.h"
 #include "framework/core/KorrinPlugInInfo.h"
@@ -304,6 +305,37 @@ TEST_F(MasDeliverable, AutomationOnTwoParametersEqualsValuesSetAtSliceBoundaries
                 p->SetFloatValue(curveValue(id, int64_t(s) * kSlice));
     });
     ExpectSame(mas, direct, PLUGIN_TOLERANCE);
+}
+
+TEST_F(MasDeliverable, ThePaneShowsThePlugInsEditorAndIdlesUntilReleased)
+{
+    auto inst = Instance(0);
+    const int chores = MotuPublicObjects::CountIdleChores();
+    std::string error;
+    ASSERT_TRUE(inst->OpenPane(&error)) << error;
+    EXPECT_EQ(MotuPublicObjects::CountIdleChores(), chores + 1);
+    for (int tick = 0; tick < 3; ++tick) MotuPublicObjects::RunIdleChores();
+    Rect box;
+    inst->hostingPane->GetBox(&box);
+    if (PLUGIN_HAS_EDITOR) {
+        // The editor's background fills the pane, sized to the panel: many colours, no white left.
+        EXPECT_GT(box.right - box.left, 100);
+        EXPECT_GT(box.bottom - box.top, 100);
+        int white = 0, samples = 0;
+        uint32_t first = inst->hostingPane->Pixel(0, 0);
+        bool varied = false;
+        for (int16_t v = 0; v < box.bottom; v += 9)
+            for (int16_t h = 0; h < box.right; h += 9) {
+                const uint32_t px = inst->hostingPane->Pixel(h, v) & 0xFFFFFF;
+                white += px == 0xFFFFFF;
+                varied |= px != (first & 0xFFFFFF);
+                ++samples;
+            }
+        EXPECT_TRUE(varied);
+        EXPECT_LT(white, samples / 20);
+    }
+    inst->ReleasePane();
+    EXPECT_EQ(MotuPublicObjects::CountIdleChores(), chores);
 }
 
 TEST_F(MasDeliverable, SettingsReadIntoFreshEffectsComeBackWholeAndRenderTheSame)
