@@ -5,7 +5,8 @@
 
 #include <atomic>
 
-// Written by the UI layer (and tests) whenever the modifier keys change; read by the audio thread.
+// Written on the UI thread by the editor's notch display at every idle of the panel (and by tests);
+// read by the audio thread. With no editor open nothing feeds the key state, and it stays as last set.
 extern std::atomic<bool> gQuintavelOptionKey;
 
 inline bool QuintavelOptionKeyDown()

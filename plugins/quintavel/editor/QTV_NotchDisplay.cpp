@@ -5,6 +5,8 @@
 #include "framework/editor/KorrinControl.h"
 #include "framework/editor/Offscreen.h"
 #include "framework/editor/PixMapUtils.h"
+#include "framework/editor/ToolboxUtils.h"
+#include "plugins/quintavel/dsp/QuintavelOptionKey.h"
 #include "plugins/quintavel/dsp/QuintavelParamIDs.h"
 #include "plugins/quintavel/editor/QuintavelControls.h"
 #include "platform/toolbox/Regions.h"
@@ -166,5 +168,8 @@ void QTV_NotchDisplay::Draw()
 
 void QTV_NotchDisplay::Idle()
 {
+    // The notch bank reads the Option key on the audio thread from this one atomic word; the panel's
+    // idle (every tick, also during a drag) keeps it current while the editor is open.
+    gQuintavelOptionKey.store(OptionKeyDown(), std::memory_order_relaxed);
     Draw();
 }

@@ -3,7 +3,8 @@
 // "rightB"/"RightA"). The horizontal axis is linear in frequency and fixed in hertz when the layout is
 // parsed: the frame's width stands for 0 to 22050 Hz, so at higher sample rates the axis runs past
 // the frame and the offscreen clips it. A mark is a V as deep as the feedback (pointing down for
-// positive feedback), blended by the wet part. Takes no clicks; redrawn on every idle. UI thread only;
+// positive feedback), blended by the wet part. Takes no clicks; redrawn on every idle, where it also
+// hands the Option key to the notch bank (gQuintavelOptionKey). UI thread only;
 // the coefficient arrays are read with relaxed atomic loads while the audio thread writes them.
 #pragma once
 

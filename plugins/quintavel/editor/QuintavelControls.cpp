@@ -3,6 +3,8 @@
 #include "framework/core/WithShLibRes.h"
 #include "framework/editor/Offscreen.h"
 #include "framework/editor/PixMapUtils.h"
+#include "framework/editor/SolvaneAboutLogo.h"
+#include "plugins/quintavel/editor/QTV_LFOChoice.h"
 #include "plugins/quintavel/editor/QTV_LFOSpeedSlider.h"
 #include "plugins/quintavel/editor/QTV_NotchDisplay.h"
 #include "plugins/quintavel/editor/QTV_PhaseOval.h"
@@ -51,7 +53,9 @@ PellanControl* QuintavelCreatePellan(const char* keyword)
     const auto is = [keyword](const char* k) { return std::strcmp(keyword, k) == 0; };
     if (is("KCPellan")) return new PellanControl;
     if (is("KCLFOSpeedSlider")) return new QTV_LFOSpeedSlider;
+    if (is("KCLFOChoice")) return new QTV_LFOChoice;
     if (is("KCPhaseOval")) return new QTV_PhaseOval;
     if (is("KCNotchDisplay")) return new QTV_NotchDisplay;
+    if (is("KCSolvane")) return new SolvaneAboutLogo;
     return nullptr;
 }

@@ -1,15 +1,20 @@
 // Quintavel's controls on their own: the factory's keyword table, the speed slider's synced snap, the
 // phase oval's geometry and the notch search against the phase of the all-pass sections worked out
 // with complex arithmetic.
+#include "framework/core/KorrinPlugInInfo.h"
+#include "framework/editor/SolvaneAboutLogo.h"
+#include "plugins/quintavel/editor/QTV_LFOChoice.h"
 #include "plugins/quintavel/editor/QTV_LFOSpeedSlider.h"
 #include "plugins/quintavel/editor/QTV_NotchDisplay.h"
 #include "plugins/quintavel/editor/QTV_PhaseOval.h"
 #include "plugins/quintavel/editor/QuintavelControls.h"
+#include "platform/toolbox/Menus.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
+#include <string>
 #include <memory>
 #include <typeinfo>
 #include <vector>
@@ -26,9 +31,11 @@ TEST(QuintavelFactory, MatchesWholeKeywordsExactly)
     const Row rows[] = {
         {"KCPellan", &typeid(PellanControl)},
         {"KCLFOSpeedSlider", &typeid(QTV_LFOSpeedSlider)},
+        {"KCLFOChoice", &typeid(QTV_LFOChoice)},
         {"KCPhaseOval", &typeid(QTV_PhaseOval)},
         {"KCNotchDisplay", &typeid(QTV_NotchDisplay)},
-        {"KCPellan ", nullptr}, // a trailing blank
+        {"KCSolvane", &typeid(SolvaneAboutLogo)}, // the logo, not a knob
+        {"KCPellan ", nullptr},                   // a trailing blank
         {" KCPellan", nullptr},
         {"kcpellan", nullptr}, // letter case
         {"KCPhaseoval", nullptr},
@@ -48,6 +55,36 @@ TEST(QuintavelFactory, MatchesWholeKeywordsExactly)
         EXPECT_EQ(typeid(*c), *row.type);
     }
     EXPECT_EQ(QuintavelCreatePellan(nullptr), nullptr);
+}
+
+// The resources the editor is built from, as the description names them for every layout.
+TEST(QuintavelFactory, TheDescriptionNamesThePanelsResources)
+{
+    std::unique_ptr<KorrinPlugInInfo> info(CreatePlugInDescription());
+    for (int32_t variant = 0; variant < 12; ++variant) {
+        EXPECT_EQ(info->GetMainDLOG_ID(variant), 128);
+        EXPECT_EQ(info->GetBackgroundPictID(variant), 5000);
+    }
+    EXPECT_EQ(info->GetAboutID(), 5001);
+}
+
+TEST(QuintavelLFOChoice, TheMenuListsTheFiveShapesInOrder)
+{
+    QTV_LFOChoice choice;
+    MenuRef menu = choice.CreateMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(GetMenuID(menu), 6001);
+    ASSERT_EQ(CountMenuItems(menu), 5);
+    const char* names[] = {"sine", "triangle", "sample & hold", "one shot sine", "one shot triangle"};
+    for (int i = 0; i < 5; ++i) {
+        Str255 text;
+        GetMenuItemText(menu, MenuItemIndex(i + 1), text);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(text + 1), text[0]), names[i]);
+    }
+    DisposeMenu(menu);
+    // Without its picture the control has no rows to show (and divides nothing by zero).
+    const Rect none = choice.StripRowFor(3);
+    EXPECT_EQ(none.bottom - none.top, 0);
 }
 
 TEST(QuintavelSpeedSlider, SyncedSnapKeepsTheWholeAndFourThirdsCycles)

@@ -3,6 +3,8 @@
 #include "QuintavelPanelRig.h"
 
 #include "framework/editor/PixMapUtils.h"
+#include "plugins/quintavel/dsp/QuintavelOptionKey.h"
+#include "plugins/quintavel/editor/QTV_LFOChoice.h"
 #include "plugins/quintavel/editor/QTV_LFOSpeedSlider.h"
 #include "plugins/quintavel/editor/QTV_NotchDisplay.h"
 #include "plugins/quintavel/editor/QTV_PhaseOval.h"
@@ -510,4 +512,71 @@ TEST(QuintavelPanel, ADragOnTheOvalMovesTheNotchesThatTheProcessRenders)
     const std::vector<double> expected = NotchesFor(100, 4000, 35, rig.Get(kQtvLFOPosition), 2, 48000.0);
     EXPECT_NEAR(after, expected[0], 2 * M_PI / 407);
     EXPECT_FALSE(rig.Snapshot("quintavel-panel-held").empty());
+}
+
+// ---- LFO shape pop-up (frame 404, 156 to 524, 176) ---------------------------------------------
+
+namespace
+{
+// The menu opens with the chosen item at the anchor (frame top - 3, frame left - 1); rows of 20.
+Point MenuRow(int item, int chosen)
+{
+    return Point{int16_t(156 - 3 + 20 * (item - chosen) + 10), int16_t(404 - 1 + 30)};
+}
+const Point kChoicePress{166, 464};
+} // namespace
+
+TEST(QuintavelLFOChoice, ChoosingAShapeSetsTheLFOAndShowsItsRow)
+{
+    PanelRig rig;
+    rig.Draw();
+    auto* choice = dynamic_cast<QTV_LFOChoice*>(rig.Find(1040));
+    ASSERT_NE(choice, nullptr);
+    rig.host->ClearCalls();
+    rig.Drag(kChoicePress, {Point{int16_t(kChoicePress.v + 6), kChoicePress.h}, MenuRow(3, 1)});
+    EXPECT_EQ(rig.GetLong(kQtvLFOChoice), 3);
+    EXPECT_EQ(choice->GetChosenItem(), 3);
+    ASSERT_EQ(rig.host->calls.size(), 3u); // touch, the value, release
+    EXPECT_EQ(rig.host->calls[1].longValue, 3);
+    // The process takes the shape: sample and hold restarts its cycle.
+    rig.Render(512);
+    EXPECT_EQ(rig.GetLong(kQtvUserUpdate), 0);
+    // The control shows the third fifth of the strip.
+    rig.Idle();
+    PixMapHandle strip = qtv::LoadPict(6128, 16);
+    ASSERT_NE(strip, nullptr);
+    const Rect row = choice->StripRowFor(3);
+    EXPECT_EQ(row.top, 40);
+    EXPECT_EQ(row.bottom, 60);
+    int differing = 0;
+    for (int v = 0; v < 20; ++v)
+        for (int h = 0; h < 120; ++h)
+            differing += rig.Pixel(404 + h, 156 + v) != QDGetPixel32(QDBits(strip), h, 40 + v);
+    DisposePixMapAndBits(strip);
+    EXPECT_EQ(differing, 0);
+}
+
+TEST(QuintavelLFOChoice, ADismissedMenuKeepsTheShape)
+{
+    PanelRig rig;
+    rig.SetLong(kQtvLFOChoice, 2);
+    rig.Draw();
+    rig.host->ClearCalls();
+    rig.Drag(kChoicePress, {Point{int16_t(kChoicePress.v + 6), kChoicePress.h}, Point{330, 40}});
+    EXPECT_EQ(rig.GetLong(kQtvLFOChoice), 2);
+    for (const TestHost::Call& c : rig.host->calls)
+        EXPECT_NE(c.kind, TestHost::CallKind::PutLong); // the unchanged shape never reaches the host
+}
+
+// The notch bank reads the Option key on the audio thread; the open editor keeps it current.
+TEST(QuintavelPanel, TheIdlePanelHandsTheOptionKeyToTheAudioSide)
+{
+    PanelRig rig;
+    rig.Draw();
+    SolvaneEvents::SetModifiers(optionKey);
+    rig.Idle();
+    EXPECT_TRUE(QuintavelOptionKeyDown());
+    SolvaneEvents::SetModifiers(0);
+    rig.Idle();
+    EXPECT_FALSE(QuintavelOptionKeyDown());
 }
