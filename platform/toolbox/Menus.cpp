@@ -641,12 +641,38 @@ public:
     ~Tracker()
     {
         if (fWindow) DisposeWindow(fWindow);
+        for (WindowRef shadow : fShadows)
+            if (shadow) DisposeWindow(shadow);
     }
     Tracker(const Tracker&) = delete;
     Tracker& operator=(const Tracker&) = delete;
 
     bool Open()
     {
+        // A soft shadow below and right of the menu: two black layers of low opacity behind it.
+        static const struct {
+            int16_t dh, dv;
+            float alpha;
+        } kShadows[2] = {{3, 4, 0.07f}, {1, 2, 0.12f}};
+        for (size_t i = 0; i < 2; ++i) {
+            Rect r = fBounds;
+            OffsetRect(&r, kShadows[i].dh, kShadows[i].dv);
+            if (CreateNewWindow(kOverlayWindowClass,
+                                kWindowNoActivatesAttribute | kWindowIgnoreClicksAttribute, &r,
+                                &fShadows[i]) != noErr) {
+                fShadows[i] = nullptr;
+                continue;
+            }
+            SetPort(GetWindowPort(fShadows[i]));
+            const RGBColor black{0, 0, 0};
+            RGBBackColor(&black);
+            Rect all;
+            GetPortBounds(GetWindowPort(fShadows[i]), &all);
+            EraseRect(&all);
+            SetWindowAlpha(fShadows[i], kShadows[i].alpha);
+            BringToFront(fShadows[i]);
+            ShowWindow(fShadows[i]);
+        }
         if (CreateNewWindow(kOverlayWindowClass, kWindowNoActivatesAttribute | kWindowIgnoreClicksAttribute,
                             &fBounds, &fWindow) != noErr) {
             fWindow = nullptr;
@@ -688,6 +714,7 @@ private:
     MenuRef fMenu;
     Rect fBounds;
     WindowRef fWindow = nullptr;
+    WindowRef fShadows[2] = {nullptr, nullptr};
     CGrafPtr fPort = nullptr;
     MenuItemIndex fSelected = 0;
 };
