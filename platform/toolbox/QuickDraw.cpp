@@ -210,6 +210,16 @@ void FillSpan(const Target& t, int32_t v, int32_t h0, int32_t h1, uint32_t rgb, 
     h0 = std::max(h0, t.box.left);
     h1 = std::min(h1, t.box.right);
     const bool plain = mode == patCopy || mode == srcCopy || mode == patOr || mode == srcOr;
+    if (plain && !t.clip && h1 > h0 && Depth(t.bits) == 32) {
+        // The common case (a fill of a 32-bit port without a clip region) as one run of stores.
+        uint8_t* row = reinterpret_cast<uint8_t*>(t.bits->baseAddr) +
+                       size_t(v - t.bits->bounds.top) * RowBytes(t.bits) +
+                       size_t(h0 - t.bits->bounds.left) * 4;
+        if (reinterpret_cast<uintptr_t>(row) % alignof(uint32_t) == 0) {
+            std::fill_n(reinterpret_cast<uint32_t*>(row), h1 - h0, 0xFF000000u | (rgb & 0xFFFFFF));
+            return;
+        }
+    }
     for (int32_t h = h0; h < h1; ++h) {
         if (t.clip && !QDRgnContains(*t.clip, h, v)) continue;
         if (plain)
