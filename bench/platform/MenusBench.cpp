@@ -6,7 +6,8 @@
 //   PopUpOpen/standard/23     23 items (the pitch grids)    the same
 // The clock stops in the open-menu hook, right after the first draw; the menu is then dismissed (the
 // simulated clock has no script) and not timed. Counter "ratio" = open-to-first-draw / one panel
-// CopyBits. Before timing, one open is checked: the menu lies at the anchor and its rows are drawn.
+// CopyBits (one copy timed next to every open). Before timing, one open is checked: the menu lies at the
+// anchor and its rows are drawn.
 #include "platform/toolbox/Menus.h"
 #include "platform/toolbox/QuickDraw.h"
 #include "platform/toolbox/Time.h"
@@ -33,27 +34,40 @@ void Check(bool ok, const char* what)
     }
 }
 
-// Seconds per full-panel CopyBits, averaged over enough copies to be steady.
-double PanelCopySeconds()
+// One full-panel CopyBits, timed; the reference measured next to every open so that both see the same
+// machine load.
+class PanelCopy
 {
-    GWorldPtr src = nullptr, dst = nullptr;
-    const Rect r{0, 0, kPanelHeight, kPanelWidth};
-    NewGWorld(&src, 32, &r, nullptr, nullptr, 0);
-    NewGWorld(&dst, 32, &r, nullptr, nullptr, 0);
-    SetGWorld(dst, nullptr);
-    for (int i = 0; i < 20; ++i)
-        CopyBits(GetPortBitMapForCopyBits(src), GetPortBitMapForCopyBits(dst), &r, &r, srcCopy, nullptr);
-    constexpr int kCopies = 400;
-    const auto start = Clock::now();
-    for (int i = 0; i < kCopies; ++i) {
-        CopyBits(GetPortBitMapForCopyBits(src), GetPortBitMapForCopyBits(dst), &r, &r, srcCopy, nullptr);
-        benchmark::ClobberMemory();
+public:
+    PanelCopy()
+    {
+        NewGWorld(&fSrc, 32, &kPanel, nullptr, nullptr, 0);
+        NewGWorld(&fDst, 32, &kPanel, nullptr, nullptr, 0);
     }
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count() / kCopies;
-    DisposeGWorld(src);
-    DisposeGWorld(dst);
-    return seconds;
-}
+    ~PanelCopy()
+    {
+        DisposeGWorld(fSrc);
+        DisposeGWorld(fDst);
+    }
+    PanelCopy(const PanelCopy&) = delete;
+    PanelCopy& operator=(const PanelCopy&) = delete;
+    double Seconds()
+    {
+        GrafPtr saved = QDCurrentPort();
+        SetGWorld(fDst, nullptr);
+        const auto start = Clock::now();
+        CopyBits(GetPortBitMapForCopyBits(fSrc), GetPortBitMapForCopyBits(fDst), &kPanel, &kPanel, srcCopy,
+                 nullptr);
+        benchmark::ClobberMemory();
+        const double s = std::chrono::duration<double>(Clock::now() - start).count();
+        SetPort(saved);
+        return s;
+    }
+
+private:
+    static constexpr Rect kPanel{0, 0, kPanelHeight, kPanelWidth};
+    GWorldPtr fSrc = nullptr, fDst = nullptr;
+};
 
 struct Opening {
     Clock::time_point start;
@@ -94,17 +108,18 @@ void PopUpOpen(benchmark::State& state)
     opening.start = Clock::now();
     Check(PopUpMenuSelect(menu, 300, 400, 2) == 0, "an unscripted menu is dismissed");
     Check(opening.bounds.left == 400 && opening.bounds.top == 300 - 24, "the menu lies at the anchor");
-    const double copy = PanelCopySeconds();
-    double total = 0;
+    PanelCopy reference;
+    double total = 0, copies = 0;
     for (auto _ : state) {
+        copies += reference.Seconds();
         opening.seconds = 0;
         opening.start = Clock::now();
         PopUpMenuSelect(menu, 300, 400, 2);
         state.SetIterationTime(opening.seconds);
         total += opening.seconds;
     }
-    state.counters["ratio"] = total / double(state.iterations()) / copy;
-    state.counters["copybits_us"] = copy * 1e6;
+    state.counters["ratio"] = copies > 0 ? total / copies : 0;
+    state.counters["copybits_us"] = copies / double(state.iterations()) * 1e6;
     SolvaneMenus::SetOpenMenuHook(nullptr, nullptr);
     DeleteMenu(GetMenuID(menu));
     DisposeMenu(menu);
