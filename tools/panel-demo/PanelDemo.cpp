@@ -171,8 +171,8 @@ OSStatus WriteDesktop(const std::string& path)
 }
 
 // The --menu and --about pictures are taken by the hooks the menu tracker and the about window call
-// once they are up; with the simulated clock and no scripted events the menu is then dismissed and
-// the about dialog closes by itself.
+// once they are up, over every window then on the desktop; with the simulated clock and no scripted
+// events the menu is then dismissed and the about dialog closes by itself.
 struct Snapshot {
     std::string path;
     OSStatus status = fnfErr;
@@ -181,6 +181,7 @@ struct Snapshot {
     {
         if (taken) return;
         taken = true;
+        SolvaneUpdateWindows(); // the windows just opened draw their content first
         status = WriteDesktop(path);
     }
 };
@@ -190,19 +191,9 @@ void MenuOpened(MenuRef, const Rect*, void* data)
     static_cast<Snapshot*>(data)->Take();
 }
 
-void TakeLater(EventLoopTimerRef timer, void* data)
-{
-    static_cast<Snapshot*>(data)->Take();
-    RemoveEventLoopTimer(timer);
-}
-
-// The about window is up but not drawn yet: its update events wait in the dialog's loop. The picture
-// is taken two ticks into that loop, which a mouse move later in the script keeps running till then.
 void AboutOpened(DialogRef, WindowRef, void* data)
 {
-    EventLoopTimerRef timer = nullptr;
-    InstallEventLoopTimer(GetMainEventLoop(), 2.0 / 60.0, 0, TakeLater, data, &timer);
-    SolvaneEvents::PostMouse(kEventMouseMoved, Point{2, 2}, 0, 4);
+    static_cast<Snapshot*>(data)->Take();
 }
 
 } // namespace

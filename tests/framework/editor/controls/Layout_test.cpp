@@ -95,6 +95,18 @@ TEST_F(LayoutTest, TheToolkitLayoutBindsEveryControlToItsParameter)
     }
 }
 
+// The snapshot shows the test strips: each knob is a square in the colour of its frame index.
+TEST_F(LayoutTest, TheToolkitPanelIsKeptAsASnapshot)
+{
+    const fs::path dir = fs::path(SOLVANE_BINARY_DIR) / "snapshots";
+    fs::create_directories(dir);
+    panel->Idle();
+    ASSERT_EQ(WritePortPNG(GetWindowPort(window), (dir / "toolkit_panel_index_strips.png").c_str()), noErr);
+    // The logo drew over the background it captured (its mask keeps the panel around it).
+    const Rect logo = FrameOf(8);
+    EXPECT_NE(Pixel(logo.top + 16, logo.left + 16), Pixel(logo.top + 1, logo.left + 1));
+}
+
 TEST_F(LayoutTest, TheParserTable)
 {
     struct Row {
