@@ -1,5 +1,7 @@
 #include "resources/shared/SolvaneLook.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,6 +10,16 @@ namespace look
 
 namespace
 {
+
+// Cairo's font caches and fontconfig's configuration live until the painter exits; free them then,
+// so that a painter run under the leak checker (the sanitizer build paints at build time) is clean.
+struct FontCaches {
+    ~FontCaches()
+    {
+        cairo_debug_reset_static_data();
+        FcFini();
+    }
+} gFontCaches;
 
 constexpr double kPi = 3.14159265358979323846;
 
