@@ -7,6 +7,7 @@
 //   PanelIdle20Changed   600 x 400   8 knobs, 4 check boxes, 4 simple sliders, 2 slider plus and
 //                                    2 text sliders on the toolkit panel's parameters
 //
+// The ratio is printed for real and for CPU time (on a loaded machine the CPU ratio is the steadier).
 // Before timing, the panel is checked: 20 controls, ready, and an idle redraw leaves exactly the pixels
 // a full draw leaves. Allocations (malloc, calloc, realloc) are counted by this program's own
 // interposed allocator around ten idles after two to settle.
@@ -243,14 +244,20 @@ void PanelIdle20Changed(benchmark::State& state)
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
-    double copy = 0, idle = 0;
+    double copy = 0, idle = 0, copyCpu = 0, idleCpu = 0;
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
             const std::string name = run.benchmark_name();
             if (run.run_type != Run::RT_Iteration) continue;
-            if (name.find("FullPanelCopyBits") != std::string::npos) copy = run.GetAdjustedRealTime();
-            if (name.find("PanelIdle20Changed") != std::string::npos) idle = run.GetAdjustedRealTime();
+            if (name.find("FullPanelCopyBits") != std::string::npos) {
+                copy = run.GetAdjustedRealTime();
+                copyCpu = run.GetAdjustedCPUTime();
+            }
+            if (name.find("PanelIdle20Changed") != std::string::npos) {
+                idle = run.GetAdjustedRealTime();
+                idleCpu = run.GetAdjustedCPUTime();
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -266,9 +273,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.copy > 0 && reporter.idle > 0)
-        std::printf("panel idle with 20 changed controls = %.1f x one full-panel CopyBits\n",
-                    reporter.idle / reporter.copy);
+    if (reporter.copy > 0 && reporter.idle > 0 && reporter.copyCpu > 0)
+        std::printf("panel idle with 20 changed controls = %.1f x one full-panel CopyBits (real time), "
+                    "%.1f x (CPU time)\n",
+                    reporter.idle / reporter.copy, reporter.idleCpu / reporter.copyCpu);
     benchmark::Shutdown();
     return 0;
 }
