@@ -37,7 +37,6 @@ constexpr Frame kKnobs[4] = {{30, 234, kKnobSize, kKnobSize},
                              {210, 234, kKnobSize, kKnobSize},
                              {300, 234, kKnobSize, kKnobSize}};
 constexpr Frame kFeedback{120, 316, kSliderTextWidth, kSliderTextHeight};
-constexpr Frame kHelp{470, 16, kHelpWidth, kHelpHeight};
 
 using Paint = look::Cairo;
 
@@ -110,7 +109,6 @@ void PaintPanel(cairo_t* cr)
     cairo_rectangle(cr, 232, 24, 180, 1);
     Colour(cr, kAccentDim);
     cairo_fill(cr);
-    Text(cr, kHelp.x - 8, 29, "HELP", kLabelDim, Align::Right, 7.5, true, 1.2);
 
     Plate(cr, 12, 56, 376, 152, "NOTCH POSITIONS");
     Plate(cr, 396, 56, 252, 240, "LFO");

@@ -2,11 +2,18 @@
 // phase oval's geometry and the notch search against the phase of the all-pass sections worked out
 // with complex arithmetic.
 #include "framework/core/KorrinPlugInInfo.h"
+#include "framework/editor/PellanSimpleSlider.h"
+#include "framework/editor/PellanSliderPlus.h"
+#include "framework/editor/PellanSliderText.h"
 #include "framework/editor/SolvaneAboutLogo.h"
+#include "framework/editor/SolvaneCheckBox.h"
+#include "framework/editor/SolvaneHelpButton.h"
+#include "framework/editor/SolvaneKnobFloat.h"
 #include "plugins/quintavel/editor/QTV_LFOChoice.h"
 #include "plugins/quintavel/editor/QTV_LFOSpeedSlider.h"
 #include "plugins/quintavel/editor/QTV_NotchDisplay.h"
 #include "plugins/quintavel/editor/QTV_PhaseOval.h"
+#include "plugins/quintavel/editor/QTV_StereoPhaseDifference.h"
 #include "plugins/quintavel/editor/QuintavelControls.h"
 #include "platform/toolbox/Menus.h"
 
@@ -33,9 +40,17 @@ TEST(QuintavelFactory, MatchesWholeKeywordsExactly)
         {"KCLFOSpeedSlider", &typeid(QTV_LFOSpeedSlider)},
         {"KCLFOChoice", &typeid(QTV_LFOChoice)},
         {"KCPhaseOval", &typeid(QTV_PhaseOval)},
+        {"KCSliderPlus", &typeid(PellanSliderPlus)},
+        {"KCSliderText", &typeid(PellanSliderText)},
         {"KCNotchDisplay", &typeid(QTV_NotchDisplay)},
+        {"KCSolvaneCheckBox", &typeid(SolvaneCheckBox)},
+        {"KCSolvaneHelp", &typeid(SolvaneHelpButton)},
+        {"KCSolvaneKnobFloat", &typeid(SolvaneKnobFloat)},
+        {"KCSimpleSlider", &typeid(PellanSimpleSlider)},
+        {"KCStereoPhaseDifference", &typeid(QTV_StereoPhaseDifference)},
         {"KCSolvane", &typeid(SolvaneAboutLogo)}, // the logo, not a knob
-        {"KCPellan ", nullptr},                   // a trailing blank
+        {"KCSolvaneKnob", nullptr},
+        {"KCPellan ", nullptr}, // a trailing blank
         {" KCPellan", nullptr},
         {"kcpellan", nullptr}, // letter case
         {"KCPhaseoval", nullptr},

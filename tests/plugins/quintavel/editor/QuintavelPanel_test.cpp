@@ -8,6 +8,7 @@
 #include "plugins/quintavel/editor/QTV_LFOSpeedSlider.h"
 #include "plugins/quintavel/editor/QTV_NotchDisplay.h"
 #include "plugins/quintavel/editor/QTV_PhaseOval.h"
+#include "plugins/quintavel/editor/QTV_StereoPhaseDifference.h"
 #include "plugins/quintavel/editor/QuintavelControls.h"
 #include "platform/toolbox/Resources.h"
 
@@ -69,16 +70,15 @@ TEST(QuintavelPanel, EveryLayoutItemBecomesAControlBoundToItsParameter)
     ASSERT_TRUE(rig.Ok());
     const std::vector<Item> items = LayoutItems();
     ASSERT_FALSE(items.empty());
-    int known = 0;
-    for (const Item& item : items) {
+    EXPECT_EQ(items.size(), 13u);
+    for (const Item& item : items) { // no item is skipped
         SCOPED_TRACE(item.keyword);
         PellanControl* made = QuintavelCreatePellan(item.keyword.c_str());
-        if (!made) continue;
+        EXPECT_NE(made, nullptr);
         delete made;
-        ++known;
         EXPECT_NE(rig.Find(item.id), nullptr);
     }
-    EXPECT_EQ(rig.panel->CountPellans(), known);
+    EXPECT_EQ(rig.panel->CountPellans(), int32_t(items.size()));
     // Control ID -> the parameter the panel bound it to.
     const std::pair<int32_t, uint32_t> bindings[] = {
         {1010, kQtvNotchCount}, {1011, kQtvFeedback},     {1012, kQtvLow},    {1013, kQtvHigh},
@@ -87,9 +87,9 @@ TEST(QuintavelPanel, EveryLayoutItemBecomesAControlBoundToItsParameter)
         {1300, kUnbound},
     };
     for (const auto& [id, param] : bindings) {
-        if (PellanControl* c = rig.Find(id)) {
-            EXPECT_EQ(c->GetPublicParamID(), param) << "control " << id;
-        }
+        PellanControl* c = rig.Find(id);
+        ASSERT_NE(c, nullptr) << "control " << id;
+        EXPECT_EQ(c->GetPublicParamID(), param) << "control " << id;
     }
     ASSERT_NE(rig.Find(1060), nullptr);
     ASSERT_NE(rig.Find(1201), nullptr);
@@ -579,4 +579,37 @@ TEST(QuintavelPanel, TheIdlePanelHandsTheOptionKeyToTheAudioSide)
     SolvaneEvents::SetModifiers(0);
     rig.Idle();
     EXPECT_FALSE(QuintavelOptionKeyDown());
+}
+
+// ---- Stereo offset knob (frame 566, 156 to 626, 216) --------------------------------------------
+
+TEST(QuintavelStereoKnob, TurnsLinearlyAndPublishesWholeDegrees)
+{
+    PanelRig rig;
+    rig.Draw();
+    auto* knob = dynamic_cast<QTV_StereoPhaseDifference*>(rig.Find(1025));
+    ASSERT_NE(knob, nullptr);
+    EXPECT_DOUBLE_EQ(knob->GetExponent(), 1.0);
+    EXPECT_DOUBLE_EQ(knob->GetPosition(), 0.5); // 0 degrees at half turn
+    // 150 pixels for the full turn of 360 degrees: 25 pixels up and right are 60 degrees.
+    rig.Drag(Point{186, 596}, {Point{181, 616}});
+    EXPECT_EQ(rig.GetLong(kQtvStereoOffset), 60);
+    rig.Click(596, 186, optionKey);
+    EXPECT_EQ(rig.GetLong(kQtvStereoOffset), 0);
+}
+
+TEST(QuintavelStereoKnob, TheOneChannelLayoutShowsItsPictureAndIgnoresClicks)
+{
+    PanelRig rig(0);
+    rig.Draw();
+    rig.Drag(Point{186, 596}, {Point{170, 640}});
+    EXPECT_EQ(rig.GetLong(kQtvStereoOffset), 0);
+    PixMapHandle mono = qtv::LoadPict(6020);
+    ASSERT_NE(mono, nullptr);
+    int differing = 0;
+    for (int v = 0; v < 60; ++v)
+        for (int h = 0; h < 60; ++h)
+            differing += rig.Pixel(566 + h, 156 + v) != QDGetPixel32(QDBits(mono), h, v);
+    DisposePixMapAndBits(mono);
+    EXPECT_EQ(differing, 0);
 }
