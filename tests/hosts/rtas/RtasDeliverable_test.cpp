@@ -526,3 +526,32 @@ TEST_F(Deliverable, RenderPathsNeitherAllocateNorLock)
         }
     }
 }
+
+#if RTAS_PLUGIN == 0
+// A second of recording travels in the chunk: restored into a new instance, the snapshot is the same.
+TEST_F(Deliverable, TheRecordingTravelsInTheChunk)
+{
+    RtasHost::Instance* a = Make(RtasType(kFacts.stereoVariant));
+    ASSERT_NE(a, nullptr);
+    const std::vector<uint8_t> fresh = a->SaveChunk();
+    const int32_t record = 3; // "Record", parameter 2
+    DgControlInfo info{};
+    ASSERT_TRUE(a->Info(record, &info));
+    ASSERT_STREQ(info.name, "Record");
+    a->Automate(record, INT32_MAX);
+    Signal in(2, 48000), out(2, 48000, 0.0f);
+    a->RenderLong(in.data(), 2, out.data(), 2, 48000);
+    a->Automate(record, INT32_MIN);
+    a->RenderLong(in.data(), 2, out.data(), 2, 1024);
+    const std::vector<uint8_t> recorded = a->SaveChunk();
+    ASSERT_EQ(recorded.size(), fresh.size());
+    EXPECT_NE(recorded, fresh) << "the recording is in the chunk";
+    RtasHost::Instance* b = Make(RtasType(kFacts.stereoVariant));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->RestoreChunk(recorded), 0);
+    EXPECT_EQ(b->SaveChunk(), recorded);
+    bool equal = false;
+    b->CompareChunk(recorded, &equal);
+    EXPECT_TRUE(equal);
+}
+#endif
