@@ -34,7 +34,9 @@ bool RtasHost::Load(const std::string& path, std::string* error)
 {
     Unload();
     const std::string module = ModuleOf(path);
-    fModule = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Modules stay mapped after they are closed, as a Digidesign host keeps plug-in code for the
+    // session: libraries they pulled in (the FFT library's planner memory) are not orphaned.
+    fModule = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!fModule) {
         if (error) *error = std::string("cannot load ") + module + ": " + dlerror();
         return false;
