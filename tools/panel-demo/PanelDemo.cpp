@@ -275,6 +275,7 @@ int PanelDemoMain(const PanelDemoSpec& spec, int argc, char** argv)
         delete panel;
         DisposeWindow(window);
     }
+    WithShLibRes::ForgetMap(); // closes the bundle's resource map and what was loaded from it
     if (status == 0) std::printf("%s\n", o.out.c_str());
     return status;
 }
