@@ -68,16 +68,18 @@ void AUKorrinHost::Idle()
     }
 }
 
+// The value is stored in the parameter first, then the first view tells the AU host: the host's
+// listeners read the value back from the unit and must see the new one.
 void AUKorrinHost::PutFloat(uint32_t id, float v)
 {
-    if (KorrinControlRefClass* view = FirstView()) view->PutFloat(id, v);
     if (KorrinParm* p = fSettings ? fSettings->GetParameter(id) : nullptr) p->SetFloatValue(v);
+    if (KorrinControlRefClass* view = FirstView()) view->PutFloat(id, v);
 }
 
 void AUKorrinHost::PutLong(uint32_t id, int32_t v)
 {
-    if (KorrinControlRefClass* view = FirstView()) view->PutFloat(id, float(v));
     if (KorrinParm* p = fSettings ? fSettings->GetParameter(id) : nullptr) p->SetLongValue(v);
+    if (KorrinControlRefClass* view = FirstView()) view->PutFloat(id, float(v));
 }
 
 void AUKorrinHost::Override(uint32_t id, bool on)

@@ -94,8 +94,10 @@ OSStatus KorrinAUBase::GetParameterValueStrings(AudioUnitScope, AudioUnitParamet
         const float lo = p->GetMinFloatValue(), hi = p->GetMaxFloatValue();
         const float step = (hi - lo) / float(steps);
         CFMutableArrayRef list = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
-        float v = lo;
-        for (int32_t i = 0; i < steps && v < hi; ++i, v += step) {
+        // v = lo + i * step rather than a running sum, so that the hundredth of 0..1 reads 0.99, not 0.989999.
+        for (int32_t i = 0; i < steps; ++i) {
+            const float v = float(double(lo) + double(i) * double(step));
+            if (!(v < hi)) break;
             text[0] = 0;
             p->GetValueStringBounded(text, sizeof text, v);
             CFStringRef s = MacRoman(text);

@@ -161,7 +161,9 @@ OSStatus ListenerRemoveEvent(AUEventListenerRef listener, void* object, const Au
     return noErr;
 }
 
-OSStatus Notify(AUEventListenerRef sender, void*, const AudioUnitEvent* event)
+// Value changes carry `value` when the caller knows it (AUParameterSet), else the parameter's value
+// read back from its unit.
+OSStatus Deliver(AUEventListenerRef sender, const AudioUnitEvent* event, const Float32* knownValue)
 {
     if (!event) return paramErr;
     struct Delivery {
@@ -179,8 +181,8 @@ OSStatus Notify(AUEventListenerRef sender, void*, const AudioUnitEvent* event)
                 if (Hears(r.event, *event)) deliveries.push_back({l, l->proc, l->userData, r.object});
         }
     }
-    Float32 value = 0.0f;
-    if (event->mEventType == kAudioUnitEvent_ParameterValueChange) {
+    Float32 value = knownValue ? *knownValue : 0.0f;
+    if (event->mEventType == kAudioUnitEvent_ParameterValueChange && !knownValue) {
         const AudioUnitParameter& p = event->mArgument.mParameter;
         AudioUnitGetParameter(p.mAudioUnit, p.mParameterID, p.mScope, p.mElement, &value);
     }
@@ -194,6 +196,11 @@ OSStatus Notify(AUEventListenerRef sender, void*, const AudioUnitEvent* event)
     return noErr;
 }
 
+OSStatus Notify(AUEventListenerRef sender, void*, const AudioUnitEvent* event)
+{
+    return Deliver(sender, event, nullptr);
+}
+
 OSStatus ParameterSet(AUEventListenerRef sender, void* object, const AudioUnitParameter* parameter, Float32 value,
                       UInt32 offset)
 {
@@ -204,7 +211,8 @@ OSStatus ParameterSet(AUEventListenerRef sender, void* object, const AudioUnitPa
     AudioUnitEvent event{};
     event.mEventType = kAudioUnitEvent_ParameterValueChange;
     event.mArgument.mParameter = *parameter;
-    return Notify(sender, object, &event);
+    (void)object;
+    return Deliver(sender, &event, &value);
 }
 
 const SolvaneComponentServices kServices{1,

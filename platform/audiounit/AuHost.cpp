@@ -552,6 +552,7 @@ OSStatus AuHost::OpenView()
     const int height = std::max(1, fPaneBounds.bottom - fPaneBounds.top);
     fBridge->sizeWindow(fWindow, SInt16(width), SInt16(height));
     fBridge->activate(fWindow, true);
+    fBridge->drawWindow(fWindow); // the first update of a window that was just shown
     return noErr;
 }
 

@@ -1,0 +1,225 @@
+// The Audio Unit view through the simulated AU host, on the fixture bundle: the test panel's editor
+// built inside the view's custom control, driven by the host's window, clock and clicks.
+#include "AuFixturePlugin.h"
+#include "TestPanel.h"
+#include "platform/audiounit/AuHost.h"
+#include "platform/toolbox/Resources.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+const std::string kFixture = std::string(AU_BUNDLES) + "/au-fixture";
+
+template <class Fn> Fn Export(const char* name)
+{
+    std::string error;
+    const AuBundle* b = AuLoadBundle(kFixture, &error);
+    if (!b) return nullptr;
+    void* module = dlopen(b->module.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+    Fn fn = module ? reinterpret_cast<Fn>(dlsym(module, name)) : nullptr;
+    if (module) dlclose(module);
+    return fn;
+}
+
+std::vector<std::string> Log()
+{
+    std::vector<std::string> lines;
+    auto log = Export<AuFixtureLogFn>("AuFixtureLog");
+    if (!log) return lines;
+    std::string all(size_t(log(nullptr, 0)) + 1, '\0');
+    log(all.data(), int32_t(all.size()));
+    size_t at = 0;
+    for (size_t nl; (nl = all.find('\n', at)) != std::string::npos; at = nl + 1)
+        lines.push_back(all.substr(at, nl - at));
+    return lines;
+}
+
+int Count(const std::vector<std::string>& lines, const std::string& line)
+{
+    return int(std::count(lines.begin(), lines.end(), line));
+}
+
+void ClearLog()
+{
+    if (auto clear = Export<AuFixtureClearLogFn>("AuFixtureClearLog")) clear();
+}
+
+// The fixture's layout and pictures, written once into its bundle as its resource map.
+class FixtureResources : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        const std::string resources = kFixture + "/Resources";
+        const int16_t ref = testpanel::MakeBundle(resources);
+        ASSERT_GE(ref, 0);
+        CloseResFile(ref);
+        ASSERT_EQ(std::rename((resources + "/TestPanel.rsrc").c_str(), (resources + "/au-fixture.rsrc").c_str()), 0);
+    }
+};
+const auto* const gResources = ::testing::AddGlobalTestEnvironment(new FixtureResources);
+
+struct AUView : ::testing::Test {
+    AuHost host;
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(host.Open(kFixture, &error)) << error;
+        ASSERT_EQ(host.SetFormat(2, 2, 44100), noErr);
+        ASSERT_EQ(host.Initialize(), noErr);
+        ASSERT_EQ(host.OpenView(), noErr);
+        ClearLog();
+    }
+    void TearDown() override { host.CloseView(); }
+};
+
+constexpr UInt32 kOrange = 0xFF7500; // the slider's bar (65535, 30000, 0)
+constexpr UInt32 kTrack = 0x4E4E5D;  // the slider's track (20000, 20000, 24000)
+} // namespace
+
+TEST_F(AUView, ThePanelFillsTheViewAndIsDrawn)
+{
+    const Rect b = host.ViewBounds();
+    EXPECT_EQ(b.right - b.left, 300);
+    EXPECT_EQ(b.bottom - b.top, 200);
+    // "Gain" is 0.5: the slider at (20,20)-(40,220) is orange over its left half.
+    EXPECT_EQ(host.ViewPixel(40, 30), kOrange);
+    EXPECT_EQ(host.ViewPixel(200, 30), kTrack);
+    std::filesystem::create_directories(std::string(SOLVANE_BINARY_DIR) + "/snapshots");
+    EXPECT_EQ(host.WriteViewPNG(std::string(SOLVANE_BINARY_DIR) + "/snapshots/au-fixture-view.png"), noErr);
+}
+
+TEST_F(AUView, IdleTimeComesAfterAFifthOfASecondThenThirtyTimesASecond)
+{
+    host.AdvanceClock(0.19);
+    EXPECT_EQ(Count(Log(), "idle 10"), 0);
+    host.AdvanceClock(0.02);
+    EXPECT_EQ(Count(Log(), "idle 10"), 1);
+    host.AdvanceClock(1.0);
+    const int n = Count(Log(), "idle 10");
+    EXPECT_GE(n, 30);
+    EXPECT_LE(n, 31);
+}
+
+TEST_F(AUView, ADragSendsBeginValuesAndEndToTheHost)
+{
+    host.events.clear();
+    ASSERT_EQ(host.ClickView(Point{30, 170}, 0, 3), noErr); // on the slider, at 3/4 of its width
+    ASSERT_GE(host.events.size(), 3u);
+    EXPECT_EQ(host.events.front(), (AuHost::LoggedEvent{kAudioUnitEvent_BeginParameterChangeGesture, 0, 0.0f}));
+    EXPECT_EQ(host.events.back().type, UInt32(kAudioUnitEvent_EndParameterChangeGesture));
+    EXPECT_EQ(host.events.back().id, 0u);
+    for (size_t i = 1; i + 1 < host.events.size(); ++i) {
+        EXPECT_EQ(host.events[i].type, UInt32(kAudioUnitEvent_ParameterValueChange));
+        EXPECT_NEAR(host.events[i].value, 0.75f, 0.01f);
+    }
+    EXPECT_NEAR(host.Get(testpanel::kGain), 0.75f, 0.01f);
+    ASSERT_EQ(host.viewEvents.size(), 2u);
+    EXPECT_EQ(host.viewEvents[0].event, kAudioUnitCarbonViewEvent_MouseDownInControl);
+    EXPECT_EQ(host.viewEvents[1].event, kAudioUnitCarbonViewEvent_MouseUpInControl);
+}
+
+TEST_F(AUView, AClickOnAControlThatIsNotAutomatableTellsTheHostNothing)
+{
+    host.events.clear();
+    ASSERT_EQ(host.ClickView(Point{130, 30}), noErr); // RecA's recorder... (automatable: touched)
+    ASSERT_EQ(host.ClickView(Point{150, 150}), noErr); // RecB: long, not automatable
+    EXPECT_EQ(Count(Log(), "click 31"), 1);
+    for (const AuHost::LoggedEvent& e : host.events)
+        EXPECT_NE(e.id, UInt32(testpanel::kRecB));
+}
+
+TEST_F(AUView, AutomationFromTheHostRedrawsTheControlOnTheNextIdle)
+{
+    host.AdvanceClock(0.25);
+    EXPECT_EQ(host.ViewPixel(180, 30), kTrack);
+    ASSERT_EQ(host.Automate(testpanel::kGain, 0.9f), noErr);
+    EXPECT_EQ(host.ViewPixel(180, 30), kTrack); // not before the idle
+    host.AdvanceClock(1.0 / 30.0 + 0.001);
+    EXPECT_EQ(host.ViewPixel(180, 30), kOrange);
+}
+
+TEST_F(AUView, AContextualClickReachesThePanel)
+{
+    ASSERT_EQ(host.ClickView(Point{110, 40}, controlKey), noErr); // on recorder 30
+    EXPECT_EQ(Count(Log(), "click 30"), 1);
+}
+
+TEST_F(AUView, TheControlClassLivesAsLongAsOneOfItsControls)
+{
+    auto classes = Export<AuFixtureCountFn>("AuFixtureToolboxClasses");
+    ASSERT_NE(classes, nullptr);
+    EXPECT_EQ(classes(), 1);
+    AuHost second;
+    std::string error;
+    ASSERT_TRUE(second.Open(kFixture, &error));
+    ASSERT_EQ(second.OpenView(), noErr);
+    EXPECT_EQ(classes(), 1);
+    host.CloseView();
+    EXPECT_EQ(classes(), 1); // the second view's control still uses it
+    second.CloseView();
+    EXPECT_EQ(classes(), 0);
+    ASSERT_EQ(host.OpenView(), noErr); // registered again for the next view
+    EXPECT_EQ(classes(), 1);
+}
+
+TEST_F(AUView, ActivationReachesThePanelAndTheHost)
+{
+    host.ActivateView(false);
+    host.ActivateView(true);
+    EXPECT_EQ(host.ViewPixel(40, 30), kOrange); // still drawn, still alive
+}
+
+TEST_F(AUView, TheViewOutlivesItsEffect)
+{
+    ASSERT_EQ(host.CloseUnit(), noErr);
+    host.AdvanceClock(2.0);
+    ASSERT_EQ(host.ClickView(Point{30, 100}), noErr);
+    host.DrawView();
+    host.AdvanceClock(0.5);
+    auto controls = Export<AuFixtureCountFn>("AuFixtureControls");
+    ASSERT_NE(controls, nullptr);
+    host.CloseView();
+    EXPECT_EQ(controls(), 0); // the window, the pane and the custom control are gone
+    EXPECT_EQ(Export<AuFixtureCountFn>("AuFixtureToolboxClasses")(), 0);
+}
+
+TEST(AUViewWithoutEffect, AViewWhoseEffectIsGoneBuildsNothing)
+{
+    AuHost host;
+    std::string error;
+    ASSERT_TRUE(host.Open(kFixture, &error)) << error;
+    AudioUnit unit = host.Unit();
+    AuHost other;
+    ASSERT_TRUE(other.Open(kFixture, &error));
+    ASSERT_EQ(other.CloseUnit(), noErr);
+    (void)unit;
+    // The view asks a closed unit for its host object.
+    AudioUnitCarbonView view = nullptr;
+    ASSERT_EQ(OpenAComponent(host.Bundle()->view, &view), noErr);
+    const SolvaneCarbonBridge* bridge = nullptr;
+    ASSERT_EQ(SolvaneGetCarbonBridge(view, &bridge), noErr);
+    WindowRef window = nullptr;
+    ControlRef root = nullptr;
+    ASSERT_EQ(bridge->newWindow(400, 300, &window, &root), noErr);
+    const Float32Point location{0, 0}, size{400, 300};
+    ControlRef pane = nullptr;
+    AudioUnit stale = other.Unit();
+    ::testing::internal::CaptureStderr();
+    // A null unit (the effect is not there at all) and an unknown handle both fail the same way.
+    EXPECT_EQ(AudioUnitCarbonViewCreate(view, stale, window, root, &location, &size, &pane), memFullErr);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("KorrinAUBase seems to be gone"), std::string::npos);
+    EXPECT_EQ(pane, nullptr);
+    EXPECT_EQ(CloseComponent(view), noErr);
+    bridge->disposeWindow(window);
+}

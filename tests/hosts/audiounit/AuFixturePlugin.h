@@ -1,0 +1,49 @@
+// The fixture plug-in of the Audio Unit tests, built into the au-fixture bundles exactly as a real
+// deliverable is built: the test panel's description and editor (tests/framework/editor/TestPanel)
+// with three parameter kinds more, three variants (1 -> 1, 2 -> 2, 1 -> 2; the last makes no process), a process that passes its
+// input times "Gain" and records what the adapter told it, and a latency of 64 samples.
+//
+// The bundle exports, beside the component entries, C functions that report the recordings.
+#pragma once
+
+#include <cstdint>
+
+struct AuFixtureProbe {
+    double tempo;
+    int32_t samplesToNextBeat;
+    double quarterFraction;
+    int32_t samplePosition;
+    int32_t transportState;
+    int32_t transportChanged;
+    int32_t blocks;        // Process calls since the process was made
+    uint32_t largestBlock; // the largest frame count Render saw
+    int32_t midiStatus;    // the last MIDI message the process received (-1: none)
+    int32_t midiData1;
+    int32_t midiData2;
+    int32_t clearTails; // ClearTails calls since the process was made
+    int32_t processes;  // processes made so far in this module
+    double sampleRate;
+};
+
+enum : uint32_t { kFixtureLabel = 6, kFixtureMemo = 7, kFixtureFile = 8, kFixtureNumParameters = 9 };
+constexpr int32_t kFixtureLatency = 64;
+
+extern "C" {
+// The live process's recordings (zeros with midiStatus -1 when there is none).
+void AuFixtureGetProbe(AuFixtureProbe* out);
+// Live effect instances of this module (KorrinAUBase::fReferenceCount).
+int32_t AuFixtureInstances(void);
+// Registered toolbox classes and live controls of this module's window server.
+int32_t AuFixtureToolboxClasses(void);
+int32_t AuFixtureControls(void);
+// The test panel's log of this module (lines joined by '\n', cut to capacity); ClearLog empties it.
+int32_t AuFixtureLog(char* out, int32_t capacity);
+void AuFixtureClearLog(void);
+// Touches (on) or releases a parameter in the live process's settings, as a held control does.
+void AuFixtureTouch(uint32_t id, int32_t on);
+}
+using AuFixtureTouchFn = void (*)(uint32_t, int32_t);
+using AuFixtureLogFn = int32_t (*)(char*, int32_t);
+using AuFixtureClearLogFn = void (*)(void);
+using AuFixtureGetProbeFn = void (*)(AuFixtureProbe*);
+using AuFixtureCountFn = int32_t (*)(void);
