@@ -8,10 +8,11 @@
 // The view's panel makes its controls through the plug-in's control factory. The editor toolkit that
 // calls it is linked after the plug-in's editor library, so the module names the factory here, before
 // any library, for the linker to take it from the plug-in's editor.
-__attribute__((used)) static PellanControl* (*const kControlFactory)(const char*) = &PellanControl::CreatePellan;
+__attribute__((used)) static PellanControl* (*const kControlFactory)(const char*) =
+    &PellanControl::CreatePellan;
 
-extern "C" __attribute__((visibility("default"))) ComponentResult KorrinAUBaseEntry(ComponentParameters* params,
-                                                                                   KorrinAUBase* object)
+extern "C" __attribute__((visibility("default"))) ComponentResult
+KorrinAUBaseEntry(ComponentParameters* params, KorrinAUBase* object)
 {
     return ComponentEntryPoint<KorrinAUBase>::Dispatch(params, object);
 }

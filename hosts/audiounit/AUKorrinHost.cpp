@@ -126,7 +126,8 @@ uint32_t AUKorrinHost::GetLatency()
 
 void AUKorrinHost::SetPlugInLatency(uint32_t samples)
 {
-    if (fEffect) fEffect->SetProperty(kAudioUnitProperty_Latency, kAudioUnitScope_Global, 0, &samples, sizeof samples);
+    if (fEffect)
+        fEffect->SetProperty(kAudioUnitProperty_Latency, kAudioUnitScope_Global, 0, &samples, sizeof samples);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -22,7 +22,8 @@ CFStringRef MacRoman(const char* text)
 // Information (host main thread)
 // ---------------------------------------------------------------------------------------------------
 
-OSStatus KorrinAUBase::GetParameterInfo(AudioUnitScope scope, AudioUnitParameterID id, AudioUnitParameterInfo& info)
+OSStatus KorrinAUBase::GetParameterInfo(AudioUnitScope scope, AudioUnitParameterID id,
+                                        AudioUnitParameterInfo& info)
 {
     info.flags = kAudioUnitParameterFlag_IsGlobalMeta | kAudioUnitParameterFlag_IsReadable | 1;
     KorrinParm* p = scope == kAudioUnitScope_Global ? KnownParameter(id) : nullptr;
@@ -64,11 +65,13 @@ OSStatus KorrinAUBase::GetParameterInfo(AudioUnitScope scope, AudioUnitParameter
     default:
         break;
     }
-    info.flags |= p->GetAutomatable() ? kAudioUnitParameterFlag_IsWritable : kAudioUnitParameterFlag_IsNonRealTime;
+    info.flags |=
+        p->GetAutomatable() ? kAudioUnitParameterFlag_IsWritable : kAudioUnitParameterFlag_IsNonRealTime;
     return noErr;
 }
 
-OSStatus KorrinAUBase::GetParameterValueStrings(AudioUnitScope, AudioUnitParameterID id, CFArrayRef* outStrings)
+OSStatus KorrinAUBase::GetParameterValueStrings(AudioUnitScope, AudioUnitParameterID id,
+                                                CFArrayRef* outStrings)
 {
     if (!outStrings) return noErr;
     KorrinParm* p = KnownParameter(id);
@@ -94,7 +97,8 @@ OSStatus KorrinAUBase::GetParameterValueStrings(AudioUnitScope, AudioUnitParamet
         const float lo = p->GetMinFloatValue(), hi = p->GetMaxFloatValue();
         const float step = (hi - lo) / float(steps);
         CFMutableArrayRef list = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
-        // v = lo + i * step rather than a running sum, so that the hundredth of 0..1 reads 0.99, not 0.989999.
+        // v = lo + i * step rather than a running sum, so that the hundredth of 0..1 reads 0.99, not
+        // 0.989999.
         for (int32_t i = 0; i < steps; ++i) {
             const float v = float(double(lo) + double(i) * double(step));
             if (!(v < hi)) break;
@@ -136,7 +140,8 @@ OSStatus KorrinAUBase::SetParameter(AudioUnitParameterID id, AudioUnitScope scop
     KorrinParm* p = scope == kAudioUnitScope_Global ? KnownParameter(id) : nullptr;
     if (!p || p->Overridden()) return noErr; // while the user holds its control, the element keeps it
     if (p->GetParmType() == kParmTypeLong) {
-        const double v = std::clamp(double(value), double(p->GetMinLongValue()), double(p->GetMaxLongValue()));
+        const double v =
+            std::clamp(double(value), double(p->GetMinLongValue()), double(p->GetMaxLongValue()));
         p->SetLongValue(int32_t(std::trunc(v)));
     } else if (p->GetParmType() == kParmTypeFloat) {
         const float lo = std::min(p->GetMinFloatValue(), p->GetMaxFloatValue());

@@ -36,7 +36,8 @@ OSStatus KorrinAUBase::GetPropertyInfo(AudioUnitPropertyID id, AudioUnitScope sc
     return AUMIDIEffectBase::GetPropertyInfo(id, scope, element, size, writable);
 }
 
-OSStatus KorrinAUBase::GetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element, void* data)
+OSStatus KorrinAUBase::GetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
+                                   void* data)
 {
     if (scope == kAudioUnitScope_Global) {
         switch (id) {
@@ -55,12 +56,14 @@ OSStatus KorrinAUBase::GetProperty(AudioUnitPropertyID id, AudioUnitScope scope,
             if (p->GetParmType() == kParmTypeLong || p->GetParmType() == kParmTypeLong3) {
                 // A long parameter names its whole values (choices, switches) by the integer form.
                 const double v = std::isnan(value) ? double(p->GetLongValue()) : std::trunc(double(value));
-                p->GetValueStringBounded(text, sizeof text, int32_t(std::clamp(v, -2147483648.0, 2147483647.0)));
+                p->GetValueStringBounded(text, sizeof text,
+                                         int32_t(std::clamp(v, -2147483648.0, 2147483647.0)));
             } else {
                 p->GetValueStringBounded(text, sizeof text, value);
             }
             record->outString = CFStringCreateWithCString(nullptr, text, kCFStringEncodingMacRoman);
-            if (!record->outString) record->outString = CFStringCreateWithCString(nullptr, "", kCFStringEncodingMacRoman);
+            if (!record->outString)
+                record->outString = CFStringCreateWithCString(nullptr, "", kCFStringEncodingMacRoman);
             return noErr;
         }
         case kKorrinAUHostObjectProperty:
@@ -95,8 +98,9 @@ void KorrinAUBase::GetUIComponentDescs(ComponentDescription* descs)
 {
     KorrinPlugInInfo* info = fHost->GetInfo();
     if (!descs || !info) return;
-    descs[0] = ComponentDescription{kAudioUnitCarbonViewComponentType, KorrinAUViewSubtype(info->GetPlugInID()),
-                                    info->GetManufacturerID(), 0, 0};
+    descs[0] =
+        ComponentDescription{kAudioUnitCarbonViewComponentType, KorrinAUViewSubtype(info->GetPlugInID()),
+                             info->GetManufacturerID(), 0, 0};
 }
 
 Float64 KorrinAUBase::GetLatency()
@@ -113,14 +117,15 @@ UInt32 KorrinAUBase::SupportedNumChannels(const AUChannelInfo** outInfo)
     return UInt32(info->GetNumVariants());
 }
 
-UInt32 KorrinAUBase::GetAudioChannelLayout(AudioUnitScope scope, AudioUnitElement element, AudioChannelLayout* layout,
-                                           Boolean& writable)
+UInt32 KorrinAUBase::GetAudioChannelLayout(AudioUnitScope scope, AudioUnitElement element,
+                                           AudioChannelLayout* layout, Boolean& writable)
 {
     AUBase::GetAudioChannelLayout(scope, element, nullptr, writable); // throws for other scopes and elements
     writable = false;
     KorrinPlugInInfo* info = fHost->GetInfo();
     const int32_t variant = fHost->GetVariant();
-    const int32_t n32 = scope == kAudioUnitScope_Input ? info->GetNumInputs(variant) : info->GetNumOutputs(variant);
+    const int32_t n32 =
+        scope == kAudioUnitScope_Input ? info->GetNumInputs(variant) : info->GetNumOutputs(variant);
     const UInt32 n = n32 > 0 ? UInt32(n32) : 0;
     if (layout) {
         struct Known {

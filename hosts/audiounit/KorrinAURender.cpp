@@ -10,7 +10,8 @@
 #include <cmath>
 #include <cstring>
 
-OSStatus KorrinAUBase::Render(AudioUnitRenderActionFlags& flags, const AudioTimeStamp& timeStamp, UInt32 frames)
+OSStatus KorrinAUBase::Render(AudioUnitRenderActionFlags& flags, const AudioTimeStamp& timeStamp,
+                              UInt32 frames)
 {
     if (!HasInput(0)) return kAudioUnitErr_NoConnection;
     const OSStatus status = Input(0)->PullInput(flags, timeStamp, 0, frames);
@@ -54,8 +55,8 @@ OSStatus KorrinAUBase::ProcessBufferLists(AudioUnitRenderActionFlags& flags, con
             // The state is written every block (a unit inserted during playback sees "playing" at once);
             // the change flag only when the host reports a change, and for this block only.
             if (HasHostTransportState() &&
-                CallHostTransportState(&playing, &changed, &sampleInTimeLine, &cycling, &cycleStart, &cycleEnd) ==
-                    noErr) {
+                CallHostTransportState(&playing, &changed, &sampleInTimeLine, &cycling, &cycleStart,
+                                       &cycleEnd) == noErr) {
                 context->SetTransportState(playing ? 1 : 0);
                 if (changed) context->SetTransportChanged(1);
             }
@@ -64,7 +65,8 @@ OSStatus KorrinAUBase::ProcessBufferLists(AudioUnitRenderActionFlags& flags, con
                 Float32 numerator = 0;
                 UInt32 denominator = 0;
                 Float64 downBeat = 0;
-                if (CallHostMusicalTimeLocation(&offset, &numerator, &denominator, &downBeat) != noErr) offset = 0;
+                if (CallHostMusicalTimeLocation(&offset, &numerator, &denominator, &downBeat) != noErr)
+                    offset = 0;
             }
             Float64 beat = 0.0, tempo = 0.0;
             if (HasHostBeatAndTempo() && CallHostBeatAndTempo(&beat, &tempo) == noErr) {

@@ -44,7 +44,8 @@ const char* TypeName(int32_t type)
 
 CFMutableDictionaryRef NewDictionary()
 {
-    return CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    return CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                     &kCFTypeDictionaryValueCallBacks);
 }
 
 // A top-level entry may be absent or of the type it should have; anything else refuses the state.
@@ -157,8 +158,8 @@ OSStatus KorrinAUBase::SaveState(CFPropertyListRef* outData)
     KorrinPlugInInfo* info = fHost->GetInfo();
     if (!settings || !info) return kAudioUnitErr_Uninitialized;
     ComponentDescription desc{};
-    const OSErr err = GetComponentInfo(reinterpret_cast<Component>(GetComponentInstance()), &desc, nullptr, nullptr,
-                                       nullptr);
+    const OSErr err = GetComponentInfo(reinterpret_cast<Component>(GetComponentInstance()), &desc, nullptr,
+                                       nullptr, nullptr);
     if (err != noErr) return err;
 
     CFMutableDictionaryRef state = NewDictionary();
@@ -200,8 +201,8 @@ OSStatus KorrinAUBase::RestoreState(CFPropertyListRef data)
     KorrinPlugInInfo* info = fHost->GetInfo();
     if (!settings || !info) return kAudioUnitErr_Uninitialized;
     ComponentDescription desc{};
-    const OSErr err = GetComponentInfo(reinterpret_cast<Component>(GetComponentInstance()), &desc, nullptr, nullptr,
-                                       nullptr);
+    const OSErr err = GetComponentInfo(reinterpret_cast<Component>(GetComponentInstance()), &desc, nullptr,
+                                       nullptr, nullptr);
     if (err != noErr) return err;
     if (!data || CFGetTypeID(data) != CFDictionaryGetTypeID()) return kRefused;
     auto state = CFDictionaryRef(data);

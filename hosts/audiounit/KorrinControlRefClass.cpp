@@ -18,7 +18,8 @@ constexpr OSStatus kNotHandled = -9874;
 OSStatus KorrinControlEventHandler(EventHandlerCallRef, EventRef event, void*)
 {
     ControlRef control = nullptr;
-    GetEventParameter(event, kEventParamDirectObject, typeControlRef, nullptr, sizeof control, nullptr, &control);
+    GetEventParameter(event, kEventParamDirectObject, typeControlRef, nullptr, sizeof control, nullptr,
+                      &control);
     auto* view = reinterpret_cast<KorrinControlRefClass*>(GetControlReference(control));
     return view ? view->HandleControlEvent(event) : kNotHandled;
 }
@@ -60,10 +61,10 @@ KorrinControlRefClass::KorrinControlRefClass(ComponentInstance instance) : AUCar
                                             {kEventClassControl, kEventControlContextualMenuClick},
                                             {kEventClassControl, kEventControlHit}};
     const char* identifier = WithShLibRes::GetBundleIdentifier();
-    CFStringRef classID =
-        CFStringCreateWithCString(nullptr, identifier ? identifier : "KorrinControlRefClass", kCFStringEncodingUTF8);
-    if (RegisterToolboxObjectClass(classID, nullptr, 6, kEvents, KorrinControlEventHandler, nullptr, &gClassRef) ==
-        noErr)
+    CFStringRef classID = CFStringCreateWithCString(
+        nullptr, identifier ? identifier : "KorrinControlRefClass", kCFStringEncodingUTF8);
+    if (RegisterToolboxObjectClass(classID, nullptr, 6, kEvents, KorrinControlEventHandler, nullptr,
+                                   &gClassRef) == noErr)
         gToolboxClassInited = true;
     CFRelease(classID);
 }
@@ -100,8 +101,8 @@ AUKorrinHost* KorrinControlRefClass::GetHost()
     AUKorrinHost* host = nullptr;
     UInt32 size = sizeof host;
     if (fDetached || !mEditAudioUnit ||
-        AudioUnitGetProperty(mEditAudioUnit, kKorrinAUHostObjectProperty, kAudioUnitScope_Global, 0, &host, &size) !=
-            noErr ||
+        AudioUnitGetProperty(mEditAudioUnit, kKorrinAUHostObjectProperty, kAudioUnitScope_Global, 0, &host,
+                             &size) != noErr ||
         size != sizeof host || !AUKorrinHost::IsLive(host)) {
         CFStringRef gone = CFSTR("KorrinAUBase seems to be gone");
         CFShow(gone);
@@ -120,7 +121,8 @@ OSStatus KorrinControlRefClass::CreateUI(Float32, Float32)
     if (!info) return memFullErr;
     const int32_t variant = host->GetVariant();
     fPanel = new KorrinControl;
-    fPanel->IKorrinControl(host, int16_t(info->GetMainDLOG_ID(variant)), int16_t(info->GetBackgroundPictID(variant)));
+    fPanel->IKorrinControl(host, int16_t(info->GetMainDLOG_ID(variant)),
+                           int16_t(info->GetBackgroundPictID(variant)));
     Rect frame{};
     fPanel->GetFrame(&frame);
     fPanel->SetWindow(GetWindowPort(mCarbonWindow));
@@ -186,8 +188,8 @@ OSStatus KorrinControlRefClass::HandleControlEvent(EventRef event)
     if (!fPanel) return noErr;
     Focus();
     Point where{0, 0};
-    const bool hasWhere = GetEventParameter(event, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof where,
-                                            nullptr, &where) == noErr;
+    const bool hasWhere = GetEventParameter(event, kEventParamMouseLocation, typeQDPoint, nullptr,
+                                            sizeof where, nullptr, &where) == noErr;
     switch (GetEventKind(event)) {
     case kEventControlDraw: {
         Rect frame{};
@@ -211,7 +213,8 @@ OSStatus KorrinControlRefClass::HandleControlEvent(EventRef event)
     case kEventControlTrack: {
         fInClick = true;
         UInt32 modifiers = 0;
-        GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof modifiers, nullptr, &modifiers);
+        GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof modifiers, nullptr,
+                          &modifiers);
         if (hasWhere)
             GlobalToLocal(&where);
         else
@@ -254,10 +257,12 @@ void KorrinControlRefClass::Override(uint32_t id, bool on)
     const AudioUnitParameter p = Parameter(id);
     if (mEventListener)
         mEventListener(mEventListenerUserData, mComponentInstance, &p,
-                       on ? kAudioUnitCarbonViewEvent_MouseDownInControl : kAudioUnitCarbonViewEvent_MouseUpInControl,
+                       on ? kAudioUnitCarbonViewEvent_MouseDownInControl
+                          : kAudioUnitCarbonViewEvent_MouseUpInControl,
                        nullptr);
     AudioUnitEvent event{};
-    event.mEventType = on ? kAudioUnitEvent_BeginParameterChangeGesture : kAudioUnitEvent_EndParameterChangeGesture;
+    event.mEventType =
+        on ? kAudioUnitEvent_BeginParameterChangeGesture : kAudioUnitEvent_EndParameterChangeGesture;
     event.mArgument.mParameter = p;
     AUEventListenerNotify(mParameterListener, this, &event);
 }

@@ -62,4 +62,5 @@ extern ToolboxObjectClassRef gClassRef;
 extern int32_t gClassRefCount;
 extern bool gToolboxClassInited;
 
-extern "C" ComponentResult KorrinControlRefClassEntry(ComponentParameters* params, KorrinControlRefClass* object);
+extern "C" ComponentResult KorrinControlRefClassEntry(ComponentParameters* params,
+                                                      KorrinControlRefClass* object);

@@ -53,7 +53,8 @@ AudioBufferList& AUElement::PrepareBuffer(UInt32 frames)
 {
     mExternal = nullptr;
     AudioBufferList* list = List();
-    const UInt32 channels = UInt32((mListBytes.size() - offsetof(AudioBufferList, mBuffers)) / sizeof(AudioBuffer));
+    const UInt32 channels =
+        UInt32((mListBytes.size() - offsetof(AudioBufferList, mBuffers)) / sizeof(AudioBuffer));
     list->mNumberBuffers = std::min(channels, NumberChannels());
     for (UInt32 c = 0; c < list->mNumberBuffers; ++c) {
         list->mBuffers[c].mNumberChannels = 1;
@@ -181,7 +182,8 @@ void AUBase::SetMaxFramesPerSlice(UInt32 frames)
     PropertyChanged(kAudioUnitProperty_MaximumFramesPerSlice, kAudioUnitScope_Global, 0);
 }
 
-OSStatus AUBase::ChangeStreamFormat(AudioUnitScope scope, AudioUnitElement element, const AudioStreamBasicDescription&,
+OSStatus AUBase::ChangeStreamFormat(AudioUnitScope scope, AudioUnitElement element,
+                                    const AudioStreamBasicDescription&,
                                     const AudioStreamBasicDescription& newFormat)
 {
     GetElement(scope, element)->SetStreamFormat(newFormat);
@@ -197,7 +199,8 @@ UInt32 AUBase::SupportedNumChannels(const AUChannelInfo**)
 UInt32 AUBase::GetAudioChannelLayout(AudioUnitScope scope, AudioUnitElement element, AudioChannelLayout*,
                                      Boolean& outWritable)
 {
-    if (scope != kAudioUnitScope_Input && scope != kAudioUnitScope_Output) throw OSStatus(kAudioUnitErr_InvalidScope);
+    if (scope != kAudioUnitScope_Input && scope != kAudioUnitScope_Output)
+        throw OSStatus(kAudioUnitErr_InvalidScope);
     GetElement(scope, element); // throws kAudioUnitErr_InvalidElement
     outWritable = false;
     return 0;
@@ -217,7 +220,8 @@ void AUBase::PropertyChanged(AudioUnitPropertyID id, AudioUnitScope scope, Audio
         if (l.id == id) l.proc(l.userData, mComponentInstance, id, scope, element);
 }
 
-OSStatus AUBase::AddPropertyListener(AudioUnitPropertyID id, AudioUnitPropertyListenerProc proc, void* userData)
+OSStatus AUBase::AddPropertyListener(AudioUnitPropertyID id, AudioUnitPropertyListenerProc proc,
+                                     void* userData)
 {
     if (!proc) return paramErr;
     mPropertyListeners.push_back(PropertyListener{id, proc, userData});
@@ -227,7 +231,8 @@ OSStatus AUBase::AddPropertyListener(AudioUnitPropertyID id, AudioUnitPropertyLi
 OSStatus AUBase::RemovePropertyListener(AudioUnitPropertyID id, AudioUnitPropertyListenerProc proc)
 {
     auto& v = mPropertyListeners;
-    v.erase(std::remove_if(v.begin(), v.end(), [&](const PropertyListener& l) { return l.id == id && l.proc == proc; }),
+    v.erase(std::remove_if(v.begin(), v.end(),
+                           [&](const PropertyListener& l) { return l.id == id && l.proc == proc; }),
             v.end());
     return noErr;
 }
@@ -246,16 +251,16 @@ OSStatus AUBase::CallHostMusicalTimeLocation(UInt32* deltaToNextBeat, Float32* n
                                              Float64* measureDownBeat)
 {
     if (!mHostCallbackInfo.musicalTimeLocationProc) return kAudioUnitErr_CannotDoInCurrentContext;
-    return mHostCallbackInfo.musicalTimeLocationProc(mHostCallbackInfo.hostUserData, deltaToNextBeat, numerator,
-                                                     denominator, measureDownBeat);
+    return mHostCallbackInfo.musicalTimeLocationProc(mHostCallbackInfo.hostUserData, deltaToNextBeat,
+                                                     numerator, denominator, measureDownBeat);
 }
 
 OSStatus AUBase::CallHostTransportState(Boolean* playing, Boolean* changed, Float64* sampleInTimeLine,
                                         Boolean* cycling, Float64* cycleStart, Float64* cycleEnd)
 {
     if (!mHostCallbackInfo.transportStateProc) return kAudioUnitErr_CannotDoInCurrentContext;
-    return mHostCallbackInfo.transportStateProc(mHostCallbackInfo.hostUserData, playing, changed, sampleInTimeLine,
-                                                cycling, cycleStart, cycleEnd);
+    return mHostCallbackInfo.transportStateProc(mHostCallbackInfo.hostUserData, playing, changed,
+                                                sampleInTimeLine, cycling, cycleStart, cycleEnd);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -271,8 +276,8 @@ OSStatus AUBase::GetParameter(AudioUnitParameterID id, AudioUnitScope scope, Aud
     return noErr;
 }
 
-OSStatus AUBase::SetParameter(AudioUnitParameterID id, AudioUnitScope scope, AudioUnitElement element, Float32 value,
-                              UInt32)
+OSStatus AUBase::SetParameter(AudioUnitParameterID id, AudioUnitScope scope, AudioUnitElement element,
+                              Float32 value, UInt32)
 {
     AUElement* e = GetElement(scope, element);
     if (!e->HasParameterID(id)) return kAudioUnitErr_InvalidParameter;
@@ -361,8 +366,8 @@ OSStatus AUBase::SetProperty(AudioUnitPropertyID, AudioUnitScope, AudioUnitEleme
     return kAudioUnitErr_InvalidProperty;
 }
 
-OSStatus AUBase::DispatchGetPropertyInfo(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
-                                         UInt32& size, Boolean& writable)
+OSStatus AUBase::DispatchGetPropertyInfo(AudioUnitPropertyID id, AudioUnitScope scope,
+                                         AudioUnitElement element, UInt32& size, Boolean& writable)
 {
     writable = false;
     switch (id) {
@@ -616,10 +621,11 @@ ComponentResult AUBase::ComponentEntryDispatch(ComponentParameters* params, AUBa
         case kAudioUnitGetPropertyInfoSelect: {
             UInt32 size = 0;
             Boolean writable = false;
-            const OSStatus status = unit->DispatchGetPropertyInfo(AudioUnitPropertyID(p[0]), AudioUnitScope(p[1]),
-                                                                  AudioUnitElement(p[2]), size, writable);
+            const OSStatus status = unit->DispatchGetPropertyInfo(
+                AudioUnitPropertyID(p[0]), AudioUnitScope(p[1]), AudioUnitElement(p[2]), size, writable);
             if (auto* outSize = reinterpret_cast<UInt32*>(p[3])) *outSize = status == noErr ? size : 0;
-            if (auto* outWritable = reinterpret_cast<Boolean*>(p[4])) *outWritable = status == noErr && writable;
+            if (auto* outWritable = reinterpret_cast<Boolean*>(p[4]))
+                *outWritable = status == noErr && writable;
             return status;
         }
         case kAudioUnitGetPropertySelect: {
@@ -651,18 +657,21 @@ ComponentResult AUBase::ComponentEntryDispatch(ComponentParameters* params, AUBa
         }
         case kAudioUnitSetPropertySelect:
             if (!p[3] && p[4]) return paramErr;
-            return unit->DispatchSetProperty(AudioUnitPropertyID(p[0]), AudioUnitScope(p[1]), AudioUnitElement(p[2]),
-                                             reinterpret_cast<const void*>(p[3]), UInt32(p[4]));
+            return unit->DispatchSetProperty(AudioUnitPropertyID(p[0]), AudioUnitScope(p[1]),
+                                             AudioUnitElement(p[2]), reinterpret_cast<const void*>(p[3]),
+                                             UInt32(p[4]));
         case kAudioUnitGetParameterSelect: {
             auto* out = reinterpret_cast<Float32*>(p[3]);
             if (!out) return paramErr;
-            return unit->GetParameter(AudioUnitParameterID(p[0]), AudioUnitScope(p[1]), AudioUnitElement(p[2]), *out);
+            return unit->GetParameter(AudioUnitParameterID(p[0]), AudioUnitScope(p[1]),
+                                      AudioUnitElement(p[2]), *out);
         }
         case kAudioUnitSetParameterSelect:
-            return unit->SetParameter(AudioUnitParameterID(p[0]), AudioUnitScope(p[1]), AudioUnitElement(p[2]),
-                                      SolvaneArgFloat(p[3]), UInt32(p[4]));
+            return unit->SetParameter(AudioUnitParameterID(p[0]), AudioUnitScope(p[1]),
+                                      AudioUnitElement(p[2]), SolvaneArgFloat(p[3]), UInt32(p[4]));
         case kAudioUnitScheduleParametersSelect:
-            return unit->ScheduleParameter(reinterpret_cast<const AudioUnitParameterEvent*>(p[0]), UInt32(p[1]));
+            return unit->ScheduleParameter(reinterpret_cast<const AudioUnitParameterEvent*>(p[0]),
+                                           UInt32(p[1]));
         case kAudioUnitRenderSelect:
             return unit->DoRender(reinterpret_cast<AudioUnitRenderActionFlags*>(p[0]),
                                   reinterpret_cast<const AudioTimeStamp*>(p[1]), UInt32(p[2]), UInt32(p[3]),

@@ -120,7 +120,8 @@ public:
     virtual OSStatus SaveState(CFPropertyListRef* outData);
     virtual OSStatus RestoreState(CFPropertyListRef data);
     // outStrings null: only tells whether strings exist (0) or not (an error).
-    virtual OSStatus GetParameterValueStrings(AudioUnitScope scope, AudioUnitParameterID id, CFArrayRef* outStrings);
+    virtual OSStatus GetParameterValueStrings(AudioUnitScope scope, AudioUnitParameterID id,
+                                              CFArrayRef* outStrings);
     virtual int GetNumCustomUIComponents() { return 0; }
     virtual void GetUIComponentDescs(ComponentDescription*) {}
     virtual Float64 GetLatency() { return 0.0; }
@@ -133,8 +134,8 @@ public:
                                         const AudioStreamBasicDescription& newFormat);
     virtual void SetMaxFramesPerSlice(UInt32 frames);
     // The layout's size (0: none); fills layout when given. Throws the element-lookup errors.
-    virtual UInt32 GetAudioChannelLayout(AudioUnitScope scope, AudioUnitElement element, AudioChannelLayout* layout,
-                                         Boolean& outWritable);
+    virtual UInt32 GetAudioChannelLayout(AudioUnitScope scope, AudioUnitElement element,
+                                         AudioChannelLayout* layout, Boolean& outWritable);
 
     // ---- What the unit uses ----
     bool IsInitialized() const { return mInitialized; }
@@ -161,14 +162,14 @@ public:
     OSStatus CallHostBeatAndTempo(Float64* beat, Float64* tempo);
     OSStatus CallHostMusicalTimeLocation(UInt32* deltaToNextBeat, Float32* numerator, UInt32* denominator,
                                          Float64* measureDownBeat);
-    OSStatus CallHostTransportState(Boolean* playing, Boolean* changed, Float64* sampleInTimeLine, Boolean* cycling,
-                                    Float64* cycleStart, Float64* cycleEnd);
+    OSStatus CallHostTransportState(Boolean* playing, Boolean* changed, Float64* sampleInTimeLine,
+                                    Boolean* cycling, Float64* cycleStart, Float64* cycleEnd);
 
     // ---- The dispatcher's side ----
     OSStatus DoInitialize();
     void DoCleanup();
-    OSStatus DoRender(AudioUnitRenderActionFlags* flags, const AudioTimeStamp* timeStamp, UInt32 bus, UInt32 frames,
-                      AudioBufferList* ioData);
+    OSStatus DoRender(AudioUnitRenderActionFlags* flags, const AudioTimeStamp* timeStamp, UInt32 bus,
+                      UInt32 frames, AudioBufferList* ioData);
     OSStatus DispatchGetPropertyInfo(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
                                      UInt32& outDataSize, Boolean& outWritable);
     OSStatus DispatchGetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,

@@ -35,9 +35,9 @@ void AUCarbonViewBase::PreDestructor()
     mParameterListener = nullptr;
 }
 
-OSStatus AUCarbonViewBase::CreateCarbonView(AudioUnit inAudioUnit, WindowRef inWindow, ControlRef inParentControl,
-                                            const Float32Point& inLocation, const Float32Point& inSize,
-                                            ControlRef& outParentControl)
+OSStatus AUCarbonViewBase::CreateCarbonView(AudioUnit inAudioUnit, WindowRef inWindow,
+                                            ControlRef inParentControl, const Float32Point& inLocation,
+                                            const Float32Point& inSize, ControlRef& outParentControl)
 {
     outParentControl = nullptr;
     if (!IsValidWindowPtr(inWindow)) return paramErr;
@@ -129,7 +129,8 @@ OSStatus BridgeNewWindow(SInt16 width, SInt16 height, WindowRef* outWindow, Cont
     if (!outWindow || width <= 0 || height <= 0) return paramErr;
     if (!SolvaneClock::IsSimulated()) SolvaneClock::UseSimulated(0);
     const Rect bounds{100, 100, int16_t(100 + height), int16_t(100 + width)};
-    OSStatus status = CreateNewWindow(kDocumentWindowClass, kWindowStandardHandlerAttribute, &bounds, outWindow);
+    OSStatus status =
+        CreateNewWindow(kDocumentWindowClass, kWindowStandardHandlerAttribute, &bounds, outWindow);
     if (status != noErr) return status;
     ShowWindow(*outWindow);
     ControlRef root = nullptr;
@@ -195,7 +196,8 @@ UInt32 BridgePixel(WindowRef window, SInt16 h, SInt16 v)
     if (!pm || (**pm).pixelSize != 32) return 0;
     const Rect& b = (**pm).bounds;
     if (h < 0 || v < 0 || h >= b.right - b.left || v >= b.bottom - b.top) return 0;
-    const auto* row = reinterpret_cast<const uint32_t*>(GetPixBaseAddr(pm) + size_t(v) * size_t(GetPixRowBytes(pm)));
+    const auto* row =
+        reinterpret_cast<const uint32_t*>(GetPixBaseAddr(pm) + size_t(v) * size_t(GetPixRowBytes(pm)));
     return row[h] & 0x00FFFFFF;
 }
 
@@ -214,18 +216,9 @@ void BridgeSizeWindow(WindowRef window, SInt16 width, SInt16 height)
     if (IsValidWindowPtr(window)) SizeWindow(window, width, height, false);
 }
 
-const SolvaneCarbonBridge kBridge{1,
-                                  BridgeNewWindow,
-                                  BridgeDisposeWindow,
-                                  BridgeDrawWindow,
-                                  BridgeClick,
-                                  BridgeActivate,
-                                  BridgeRunEventLoop,
-                                  BridgeWritePNG,
-                                  BridgePixel,
-                                  BridgeControlAt,
-                                  BridgeControlBounds,
-                                  BridgeSizeWindow};
+const SolvaneCarbonBridge kBridge{1,           BridgeNewWindow, BridgeDisposeWindow, BridgeDrawWindow,
+                                  BridgeClick, BridgeActivate,  BridgeRunEventLoop,  BridgeWritePNG,
+                                  BridgePixel, BridgeControlAt, BridgeControlBounds, BridgeSizeWindow};
 } // namespace
 
 const SolvaneCarbonBridge* SolvaneModuleCarbonBridge()

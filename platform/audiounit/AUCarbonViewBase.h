@@ -23,7 +23,8 @@ public:
 
     // Stores the unit, window and parent, makes the pane and calls CreateUI; the pane is returned.
     OSStatus CreateCarbonView(AudioUnit inAudioUnit, WindowRef inWindow, ControlRef inParentControl,
-                              const Float32Point& inLocation, const Float32Point& inSize, ControlRef& outParentControl);
+                              const Float32Point& inLocation, const Float32Point& inSize,
+                              ControlRef& outParentControl);
     virtual OSStatus CreateUI(Float32 inXOffset, Float32 inYOffset);
     // Carbon events for the pane and the view's own handlers; eventNotHandledErr in the base.
     virtual OSStatus HandleEvent(EventRef event);

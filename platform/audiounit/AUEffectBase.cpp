@@ -42,7 +42,8 @@ OSStatus AUEffectBase::GetPropertyInfo(AudioUnitPropertyID id, AudioUnitScope sc
     return AUBase::GetPropertyInfo(id, scope, element, size, writable);
 }
 
-OSStatus AUEffectBase::GetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element, void* data)
+OSStatus AUEffectBase::GetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
+                                   void* data)
 {
     if (scope == kAudioUnitScope_Global && id == kAudioUnitProperty_BypassEffect) {
         *static_cast<UInt32*>(data) = mBypassEffect ? 1 : 0;
@@ -58,8 +59,8 @@ OSStatus AUEffectBase::GetProperty(AudioUnitPropertyID id, AudioUnitScope scope,
 OSStatus AUEffectBase::SetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
                                    const void* data, UInt32 size)
 {
-    if (scope == kAudioUnitScope_Global && (id == kAudioUnitProperty_BypassEffect ||
-                                            id == kAudioUnitProperty_InPlaceProcessing)) {
+    if (scope == kAudioUnitScope_Global &&
+        (id == kAudioUnitProperty_BypassEffect || id == kAudioUnitProperty_InPlaceProcessing)) {
         if (size < sizeof(UInt32)) return paramErr;
         const bool on = *static_cast<const UInt32*>(data) != 0;
         if (id == kAudioUnitProperty_BypassEffect)
@@ -71,7 +72,8 @@ OSStatus AUEffectBase::SetProperty(AudioUnitPropertyID id, AudioUnitScope scope,
     return AUBase::SetProperty(id, scope, element, data, size);
 }
 
-OSStatus AUEffectBase::Render(AudioUnitRenderActionFlags& flags, const AudioTimeStamp& timeStamp, UInt32 frames)
+OSStatus AUEffectBase::Render(AudioUnitRenderActionFlags& flags, const AudioTimeStamp& timeStamp,
+                              UInt32 frames)
 {
     if (!HasInput(0)) return kAudioUnitErr_NoConnection;
     const OSStatus status = Input(0)->PullInput(flags, timeStamp, 0, frames);
@@ -79,7 +81,8 @@ OSStatus AUEffectBase::Render(AudioUnitRenderActionFlags& flags, const AudioTime
     if (mProcessesInPlace) Output(0)->UseBufferList(&Input(0)->GetBufferList());
     if (mBypassEffect) {
         if (!mProcessesInPlace)
-            AUEffectBase::ProcessBufferLists(flags, Input(0)->GetBufferList(), Output(0)->GetBufferList(), frames);
+            AUEffectBase::ProcessBufferLists(flags, Input(0)->GetBufferList(), Output(0)->GetBufferList(),
+                                             frames);
         return noErr;
     }
     return ProcessBufferLists(flags, Input(0)->GetBufferList(), Output(0)->GetBufferList(), frames);
@@ -118,7 +121,7 @@ AUMIDIEffectBase::AUMIDIEffectBase(ComponentInstance instance, bool inProcessesI
 ComponentResult AUMIDIEffectBase::ComponentEntryDispatch(ComponentParameters* params, AUMIDIEffectBase* unit)
 {
     if (params->what == kMusicDeviceMIDIEventSelect)
-        return unit->MIDIEvent(UInt32(params->params[0]), UInt32(params->params[1]), UInt32(params->params[2]),
-                               UInt32(params->params[3]));
+        return unit->MIDIEvent(UInt32(params->params[0]), UInt32(params->params[1]),
+                               UInt32(params->params[2]), UInt32(params->params[3]));
     return AUBase::ComponentEntryDispatch(params, unit);
 }

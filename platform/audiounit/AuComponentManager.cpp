@@ -68,7 +68,8 @@ ComponentResult Call(ComponentInstance instance, ComponentParameters* params)
     ComponentRoutineProcPtr entry = s->entry.load(std::memory_order_acquire);
     void* storage = s->storage.load(std::memory_order_acquire);
     if (!entry || !storage) return badComponentInstance;
-    if (params->what == kComponentOpenSelect || params->what == kComponentCloseSelect) return badComponentSelector;
+    if (params->what == kComponentOpenSelect || params->what == kComponentCloseSelect)
+        return badComponentSelector;
     return entry(params, storage);
 }
 
@@ -201,12 +202,12 @@ OSStatus Notify(AUEventListenerRef sender, void*, const AudioUnitEvent* event)
     return Deliver(sender, event, nullptr);
 }
 
-OSStatus ParameterSet(AUEventListenerRef sender, void* object, const AudioUnitParameter* parameter, Float32 value,
-                      UInt32 offset)
+OSStatus ParameterSet(AUEventListenerRef sender, void* object, const AudioUnitParameter* parameter,
+                      Float32 value, UInt32 offset)
 {
     if (!parameter) return paramErr;
-    const OSStatus status = AudioUnitSetParameter(parameter->mAudioUnit, parameter->mParameterID, parameter->mScope,
-                                                  parameter->mElement, value, offset);
+    const OSStatus status = AudioUnitSetParameter(parameter->mAudioUnit, parameter->mParameterID,
+                                                  parameter->mScope, parameter->mElement, value, offset);
     if (status != noErr) return status;
     AudioUnitEvent event{};
     event.mEventType = kAudioUnitEvent_ParameterValueChange;
@@ -254,10 +255,11 @@ Component FindNextComponent(Component previous, const ComponentDescription* look
     for (size_t i = ComponentIndex(previous); i < gComponents.size(); ++i) {
         const ComponentRecord& c = gComponents[i];
         if (!c.registered) continue;
-        if (looking && ((looking->componentType && looking->componentType != c.description.componentType) ||
-                        (looking->componentSubType && looking->componentSubType != c.description.componentSubType) ||
-                        (looking->componentManufacturer &&
-                         looking->componentManufacturer != c.description.componentManufacturer)))
+        if (looking &&
+            ((looking->componentType && looking->componentType != c.description.componentType) ||
+             (looking->componentSubType && looking->componentSubType != c.description.componentSubType) ||
+             (looking->componentManufacturer &&
+              looking->componentManufacturer != c.description.componentManufacturer)))
             continue;
         return reinterpret_cast<Component>(uintptr_t(i + 1));
     }

@@ -18,7 +18,8 @@ std::string ModuleOf(const std::string& path, std::string* folder)
 {
     namespace fs = std::filesystem;
     std::string f = path;
-    while (f.size() > 1 && f.back() == '/') f.pop_back();
+    while (f.size() > 1 && f.back() == '/')
+        f.pop_back();
     if (fs::is_directory(f)) {
         *folder = f;
         return f + "/" + fs::path(f).filename().string() + ".so";
@@ -33,12 +34,12 @@ OSType OSTypeOf(CFDictionaryRef d, const char* key)
     CFTypeRef v = CFDictionaryGetValue(d, k);
     CFRelease(k);
     char text[8] = {};
-    if (!v || CFGetTypeID(v) != CFStringGetTypeID() || !CFStringGetCString(CFStringRef(v), text, sizeof text,
-                                                                         kCFStringEncodingMacRoman))
+    if (!v || CFGetTypeID(v) != CFStringGetTypeID() ||
+        !CFStringGetCString(CFStringRef(v), text, sizeof text, kCFStringEncodingMacRoman))
         return 0;
     if (std::strlen(text) != 4) return 0;
-    return (OSType(uint8_t(text[0])) << 24) | (OSType(uint8_t(text[1])) << 16) | (OSType(uint8_t(text[2])) << 8) |
-           OSType(uint8_t(text[3]));
+    return (OSType(uint8_t(text[0])) << 24) | (OSType(uint8_t(text[1])) << 16) |
+           (OSType(uint8_t(text[2])) << 8) | OSType(uint8_t(text[3]));
 }
 
 std::string TextOf(CFDictionaryRef d, const char* key)
@@ -75,7 +76,8 @@ const AuBundle* AuLoadBundle(const std::string& path, std::string* error)
     if (!in) return fail("no component list in " + folder + "/Resources/AudioComponents.plist");
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
     CFDataRef data = CFDataCreate(nullptr, bytes.data(), CFIndex(bytes.size()));
-    CFPropertyListRef list = CFPropertyListCreateFromXMLData(nullptr, data, kCFPropertyListImmutable, nullptr);
+    CFPropertyListRef list =
+        CFPropertyListCreateFromXMLData(nullptr, data, kCFPropertyListImmutable, nullptr);
     CFRelease(data);
     if (!list || CFGetTypeID(list) != CFArrayGetTypeID()) {
         if (list) CFRelease(list);
@@ -94,15 +96,18 @@ const AuBundle* AuLoadBundle(const std::string& path, std::string* error)
         CFTypeRef item = CFArrayGetValueAtIndex(CFArrayRef(list), i);
         if (CFGetTypeID(item) != CFDictionaryGetTypeID()) continue;
         auto d = CFDictionaryRef(item);
-        ComponentDescription desc{OSTypeOf(d, "type"), OSTypeOf(d, "subtype"), OSTypeOf(d, "manufacturer"), 0, 0};
+        ComponentDescription desc{OSTypeOf(d, "type"), OSTypeOf(d, "subtype"), OSTypeOf(d, "manufacturer"), 0,
+                                  0};
         const std::string entryName = TextOf(d, "entry");
         auto entry = reinterpret_cast<ComponentRoutineProcPtr>(dlsym(handle, entryName.c_str()));
         if (!desc.componentType || !entry) {
-            problem = "component " + std::to_string(i) + " of " + folder + " has no type or no entry '" + entryName + "'";
+            problem = "component " + std::to_string(i) + " of " + folder + " has no type or no entry '" +
+                      entryName + "'";
             continue;
         }
         Component c = RegisterComponentEntry(desc, entry, TextOf(d, "name").c_str());
-        if ((desc.componentType == kAudioUnitType_Effect || desc.componentType == kAudioUnitType_MusicEffect) &&
+        if ((desc.componentType == kAudioUnitType_Effect ||
+             desc.componentType == kAudioUnitType_MusicEffect) &&
             !bundle->effect) {
             bundle->effect = c;
             bundle->effectDescription = desc;
@@ -147,8 +152,9 @@ OSStatus AuHost::OpenComponent(Component effect)
     const OSStatus status = OpenAComponent(effect, &fUnit);
     if (status != noErr) return status;
     // Listen to value changes and gestures of every parameter, and to latency and format changes.
-    for (AudioUnitEventType type : {kAudioUnitEvent_ParameterValueChange, kAudioUnitEvent_BeginParameterChangeGesture,
-                                    kAudioUnitEvent_EndParameterChangeGesture}) {
+    for (AudioUnitEventType type :
+         {kAudioUnitEvent_ParameterValueChange, kAudioUnitEvent_BeginParameterChangeGesture,
+          kAudioUnitEvent_EndParameterChangeGesture}) {
         AudioUnitEvent e{};
         e.mEventType = type;
         e.mArgument.mParameter = {fUnit, kAUParameterListener_AnyParameter, kAudioUnitScope_Global, 0};
@@ -174,8 +180,8 @@ OSStatus AuHost::CloseUnit()
 std::vector<AUChannelInfo> AuHost::ChannelConfigurations(OSStatus* status)
 {
     UInt32 size = 0;
-    OSStatus s = AudioUnitGetPropertyInfo(fUnit, kAudioUnitProperty_SupportedNumChannels, kAudioUnitScope_Global, 0,
-                                          &size, nullptr);
+    OSStatus s = AudioUnitGetPropertyInfo(fUnit, kAudioUnitProperty_SupportedNumChannels,
+                                          kAudioUnitScope_Global, 0, &size, nullptr);
     std::vector<AUChannelInfo> table(size / sizeof(AUChannelInfo));
     if (s == noErr && !table.empty())
         s = AudioUnitGetProperty(fUnit, kAudioUnitProperty_SupportedNumChannels, kAudioUnitScope_Global, 0,
@@ -189,10 +195,11 @@ OSStatus AuHost::SetFormat(UInt32 inputs, UInt32 outputs, double rate)
 {
     AudioStreamBasicDescription in = SolvaneCanonicalFormat(rate, inputs);
     AudioStreamBasicDescription out = SolvaneCanonicalFormat(rate, outputs);
-    OSStatus s =
-        AudioUnitSetProperty(fUnit, kAudioUnitProperty_StreamFormat, kAudioUnitScope_Input, 0, &in, sizeof in);
+    OSStatus s = AudioUnitSetProperty(fUnit, kAudioUnitProperty_StreamFormat, kAudioUnitScope_Input, 0, &in,
+                                      sizeof in);
     if (s != noErr) return s;
-    s = AudioUnitSetProperty(fUnit, kAudioUnitProperty_StreamFormat, kAudioUnitScope_Output, 0, &out, sizeof out);
+    s = AudioUnitSetProperty(fUnit, kAudioUnitProperty_StreamFormat, kAudioUnitScope_Output, 0, &out,
+                             sizeof out);
     if (s != noErr) return s;
     fInputs = inputs;
     fOutputs = outputs;
@@ -202,15 +209,15 @@ OSStatus AuHost::SetFormat(UInt32 inputs, UInt32 outputs, double rate)
 
 OSStatus AuHost::SetMaxFrames(UInt32 frames)
 {
-    return AudioUnitSetProperty(fUnit, kAudioUnitProperty_MaximumFramesPerSlice, kAudioUnitScope_Global, 0, &frames,
-                                sizeof frames);
+    return AudioUnitSetProperty(fUnit, kAudioUnitProperty_MaximumFramesPerSlice, kAudioUnitScope_Global, 0,
+                                &frames, sizeof frames);
 }
 
 OSStatus AuHost::Initialize()
 {
     AURenderCallbackStruct input{InputCallback, this};
-    OSStatus s =
-        AudioUnitSetProperty(fUnit, kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input, 0, &input, sizeof input);
+    OSStatus s = AudioUnitSetProperty(fUnit, kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input, 0,
+                                      &input, sizeof input);
     if (s != noErr) return s;
     HostCallbackInfo callbacks{this, transport.hasBeatAndTempo ? BeatAndTempo : nullptr,
                                transport.hasMusicalTime ? MusicalTime : nullptr,
@@ -231,8 +238,8 @@ OSStatus AuHost::Reset()
     return AudioUnitReset(fUnit, kAudioUnitScope_Global, 0);
 }
 
-OSStatus AuHost::InputCallback(void* refCon, AudioUnitRenderActionFlags*, const AudioTimeStamp*, UInt32, UInt32 frames,
-                               AudioBufferList* data)
+OSStatus AuHost::InputCallback(void* refCon, AudioUnitRenderActionFlags*, const AudioTimeStamp*, UInt32,
+                               UInt32 frames, AudioBufferList* data)
 {
     auto* host = static_cast<AuHost*>(refCon);
     if (!host->fRenderInputs) return kAudioUnitErr_NoConnection;
@@ -262,7 +269,8 @@ OSStatus AuHost::Render(float* const* inputs, float** outputs, UInt32 frames)
     const OSStatus s = AudioUnitRender(fUnit, &lastFlags, &ts, 0, frames, list);
     fRenderInputs = nullptr;
     fSampleTime += frames;
-    if (transport.playing && transport.advance) transport.beat += double(frames) * transport.tempo / 60.0 / fRate;
+    if (transport.playing && transport.advance)
+        transport.beat += double(frames) * transport.tempo / 60.0 / fRate;
     return s;
 }
 
@@ -274,7 +282,8 @@ OSStatus AuHost::BeatAndTempo(void* user, Float64* beat, Float64* tempo)
     return noErr;
 }
 
-OSStatus AuHost::MusicalTime(void* user, UInt32* delta, Float32* numerator, UInt32* denominator, Float64* downBeat)
+OSStatus AuHost::MusicalTime(void* user, UInt32* delta, Float32* numerator, UInt32* denominator,
+                             Float64* downBeat)
 {
     auto* host = static_cast<AuHost*>(user);
     if (delta) *delta = host->transport.deltaToNextBeat;
@@ -284,8 +293,8 @@ OSStatus AuHost::MusicalTime(void* user, UInt32* delta, Float32* numerator, UInt
     return noErr;
 }
 
-OSStatus AuHost::TransportState(void* user, Boolean* playing, Boolean* changed, Float64* sample, Boolean* cycling,
-                                Float64* cycleStart, Float64* cycleEnd)
+OSStatus AuHost::TransportState(void* user, Boolean* playing, Boolean* changed, Float64* sample,
+                                Boolean* cycling, Float64* cycleStart, Float64* cycleEnd)
 {
     auto* host = static_cast<AuHost*>(user);
     if (playing) *playing = host->transport.playing;
@@ -305,11 +314,12 @@ OSStatus AuHost::TransportState(void* user, Boolean* playing, Boolean* changed, 
 std::vector<AudioUnitParameterID> AuHost::ParameterList(OSStatus* status)
 {
     UInt32 size = 0;
-    OSStatus s =
-        AudioUnitGetPropertyInfo(fUnit, kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0, &size, nullptr);
+    OSStatus s = AudioUnitGetPropertyInfo(fUnit, kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0,
+                                          &size, nullptr);
     std::vector<AudioUnitParameterID> ids(size / sizeof(AudioUnitParameterID));
     if (s == noErr && !ids.empty())
-        s = AudioUnitGetProperty(fUnit, kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0, ids.data(), &size);
+        s = AudioUnitGetProperty(fUnit, kAudioUnitProperty_ParameterList, kAudioUnitScope_Global, 0,
+                                 ids.data(), &size);
     if (status) *status = s;
     return ids;
 }
@@ -319,7 +329,8 @@ OSStatus AuHost::ParameterInfo(AudioUnitParameterID id, AudioUnitParameterInfo* 
 {
     AudioUnitParameterInfo local{};
     UInt32 size = sizeof local;
-    const OSStatus s = AudioUnitGetProperty(fUnit, kAudioUnitProperty_ParameterInfo, scope, id, &local, &size);
+    const OSStatus s =
+        AudioUnitGetProperty(fUnit, kAudioUnitProperty_ParameterInfo, scope, id, &local, &size);
     if (s == noErr && local.cfNameString) {
         char text[256] = {};
         CFStringGetCString(local.cfNameString, text, sizeof text, kCFStringEncodingUTF8);
@@ -335,14 +346,15 @@ std::vector<std::string> AuHost::ValueStrings(AudioUnitParameterID id, OSStatus*
 {
     CFArrayRef array = nullptr;
     UInt32 size = sizeof array;
-    const OSStatus s =
-        AudioUnitGetProperty(fUnit, kAudioUnitProperty_ParameterValueStrings, kAudioUnitScope_Global, id, &array, &size);
+    const OSStatus s = AudioUnitGetProperty(fUnit, kAudioUnitProperty_ParameterValueStrings,
+                                            kAudioUnitScope_Global, id, &array, &size);
     if (status) *status = s;
     std::vector<std::string> out;
     if (s != noErr || !array) return out;
     for (CFIndex i = 0; i < CFArrayGetCount(array); ++i) {
         char text[256] = {};
-        CFStringGetCString(CFStringRef(CFArrayGetValueAtIndex(array, i)), text, sizeof text, kCFStringEncodingUTF8);
+        CFStringGetCString(CFStringRef(CFArrayGetValueAtIndex(array, i)), text, sizeof text,
+                           kCFStringEncodingUTF8);
         out.push_back(text);
     }
     CFRelease(array);
@@ -353,8 +365,8 @@ OSStatus AuHost::StringFromValue(AudioUnitParameterID id, const Float32* value, 
 {
     AudioUnitParameterStringFromValue record{id, value, nullptr};
     UInt32 size = sizeof record;
-    const OSStatus s = AudioUnitGetProperty(fUnit, kAudioUnitProperty_ParameterStringFromValue, kAudioUnitScope_Global,
-                                            0, &record, &size);
+    const OSStatus s = AudioUnitGetProperty(fUnit, kAudioUnitProperty_ParameterStringFromValue,
+                                            kAudioUnitScope_Global, 0, &record, &size);
     if (s == noErr && record.outString) {
         char text[256] = {};
         CFStringGetCString(record.outString, text, sizeof text, kCFStringEncodingUTF8);
@@ -408,7 +420,8 @@ double AuHost::Latency(OSStatus* status)
 {
     Float64 v = 0.0;
     UInt32 size = sizeof v;
-    const OSStatus s = AudioUnitGetProperty(fUnit, kAudioUnitProperty_Latency, kAudioUnitScope_Global, 0, &v, &size);
+    const OSStatus s =
+        AudioUnitGetProperty(fUnit, kAudioUnitProperty_Latency, kAudioUnitScope_Global, 0, &v, &size);
     if (status) *status = s;
     return v;
 }
@@ -417,7 +430,8 @@ double AuHost::TailTime(OSStatus* status)
 {
     Float64 v = 0.0;
     UInt32 size = sizeof v;
-    const OSStatus s = AudioUnitGetProperty(fUnit, kAudioUnitProperty_TailTime, kAudioUnitScope_Global, 0, &v, &size);
+    const OSStatus s =
+        AudioUnitGetProperty(fUnit, kAudioUnitProperty_TailTime, kAudioUnitScope_Global, 0, &v, &size);
     if (status) *status = s;
     return v;
 }
@@ -440,7 +454,8 @@ UInt32 AuHost::Bypass(OSStatus* status)
 std::vector<uint8_t> AuHost::ChannelLayout(AudioUnitScope scope, OSStatus* status)
 {
     UInt32 size = 0;
-    OSStatus s = AudioUnitGetPropertyInfo(fUnit, kAudioUnitProperty_AudioChannelLayout, scope, 0, &size, nullptr);
+    OSStatus s =
+        AudioUnitGetPropertyInfo(fUnit, kAudioUnitProperty_AudioChannelLayout, scope, 0, &size, nullptr);
     std::vector<uint8_t> bytes(size);
     if (s == noErr && size)
         s = AudioUnitGetProperty(fUnit, kAudioUnitProperty_AudioChannelLayout, scope, 0, bytes.data(), &size);
@@ -452,12 +467,12 @@ std::vector<uint8_t> AuHost::ChannelLayout(AudioUnitScope scope, OSStatus* statu
 std::vector<ComponentDescription> AuHost::ViewDescriptions(OSStatus* status)
 {
     UInt32 size = 0;
-    OSStatus s = AudioUnitGetPropertyInfo(fUnit, kAudioUnitProperty_GetUIComponentList, kAudioUnitScope_Global, 0,
-                                          &size, nullptr);
+    OSStatus s = AudioUnitGetPropertyInfo(fUnit, kAudioUnitProperty_GetUIComponentList,
+                                          kAudioUnitScope_Global, 0, &size, nullptr);
     std::vector<ComponentDescription> descs(size / sizeof(ComponentDescription));
     if (s == noErr && !descs.empty())
-        s = AudioUnitGetProperty(fUnit, kAudioUnitProperty_GetUIComponentList, kAudioUnitScope_Global, 0, descs.data(),
-                                 &size);
+        s = AudioUnitGetProperty(fUnit, kAudioUnitProperty_GetUIComponentList, kAudioUnitScope_Global, 0,
+                                 descs.data(), &size);
     if (status) *status = s;
     return descs;
 }
@@ -478,7 +493,8 @@ CFPropertyListRef AuHost::SaveState(OSStatus* status)
 
 OSStatus AuHost::RestoreState(CFPropertyListRef state)
 {
-    return AudioUnitSetProperty(fUnit, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, &state, sizeof state);
+    return AudioUnitSetProperty(fUnit, kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0, &state,
+                                sizeof state);
 }
 
 std::vector<uint8_t> AuHost::SaveStateXML(OSStatus* status)
@@ -502,7 +518,8 @@ std::vector<uint8_t> AuHost::SaveStateXML(OSStatus* status)
 OSStatus AuHost::RestoreStateXML(const std::vector<uint8_t>& xml)
 {
     CFDataRef data = CFDataCreate(nullptr, xml.data(), CFIndex(xml.size()));
-    CFPropertyListRef state = CFPropertyListCreateFromXMLData(nullptr, data, kCFPropertyListImmutable, nullptr);
+    CFPropertyListRef state =
+        CFPropertyListCreateFromXMLData(nullptr, data, kCFPropertyListImmutable, nullptr);
     CFRelease(data);
     if (!state) return kAudioUnitErr_InvalidPropertyValue;
     const OSStatus s = RestoreState(state);

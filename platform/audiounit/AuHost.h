@@ -35,7 +35,7 @@ public:
         bool hasBeatAndTempo = true;
         bool hasMusicalTime = true;
         bool hasTransportState = true;
-        double beat = 0.0;   // at the start of the next render
+        double beat = 0.0; // at the start of the next render
         double tempo = 120.0;
         UInt32 deltaToNextBeat = 0;
         bool playing = true;
@@ -131,10 +131,11 @@ private:
     static OSStatus BeatAndTempo(void* user, Float64* beat, Float64* tempo);
     static OSStatus MusicalTime(void* user, UInt32* delta, Float32* numerator, UInt32* denominator,
                                 Float64* downBeat);
-    static OSStatus TransportState(void* user, Boolean* playing, Boolean* changed, Float64* sample, Boolean* cycling,
-                                   Float64* cycleStart, Float64* cycleEnd);
+    static OSStatus TransportState(void* user, Boolean* playing, Boolean* changed, Float64* sample,
+                                   Boolean* cycling, Float64* cycleStart, Float64* cycleEnd);
     static void EventProc(void* refCon, void* object, const AudioUnitEvent* event, UInt64, Float32 value);
-    static void PropertyProc(void* refCon, AudioUnit, AudioUnitPropertyID id, AudioUnitScope, AudioUnitElement);
+    static void PropertyProc(void* refCon, AudioUnit, AudioUnitPropertyID id, AudioUnitScope,
+                             AudioUnitElement);
     static void ViewEventProc(void* userData, AudioUnitCarbonView, const AudioUnitParameter* parameter,
                               AudioUnitCarbonViewEventID event, const void*);
 

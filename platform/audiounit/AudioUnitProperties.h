@@ -115,8 +115,9 @@ using HostCallback_GetMusicalTimeLocation = OSStatus (*)(void* inHostUserData,
                                                          Float64* outCurrentMeasureDownBeat);
 using HostCallback_GetTransportState = OSStatus (*)(void* inHostUserData, Boolean* outIsPlaying,
                                                     Boolean* outTransportStateChanged,
-                                                    Float64* outCurrentSampleInTimeLine, Boolean* outIsCycling,
-                                                    Float64* outCycleStartBeat, Float64* outCycleEndBeat);
+                                                    Float64* outCurrentSampleInTimeLine,
+                                                    Boolean* outIsCycling, Float64* outCycleStartBeat,
+                                                    Float64* outCycleEndBeat);
 struct HostCallbackInfo {
     void* hostUserData;
     HostCallback_GetBeatAndTempo beatAndTempoProc;
@@ -126,8 +127,8 @@ struct HostCallbackInfo {
 
 // Property 23 (input scope): where the unit pulls its input from.
 using AURenderCallback = OSStatus (*)(void* inRefCon, AudioUnitRenderActionFlags* ioActionFlags,
-                                      const AudioTimeStamp* inTimeStamp, UInt32 inBusNumber, UInt32 inNumberFrames,
-                                      AudioBufferList* ioData);
+                                      const AudioTimeStamp* inTimeStamp, UInt32 inBusNumber,
+                                      UInt32 inNumberFrames, AudioBufferList* ioData);
 struct AURenderCallbackStruct {
     AURenderCallback inputProc;
     void* inputProcRefCon;
@@ -195,7 +196,8 @@ enum : AudioUnitCarbonViewEventID {
 using AudioUnitCarbonView = ComponentInstance;
 using AudioUnitCarbonViewEventListener = void (*)(void* inUserData, AudioUnitCarbonView inView,
                                                   const AudioUnitParameter* inParameter,
-                                                  AudioUnitCarbonViewEventID inEvent, const void* inEventParam);
+                                                  AudioUnitCarbonViewEventID inEvent,
+                                                  const void* inEventParam);
 struct Float32Point {
     Float32 x;
     Float32 y;

@@ -34,7 +34,8 @@ std::mutex& SolvaneComponentInitMutex()
     return mutex;
 }
 
-ComponentResult SolvaneCallComponent(ComponentInstance instance, SInt16 what, std::initializer_list<intptr_t> args)
+ComponentResult SolvaneCallComponent(ComponentInstance instance, SInt16 what,
+                                     std::initializer_list<intptr_t> args)
 {
     const SolvaneComponentServices* s = Services();
     if (!s || !instance) return badComponentInstance;
@@ -72,22 +73,25 @@ OSStatus AudioUnitUninitialize(AudioUnit unit)
 OSStatus AudioUnitGetPropertyInfo(AudioUnit unit, AudioUnitPropertyID id, AudioUnitScope scope,
                                   AudioUnitElement element, UInt32* outDataSize, Boolean* outWritable)
 {
-    return SolvaneCallComponent(unit, kAudioUnitGetPropertyInfoSelect,
-                                {intptr_t(id), intptr_t(scope), intptr_t(element), Arg(outDataSize), Arg(outWritable)});
+    return SolvaneCallComponent(
+        unit, kAudioUnitGetPropertyInfoSelect,
+        {intptr_t(id), intptr_t(scope), intptr_t(element), Arg(outDataSize), Arg(outWritable)});
 }
 
 OSStatus AudioUnitGetProperty(AudioUnit unit, AudioUnitPropertyID id, AudioUnitScope scope,
                               AudioUnitElement element, void* outData, UInt32* ioDataSize)
 {
-    return SolvaneCallComponent(unit, kAudioUnitGetPropertySelect,
-                                {intptr_t(id), intptr_t(scope), intptr_t(element), Arg(outData), Arg(ioDataSize)});
+    return SolvaneCallComponent(
+        unit, kAudioUnitGetPropertySelect,
+        {intptr_t(id), intptr_t(scope), intptr_t(element), Arg(outData), Arg(ioDataSize)});
 }
 
 OSStatus AudioUnitSetProperty(AudioUnit unit, AudioUnitPropertyID id, AudioUnitScope scope,
                               AudioUnitElement element, const void* inData, UInt32 inDataSize)
 {
-    return SolvaneCallComponent(unit, kAudioUnitSetPropertySelect,
-                                {intptr_t(id), intptr_t(scope), intptr_t(element), Arg(inData), intptr_t(inDataSize)});
+    return SolvaneCallComponent(
+        unit, kAudioUnitSetPropertySelect,
+        {intptr_t(id), intptr_t(scope), intptr_t(element), Arg(inData), intptr_t(inDataSize)});
 }
 
 OSStatus AudioUnitGetParameter(AudioUnit unit, AudioUnitParameterID id, AudioUnitScope scope,
@@ -100,9 +104,9 @@ OSStatus AudioUnitGetParameter(AudioUnit unit, AudioUnitParameterID id, AudioUni
 OSStatus AudioUnitSetParameter(AudioUnit unit, AudioUnitParameterID id, AudioUnitScope scope,
                                AudioUnitElement element, AudioUnitParameterValue value, UInt32 bufferOffset)
 {
-    return SolvaneCallComponent(unit, kAudioUnitSetParameterSelect,
-                                {intptr_t(id), intptr_t(scope), intptr_t(element), SolvaneFloatArg(value),
-                                 intptr_t(bufferOffset)});
+    return SolvaneCallComponent(
+        unit, kAudioUnitSetParameterSelect,
+        {intptr_t(id), intptr_t(scope), intptr_t(element), SolvaneFloatArg(value), intptr_t(bufferOffset)});
 }
 
 OSStatus AudioUnitScheduleParameters(AudioUnit unit, const AudioUnitParameterEvent* events, UInt32 numEvents)
@@ -110,8 +114,9 @@ OSStatus AudioUnitScheduleParameters(AudioUnit unit, const AudioUnitParameterEve
     return SolvaneCallComponent(unit, kAudioUnitScheduleParametersSelect, {Arg(events), intptr_t(numEvents)});
 }
 
-OSStatus AudioUnitRender(AudioUnit unit, AudioUnitRenderActionFlags* ioActionFlags, const AudioTimeStamp* inTimeStamp,
-                         UInt32 inOutputBusNumber, UInt32 inNumberFrames, AudioBufferList* ioData)
+OSStatus AudioUnitRender(AudioUnit unit, AudioUnitRenderActionFlags* ioActionFlags,
+                         const AudioTimeStamp* inTimeStamp, UInt32 inOutputBusNumber, UInt32 inNumberFrames,
+                         AudioBufferList* ioData)
 {
     return SolvaneCallComponent(unit, kAudioUnitRenderSelect,
                                 {Arg(ioActionFlags), Arg(inTimeStamp), intptr_t(inOutputBusNumber),
@@ -123,35 +128,39 @@ OSStatus AudioUnitReset(AudioUnit unit, AudioUnitScope scope, AudioUnitElement e
     return SolvaneCallComponent(unit, kAudioUnitResetSelect, {intptr_t(scope), intptr_t(element)});
 }
 
-OSStatus AudioUnitAddPropertyListener(AudioUnit unit, AudioUnitPropertyID id, AudioUnitPropertyListenerProc proc,
-                                      void* userData)
+OSStatus AudioUnitAddPropertyListener(AudioUnit unit, AudioUnitPropertyID id,
+                                      AudioUnitPropertyListenerProc proc, void* userData)
 {
     return SolvaneCallComponent(unit, kAudioUnitAddPropertyListenerSelect,
                                 {intptr_t(id), reinterpret_cast<intptr_t>(proc), Arg(userData)});
 }
 
-OSStatus AudioUnitRemovePropertyListener(AudioUnit unit, AudioUnitPropertyID id, AudioUnitPropertyListenerProc proc)
+OSStatus AudioUnitRemovePropertyListener(AudioUnit unit, AudioUnitPropertyID id,
+                                         AudioUnitPropertyListenerProc proc)
 {
     return SolvaneCallComponent(unit, kAudioUnitRemovePropertyListenerSelect,
                                 {intptr_t(id), reinterpret_cast<intptr_t>(proc)});
 }
 
-OSStatus MusicDeviceMIDIEvent(AudioUnit unit, UInt32 status, UInt32 data1, UInt32 data2, UInt32 offsetSampleFrame)
+OSStatus MusicDeviceMIDIEvent(AudioUnit unit, UInt32 status, UInt32 data1, UInt32 data2,
+                              UInt32 offsetSampleFrame)
 {
-    return SolvaneCallComponent(unit, kMusicDeviceMIDIEventSelect,
-                                {intptr_t(status), intptr_t(data1), intptr_t(data2), intptr_t(offsetSampleFrame)});
+    return SolvaneCallComponent(
+        unit, kMusicDeviceMIDIEventSelect,
+        {intptr_t(status), intptr_t(data1), intptr_t(data2), intptr_t(offsetSampleFrame)});
 }
 
 OSStatus AudioUnitCarbonViewCreate(AudioUnitCarbonView view, AudioUnit unit, WindowRef window,
-                                   ControlRef parentControl, const Float32Point* location, const Float32Point* size,
-                                   ControlRef* outControl)
+                                   ControlRef parentControl, const Float32Point* location,
+                                   const Float32Point* size, ControlRef* outControl)
 {
-    return SolvaneCallComponent(view, kAudioUnitCarbonViewCreateSelect,
-                                {Arg(unit), Arg(window), Arg(parentControl), Arg(location), Arg(size), Arg(outControl)});
+    return SolvaneCallComponent(
+        view, kAudioUnitCarbonViewCreateSelect,
+        {Arg(unit), Arg(window), Arg(parentControl), Arg(location), Arg(size), Arg(outControl)});
 }
 
-OSStatus AudioUnitCarbonViewSetEventListener(AudioUnitCarbonView view, AudioUnitCarbonViewEventListener listener,
-                                             void* userData)
+OSStatus AudioUnitCarbonViewSetEventListener(AudioUnitCarbonView view,
+                                             AudioUnitCarbonViewEventListener listener, void* userData)
 {
     return SolvaneCallComponent(view, kAudioUnitCarbonViewSetEventListenerSelect,
                                 {reinterpret_cast<intptr_t>(listener), Arg(userData)});
@@ -185,7 +194,8 @@ OSStatus AUEventListenerAddEventType(AUEventListenerRef listener, void* object, 
     return s ? s->listenerAddEvent(listener, object, event) : paramErr;
 }
 
-OSStatus AUEventListenerRemoveEventType(AUEventListenerRef listener, void* object, const AudioUnitEvent* event)
+OSStatus AUEventListenerRemoveEventType(AUEventListenerRef listener, void* object,
+                                        const AudioUnitEvent* event)
 {
     const SolvaneComponentServices* s = Services();
     return s ? s->listenerRemoveEvent(listener, object, event) : paramErr;
@@ -198,7 +208,8 @@ OSStatus AUParameterSet(AUParameterListenerRef sendingListener, void* sendingObj
     return s ? s->parameterSet(sendingListener, sendingObject, parameter, value, bufferOffset) : paramErr;
 }
 
-OSStatus AUEventListenerNotify(AUEventListenerRef sendingListener, void* sendingObject, const AudioUnitEvent* event)
+OSStatus AUEventListenerNotify(AUEventListenerRef sendingListener, void* sendingObject,
+                               const AudioUnitEvent* event)
 {
     const SolvaneComponentServices* s = Services();
     return s ? s->eventNotify(sendingListener, sendingObject, event) : paramErr;

@@ -103,7 +103,8 @@ struct SolvaneComponentServices {
     OSStatus (*listenerRemoveEvent)(AUEventListenerRef listener, void* object, const AudioUnitEvent* event);
     OSStatus (*parameterSet)(AUEventListenerRef sendingListener, void* sendingObject,
                              const AudioUnitParameter* parameter, Float32 value, UInt32 bufferOffset);
-    OSStatus (*eventNotify)(AUEventListenerRef sendingListener, void* sendingObject, const AudioUnitEvent* event);
+    OSStatus (*eventNotify)(AUEventListenerRef sendingListener, void* sendingObject,
+                            const AudioUnitEvent* event);
 };
 // The table this module calls through; set by the manager (hosts) or by the first open (deliverables).
 void SolvaneSetComponentServices(const SolvaneComponentServices* services);
@@ -114,7 +115,8 @@ const SolvaneComponentServices* SolvaneGetComponentServices();
 OSErr GetComponentInfo(Component component, ComponentDescription* description, Handle name, Handle info,
                        Handle icon);
 void SetComponentInstanceStorage(ComponentInstance instance, Handle storage);
-ComponentResult SolvaneCallComponent(ComponentInstance instance, SInt16 what, std::initializer_list<intptr_t> args);
+ComponentResult SolvaneCallComponent(ComponentInstance instance, SInt16 what,
+                                     std::initializer_list<intptr_t> args);
 
 // ---- Audio units -------------------------------------------------------------------------------------
 OSStatus AudioUnitInitialize(AudioUnit unit);
@@ -134,18 +136,19 @@ OSStatus AudioUnitRender(AudioUnit unit, AudioUnitRenderActionFlags* ioActionFla
                          const AudioTimeStamp* inTimeStamp, UInt32 inOutputBusNumber, UInt32 inNumberFrames,
                          AudioBufferList* ioData);
 OSStatus AudioUnitReset(AudioUnit unit, AudioUnitScope scope, AudioUnitElement element);
-OSStatus AudioUnitAddPropertyListener(AudioUnit unit, AudioUnitPropertyID id, AudioUnitPropertyListenerProc proc,
-                                      void* userData);
+OSStatus AudioUnitAddPropertyListener(AudioUnit unit, AudioUnitPropertyID id,
+                                      AudioUnitPropertyListenerProc proc, void* userData);
 OSStatus AudioUnitRemovePropertyListener(AudioUnit unit, AudioUnitPropertyID id,
                                          AudioUnitPropertyListenerProc proc);
-OSStatus MusicDeviceMIDIEvent(AudioUnit unit, UInt32 status, UInt32 data1, UInt32 data2, UInt32 offsetSampleFrame);
+OSStatus MusicDeviceMIDIEvent(AudioUnit unit, UInt32 status, UInt32 data1, UInt32 data2,
+                              UInt32 offsetSampleFrame);
 
 // ---- Carbon views ------------------------------------------------------------------------------------
 OSStatus AudioUnitCarbonViewCreate(AudioUnitCarbonView view, AudioUnit unit, WindowRef window,
                                    ControlRef parentControl, const Float32Point* location,
                                    const Float32Point* size, ControlRef* outControl);
-OSStatus AudioUnitCarbonViewSetEventListener(AudioUnitCarbonView view, AudioUnitCarbonViewEventListener listener,
-                                             void* userData);
+OSStatus AudioUnitCarbonViewSetEventListener(AudioUnitCarbonView view,
+                                             AudioUnitCarbonViewEventListener listener, void* userData);
 
 // In a real process the host and every view share one window server. Here each deliverable carries
 // its own copy of the toolbox, so a simulated host reaches the window server of a view's module through
@@ -166,7 +169,7 @@ struct SolvaneCarbonBridge {
     OSErr (*writePNG)(WindowRef window, const char* path);
     UInt32 (*pixel)(WindowRef window, SInt16 h, SInt16 v); // 0x00RRGGBB, 0 outside
     ControlRef (*controlAt)(WindowRef window, Point where);
-    void (*controlBounds)(ControlRef control, Rect* bounds);    // window-local
+    void (*controlBounds)(ControlRef control, Rect* bounds); // window-local
     void (*sizeWindow)(WindowRef window, SInt16 width, SInt16 height);
 };
 OSStatus SolvaneGetCarbonBridge(AudioUnitCarbonView view, const SolvaneCarbonBridge** outBridge);
@@ -178,12 +181,14 @@ OSStatus AUEventListenerCreate(AUEventListenerProc proc, void* userData, void* r
                                AUEventListenerRef* outListener);
 OSStatus AUListenerDispose(AUEventListenerRef listener);
 OSStatus AUEventListenerAddEventType(AUEventListenerRef listener, void* object, const AudioUnitEvent* event);
-OSStatus AUEventListenerRemoveEventType(AUEventListenerRef listener, void* object, const AudioUnitEvent* event);
+OSStatus AUEventListenerRemoveEventType(AUEventListenerRef listener, void* object,
+                                        const AudioUnitEvent* event);
 // Sets the parameter on its unit, then tells every listener registered for it except the sender.
 OSStatus AUParameterSet(AUParameterListenerRef sendingListener, void* sendingObject,
                         const AudioUnitParameter* parameter, Float32 value, UInt32 bufferOffset);
 // Tells every listener registered for the event except the sender.
-OSStatus AUEventListenerNotify(AUEventListenerRef sendingListener, void* sendingObject, const AudioUnitEvent* event);
+OSStatus AUEventListenerNotify(AUEventListenerRef sendingListener, void* sendingObject,
+                               const AudioUnitEvent* event);
 
 // ---- The SDK's entry template --------------------------------------------------------------------
 // The process-wide (per module) mutex held while an instance is constructed.
@@ -206,8 +211,7 @@ inline intptr_t SolvaneFloatArg(Float32 v)
 // Open: construct T(instance) under the init mutex, PostConstructor, store it. Close: PreDestructor,
 // delete. Anything else: T::ComponentEntryDispatch. No exception leaves: an OSStatus thrown becomes the
 // result, running out of memory -108, anything else -50.
-template <class T>
-class ComponentEntryPoint
+template <class T> class ComponentEntryPoint
 {
 public:
     static ComponentResult Dispatch(ComponentParameters* params, T* object)
@@ -216,7 +220,8 @@ public:
         try {
             if (params->what == kComponentOpenSelect) {
                 auto instance = reinterpret_cast<ComponentInstance>(params->params[0]);
-                SolvaneSetComponentServices(reinterpret_cast<const SolvaneComponentServices*>(params->params[1]));
+                SolvaneSetComponentServices(
+                    reinterpret_cast<const SolvaneComponentServices*>(params->params[1]));
                 std::lock_guard<std::mutex> lock(SolvaneComponentInitMutex());
                 T* made = new T(instance);
                 try {

@@ -121,5 +121,6 @@ struct AudioChannelLayout {
 static_assert(offsetof(AudioChannelLayout, mChannelDescriptions) == 12);
 constexpr UInt32 AudioChannelLayoutSize(UInt32 channels)
 {
-    return UInt32(offsetof(AudioChannelLayout, mChannelDescriptions) + sizeof(AudioChannelDescription) * channels);
+    return UInt32(offsetof(AudioChannelLayout, mChannelDescriptions) +
+                  sizeof(AudioChannelDescription) * channels);
 }

@@ -88,7 +88,8 @@ OSStatus SendControlEvent(ControlRef control, UInt32 kind, const Point* global, 
     const OSStatus status = SendEventToEventTarget(e, control->target);
     if (outPart) {
         ControlPartCode part = status == noErr ? kControlIndicatorPart : kControlNoPart;
-        GetEventParameter(e, kEventParamControlPart, typeControlPartCode, nullptr, sizeof part, nullptr, &part);
+        GetEventParameter(e, kEventParamControlPart, typeControlPartCode, nullptr, sizeof part, nullptr,
+                          &part);
         *outPart = part;
     }
     ReleaseEvent(e);
@@ -137,7 +138,8 @@ OSStatus WindowControlHandler(EventHandlerCallRef, EventRef event, void* userDat
     case kEventWindowHandleContentClick: {
         Point global{}, local{};
         UInt32 modifiers = 0;
-        GetEventParameter(event, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof global, nullptr, &global);
+        GetEventParameter(event, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof global, nullptr,
+                          &global);
         GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof modifiers, nullptr,
                           &modifiers);
         Rect content{0, 0, 0, 0};
@@ -229,7 +231,8 @@ OSStatus CreateRootControl(WindowRef window, ControlRef* outControl)
                                                   {kEventClassWindow, kEventWindowHandleContentClick},
                                                   {kEventClassWindow, kEventWindowClosed}};
     EventHandlerRef handler = nullptr;
-    InstallEventHandler(GetWindowEventTarget(window), WindowControlHandler, 3, kWindowEvents, window, &handler);
+    InstallEventHandler(GetWindowEventTarget(window), WindowControlHandler, 3, kWindowEvents, window,
+                        &handler);
     gRoots.push_back(RootEntry{window, root, handler});
     if (outControl) *outControl = root;
     return noErr;
@@ -258,8 +261,8 @@ OSStatus CreateUserPaneControl(WindowRef window, const Rect* bounds, UInt32, Con
     return noErr;
 }
 
-OSStatus CreateCustomControl(WindowRef owningWindow, const Rect* bounds, const ControlDefSpec* def, Collection,
-                             ControlRef* outControl)
+OSStatus CreateCustomControl(WindowRef owningWindow, const Rect* bounds, const ControlDefSpec* def,
+                             Collection, ControlRef* outControl)
 {
     if (!outControl || !bounds || !def) return paramErr;
     *outControl = nullptr;
@@ -277,8 +280,8 @@ OSStatus CreateCustomControl(WindowRef owningWindow, const Rect* bounds, const C
     ++cls->instances;
     if (cls->handler && !cls->events.empty()) {
         EventHandlerRef handler = nullptr;
-        InstallEventHandler(c->target, cls->handler, UInt32(cls->events.size()), cls->events.data(), cls->handlerData,
-                            &handler);
+        InstallEventHandler(c->target, cls->handler, UInt32(cls->events.size()), cls->events.data(),
+                            cls->handlerData, &handler);
     }
     Attach(c, root);
     *outControl = c;
@@ -357,8 +360,8 @@ void MoveControl(ControlRef control, SInt16 h, SInt16 v)
     while (!todo.empty()) {
         ControlRef c = todo.back();
         todo.pop_back();
-        c->bounds = Rect{int16_t(c->bounds.top + dv), int16_t(c->bounds.left + dh), int16_t(c->bounds.bottom + dv),
-                         int16_t(c->bounds.right + dh)};
+        c->bounds = Rect{int16_t(c->bounds.top + dv), int16_t(c->bounds.left + dh),
+                         int16_t(c->bounds.bottom + dv), int16_t(c->bounds.right + dh)};
         todo.insert(todo.end(), c->children.begin(), c->children.end());
     }
 }

@@ -45,8 +45,9 @@ constexpr OSStatus errRootAlreadyExists = -30595;
 constexpr OSStatus errNoRootControl = -30600;
 constexpr OSStatus errControlIsNotEmbedder = -30590;
 constexpr OSStatus errInvalidWindowRef = -5600;
-constexpr OSStatus toolboxObjectClassAlreadyRegisteredErr = -22080; // our own value: a class of that ID exists
-constexpr OSStatus toolboxObjectClassStillInUseErr = -22081;        // our own value: controls of it are alive
+constexpr OSStatus toolboxObjectClassAlreadyRegisteredErr =
+    -22080;                                                  // our own value: a class of that ID exists
+constexpr OSStatus toolboxObjectClassStillInUseErr = -22081; // our own value: controls of it are alive
 
 enum : UInt32 {
     kEventControlHit = 1,
@@ -119,7 +120,8 @@ ControlRef FindControlUnderMouse(Point inWhere, WindowRef inWindow, ControlPartC
 // Sends kEventControlClick; returns the part the handler stored in kEventParamControlPart, or
 // kControlIndicatorPart when it handled the click without one, kControlNoPart when unhandled.
 // inWhere is local to the control's window. The action procedure is accepted for shape and not called.
-ControlPartCode HandleControlClick(ControlRef control, Point inWhere, EventModifiers modifiers, void* inAction);
+ControlPartCode HandleControlClick(ControlRef control, Point inWhere, EventModifiers modifiers,
+                                   void* inAction);
 OSStatus HandleControlContextualMenuClick(ControlRef control, Point inWhere, Boolean* outMenuDisplayed);
 
 namespace SolvaneControls

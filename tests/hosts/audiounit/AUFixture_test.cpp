@@ -99,8 +99,8 @@ TEST_F(AUFixture, ErrorCodes)
     AudioUnit u = host.Unit();
     EXPECT_EQ(Render(64), kAudioUnitErr_Uninitialized);
     EXPECT_EQ(host.SetFormat(3, 3, 44100), kAudioUnitErr_FormatNotSupported); // no variant has 3 inputs
-    ASSERT_EQ(host.SetFormat(2, 1, 44100), noErr);                           // each side exists somewhere...
-    EXPECT_EQ(host.Initialize(), kAudioUnitErr_FormatNotSupported);          // ...but no variant is 2 -> 1
+    ASSERT_EQ(host.SetFormat(2, 1, 44100), noErr);                            // each side exists somewhere...
+    EXPECT_EQ(host.Initialize(), kAudioUnitErr_FormatNotSupported);           // ...but no variant is 2 -> 1
     Start();
 
     AudioUnitParameterInfo info{};
@@ -115,8 +115,8 @@ TEST_F(AUFixture, ErrorCodes)
     host.ChannelLayout(kAudioUnitScope_Global, &status);
     EXPECT_EQ(status, kAudioUnitErr_InvalidScope);
     UInt32 size = 0;
-    EXPECT_EQ(AudioUnitGetPropertyInfo(u, kAudioUnitProperty_AudioChannelLayout, kAudioUnitScope_Input, 1, &size,
-                                       nullptr),
+    EXPECT_EQ(AudioUnitGetPropertyInfo(u, kAudioUnitProperty_AudioChannelLayout, kAudioUnitScope_Input, 1,
+                                       &size, nullptr),
               kAudioUnitErr_InvalidElement);
     std::string text = "untouched";
     const Float32 v = 0.5f;
@@ -261,12 +261,14 @@ TEST_F(AUFixture, ParameterInformationFollowsTheParameterKinds)
         float min, max, def;
     } rows[] = {
         // Gain: float 0..1, automatable, nature unset (no ramping).
-        {testpanel::kGain, "Gain", 0x50000001 | 0x08200000 | 0x80000000, kAudioUnitParameterUnit_Generic, 0, 1, 0.5f},
+        {testpanel::kGain, "Gain", 0x50000001 | 0x08200000 | 0x80000000, kAudioUnitParameterUnit_Generic, 0,
+         1, 0.5f},
         // Mode: long 0..9, not automatable: indexed, non-real-time.
-        {testpanel::kMode, "Mode", 0x50000001 | 0x08200000 | 0x01000000, kAudioUnitParameterUnit_Indexed, 0, 9, 1},
+        {testpanel::kMode, "Mode", 0x50000001 | 0x08200000 | 0x01000000, kAudioUnitParameterUnit_Indexed, 0,
+         9, 1},
         // Switch: a switch is a Boolean.
-        {testpanel::kSwitch, "Switch", 0x50000001 | 0x08200000 | 0x80000000, kAudioUnitParameterUnit_Boolean, 0, 1,
-         0},
+        {testpanel::kSwitch, "Switch", 0x50000001 | 0x08200000 | 0x80000000, kAudioUnitParameterUnit_Boolean,
+         0, 1, 0},
         // Label: a C string is writable only; its range is not set.
         {kFixtureLabel, "Label", 0x50000001 | 0x08200000 | 0x80000000 | 0x01000000, 0, 0, 0, 0},
         // Memo: custom data says it has no strings.
@@ -319,8 +321,8 @@ TEST_F(AUFixture, ValueStringsOnePerStep)
     std::vector<std::string> sw = host.ValueStrings(testpanel::kSwitch, &status);
     EXPECT_EQ(sw, (std::vector<std::string>{"Off", "On"}));
     UInt32 size = 0;
-    EXPECT_EQ(AudioUnitGetPropertyInfo(host.Unit(), kAudioUnitProperty_ParameterValueStrings, kAudioUnitScope_Global,
-                                       testpanel::kGain, &size, nullptr),
+    EXPECT_EQ(AudioUnitGetPropertyInfo(host.Unit(), kAudioUnitProperty_ParameterValueStrings,
+                                       kAudioUnitScope_Global, testpanel::kGain, &size, nullptr),
               noErr); // asked without a result: strings exist
 }
 
@@ -344,9 +346,8 @@ TEST_F(AUFixture, SetParameterClampsTruncatesAndIgnoresNaN)
         AudioUnitParameterID id;
         float set, expect;
     } rows[] = {
-        {testpanel::kGain, 5.0f, 1.0f},     {testpanel::kGain, -2.0f, 0.0f},
-        {testpanel::kGain, NAN, 0.0f},      {testpanel::kMode, 4.7f, 4.0f},
-        {testpanel::kMode, -3.0f, 0.0f},    {testpanel::kMode, 1e30f, 9.0f},
+        {testpanel::kGain, 5.0f, 1.0f},     {testpanel::kGain, -2.0f, 0.0f}, {testpanel::kGain, NAN, 0.0f},
+        {testpanel::kMode, 4.7f, 4.0f},     {testpanel::kMode, -3.0f, 0.0f}, {testpanel::kMode, 1e30f, 9.0f},
         {testpanel::kMode, INFINITY, 9.0f}, {testpanel::kMode, NAN, 9.0f},
     };
     for (const Row& r : rows) {
@@ -412,8 +413,8 @@ TEST_F(AUFixture, BypassPropertyTakesOnlyZeroAndOneAndClearsTails)
     ASSERT_EQ(host.SetBypass(0), noErr);
     EXPECT_EQ(host.Bypass(), 0u);
     UInt32 on = 1;
-    EXPECT_EQ(AudioUnitSetProperty(host.Unit(), kAudioUnitProperty_BypassEffect, kAudioUnitScope_Input, 0, &on,
-                                   sizeof on),
+    EXPECT_EQ(AudioUnitSetProperty(host.Unit(), kAudioUnitProperty_BypassEffect, kAudioUnitScope_Input, 0,
+                                   &on, sizeof on),
               noErr); // another scope: accepted and ignored
     EXPECT_EQ(host.Bypass(), 0u);
     ASSERT_EQ(host.Reset(), noErr);
@@ -427,8 +428,8 @@ TEST_F(AUFixture, LatencyIsTheProcessLatencyInSecondsAndChangesAreAnnounced)
     EXPECT_DOUBLE_EQ(host.TailTime(), 200000.0);
     host.propertyChanges.clear();
     Float64 ignored = 5.0;
-    ASSERT_EQ(AudioUnitSetProperty(host.Unit(), kAudioUnitProperty_Latency, kAudioUnitScope_Global, 0, &ignored,
-                                   sizeof ignored),
+    ASSERT_EQ(AudioUnitSetProperty(host.Unit(), kAudioUnitProperty_Latency, kAudioUnitScope_Global, 0,
+                                   &ignored, sizeof ignored),
               noErr);
     EXPECT_EQ(host.propertyChanges, (std::vector<AudioUnitPropertyID>{kAudioUnitProperty_Latency}));
     EXPECT_DOUBLE_EQ(host.Latency(), 64.0 / 48000.0);
@@ -456,12 +457,12 @@ TEST_F(AUFixture, ChannelLayoutsDescribeTheCurrentVariant)
     EXPECT_FLOAT_EQ(stereo->mChannelDescriptions[1].mCoordinates[0], 45.0f);
     UInt32 size = 0;
     Boolean writable = true;
-    ASSERT_EQ(AudioUnitGetPropertyInfo(host.Unit(), kAudioUnitProperty_AudioChannelLayout, kAudioUnitScope_Output, 0,
-                                       &size, &writable),
+    ASSERT_EQ(AudioUnitGetPropertyInfo(host.Unit(), kAudioUnitProperty_AudioChannelLayout,
+                                       kAudioUnitScope_Output, 0, &size, &writable),
               noErr);
     EXPECT_FALSE(writable);
-    EXPECT_EQ(AudioUnitSetProperty(host.Unit(), kAudioUnitProperty_AudioChannelLayout, kAudioUnitScope_Output, 0,
-                                   out.data(), UInt32(out.size())),
+    EXPECT_EQ(AudioUnitSetProperty(host.Unit(), kAudioUnitProperty_AudioChannelLayout, kAudioUnitScope_Output,
+                                   0, out.data(), UInt32(out.size())),
               kAudioUnitErr_PropertyNotWritable);
 }
 
@@ -479,8 +480,8 @@ TEST_F(AUFixture, VersionAndMaximumFrames)
 {
     EXPECT_EQ(SolvaneCallComponent(host.Unit(), kComponentVersionSelect, {}), 0x00020604);
     UInt32 frames = 0, size = sizeof frames;
-    ASSERT_EQ(AudioUnitGetProperty(host.Unit(), kAudioUnitProperty_MaximumFramesPerSlice, kAudioUnitScope_Global, 0,
-                                   &frames, &size),
+    ASSERT_EQ(AudioUnitGetProperty(host.Unit(), kAudioUnitProperty_MaximumFramesPerSlice,
+                                   kAudioUnitScope_Global, 0, &frames, &size),
               noErr);
     EXPECT_EQ(frames, 1156u);
     Start(44100, 4096);
@@ -500,8 +501,9 @@ TEST_F(AUFixture, ACallOnAClosedInstanceIsAnErrorNeverACrash)
     EXPECT_EQ(AudioUnitInitialize(stale), badComponentInstance);
     EXPECT_EQ(AudioUnitGetParameter(stale, 0, kAudioUnitScope_Global, 0, &v), badComponentInstance);
     EXPECT_EQ(AudioUnitSetParameter(stale, 0, kAudioUnitScope_Global, 0, 1.0f, 0), badComponentInstance);
-    EXPECT_EQ(AudioUnitGetProperty(stale, kAudioUnitProperty_Latency, kAudioUnitScope_Global, 0, &latency, &size),
-              badComponentInstance);
+    EXPECT_EQ(
+        AudioUnitGetProperty(stale, kAudioUnitProperty_Latency, kAudioUnitScope_Global, 0, &latency, &size),
+        badComponentInstance);
     EXPECT_EQ(MusicDeviceMIDIEvent(stale, 0x90, 1, 1, 0), badComponentInstance);
     EXPECT_EQ(CloseComponent(stale), badComponentInstance);
     const AudioUnitParameter p{stale, 0, kAudioUnitScope_Global, 0};
@@ -610,15 +612,19 @@ TEST_F(AUFixture, StateCarriesTextCustomDataAndFiles)
     CFMutableDictionaryRef params = ParametersOf(state);
 
     CFStringRef memoKey = S("Memo"), labelKey = S("Label"), fileKey = S("File");
-    CFMutableDictionaryRef memo = CFDictionaryCreateMutableCopy(nullptr, 0, CFDictionaryRef(CFDictionaryGetValue(params, memoKey)));
+    CFMutableDictionaryRef memo =
+        CFDictionaryCreateMutableCopy(nullptr, 0, CFDictionaryRef(CFDictionaryGetValue(params, memoKey)));
     std::vector<UInt8> bytes(64);
-    for (int i = 0; i < 64; ++i) bytes[i] = UInt8(i * 3);
+    for (int i = 0; i < 64; ++i)
+        bytes[i] = UInt8(i * 3);
     Put(memo, "custom values", CFDataCreate(nullptr, bytes.data(), 64));
     CFDictionarySetValue(params, memoKey, memo);
-    CFMutableDictionaryRef label = CFDictionaryCreateMutableCopy(nullptr, 0, CFDictionaryRef(CFDictionaryGetValue(params, labelKey)));
+    CFMutableDictionaryRef label =
+        CFDictionaryCreateMutableCopy(nullptr, 0, CFDictionaryRef(CFDictionaryGetValue(params, labelKey)));
     Put(label, "c string value", S("Take 7"));
     CFDictionarySetValue(params, labelKey, label);
-    CFMutableDictionaryRef file = CFDictionaryCreateMutableCopy(nullptr, 0, CFDictionaryRef(CFDictionaryGetValue(params, fileKey)));
+    CFMutableDictionaryRef file =
+        CFDictionaryCreateMutableCopy(nullptr, 0, CFDictionaryRef(CFDictionaryGetValue(params, fileKey)));
     FSSpec spec{};
     spec.vRefNum = -100;
     spec.parID = 42;
@@ -650,8 +656,8 @@ TEST_F(AUFixture, StateCarriesTextCustomDataAndFiles)
     ASSERT_EQ(host.RestoreState(state), noErr);
     CFPropertyListRef third = host.SaveState(&status);
     CFDataRef kept = CFDataRef(CFDictionaryGetValue(
-        CFDictionaryRef(CFDictionaryGetValue(CFDictionaryRef(CFDictionaryGetValue(CFDictionaryRef(third), S("Parameters"))),
-                                             memoKey)),
+        CFDictionaryRef(CFDictionaryGetValue(
+            CFDictionaryRef(CFDictionaryGetValue(CFDictionaryRef(third), S("Parameters"))), memoKey)),
         S("custom values")));
     EXPECT_EQ(CFDataGetBytePtr(kept)[1], 3);
     CFRelease(third);
@@ -735,7 +741,8 @@ TEST_F(AUFixture, MalformedDictionariesLeaveTheStateIntact)
         {"version as data", "version", CFDataCreate(nullptr, nullptr, 0)},
         {"subtype of another plug-in", "subtype", Num(int32_t(FourCC("PsCz")))},
         {"manufacturer of another maker", "manufacturer", Num(int32_t(FourCC("appl")))},
-        {"manufacturer as a dictionary", "manufacturer", CFDictionaryCreateMutable(nullptr, 0, nullptr, nullptr)},
+        {"manufacturer as a dictionary", "manufacturer",
+         CFDictionaryCreateMutable(nullptr, 0, nullptr, nullptr)},
         {"Parameters as an array", "Parameters", CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks)},
         {"Parameters as a string", "Parameters", S("Gain")},
         {"name as a number", "name", Num(3)},
@@ -757,7 +764,8 @@ TEST_F(AUFixture, MalformedDictionariesLeaveTheStateIntact)
     CFMutableDictionaryRef state = MutableCopy(saved);
     CFMutableDictionaryRef params = ParametersOf(state);
     CFStringRef gain = S("Gain");
-    CFMutableDictionaryRef entry = CFDictionaryCreateMutableCopy(nullptr, 0, CFDictionaryRef(CFDictionaryGetValue(params, gain)));
+    CFMutableDictionaryRef entry =
+        CFDictionaryCreateMutableCopy(nullptr, 0, CFDictionaryRef(CFDictionaryGetValue(params, gain)));
     Put(entry, "float value", S("0.75"));
     CFDictionarySetValue(params, gain, entry);
     CFStringRef sw = S("Switch");

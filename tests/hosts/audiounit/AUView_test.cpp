@@ -63,7 +63,9 @@ public:
         const int16_t ref = testpanel::MakeBundle(resources);
         ASSERT_GE(ref, 0);
         CloseResFile(ref);
-        ASSERT_EQ(std::rename((resources + "/TestPanel.rsrc").c_str(), (resources + "/au-fixture.rsrc").c_str()), 0);
+        ASSERT_EQ(
+            std::rename((resources + "/TestPanel.rsrc").c_str(), (resources + "/au-fixture.rsrc").c_str()),
+            0);
     }
 };
 const auto* const gResources = ::testing::AddGlobalTestEnvironment(new FixtureResources);
@@ -115,7 +117,8 @@ TEST_F(AUView, ADragSendsBeginValuesAndEndToTheHost)
     host.events.clear();
     ASSERT_EQ(host.ClickView(Point{30, 170}, 0, 3), noErr); // on the slider, at 3/4 of its width
     ASSERT_GE(host.events.size(), 3u);
-    EXPECT_EQ(host.events.front(), (AuHost::LoggedEvent{kAudioUnitEvent_BeginParameterChangeGesture, 0, 0.0f}));
+    EXPECT_EQ(host.events.front(),
+              (AuHost::LoggedEvent{kAudioUnitEvent_BeginParameterChangeGesture, 0, 0.0f}));
     EXPECT_EQ(host.events.back().type, UInt32(kAudioUnitEvent_EndParameterChangeGesture));
     EXPECT_EQ(host.events.back().id, 0u);
     for (size_t i = 1; i + 1 < host.events.size(); ++i) {
@@ -131,7 +134,7 @@ TEST_F(AUView, ADragSendsBeginValuesAndEndToTheHost)
 TEST_F(AUView, AClickOnAControlThatIsNotAutomatableTellsTheHostNothing)
 {
     host.events.clear();
-    ASSERT_EQ(host.ClickView(Point{130, 30}), noErr); // RecA's recorder... (automatable: touched)
+    ASSERT_EQ(host.ClickView(Point{130, 30}), noErr);  // RecA's recorder... (automatable: touched)
     ASSERT_EQ(host.ClickView(Point{150, 150}), noErr); // RecB: long, not automatable
     EXPECT_EQ(Count(Log(), "click 31"), 1);
     for (const AuHost::LoggedEvent& e : host.events)

@@ -129,7 +129,10 @@ public:
             return testpanel::TestPanelInfo::GetParameter(index);
         }
     }
-    KorrinProcess* MakeProcess(int32_t variant) override { return variant == 2 ? nullptr : new FixtureProcess; }
+    KorrinProcess* MakeProcess(int32_t variant) override
+    {
+        return variant == 2 ? nullptr : new FixtureProcess;
+    }
 };
 } // namespace
 

@@ -1,7 +1,8 @@
 // The fixture plug-in of the Audio Unit tests, built into the au-fixture bundles exactly as a real
 // deliverable is built: the test panel's description and editor (tests/framework/editor/TestPanel)
-// with three parameter kinds more, three variants (1 -> 1, 2 -> 2, 1 -> 2; the last makes no process), a process that passes its
-// input times "Gain" and records what the adapter told it, and a latency of 64 samples.
+// with three parameter kinds more, three variants (1 -> 1, 2 -> 2, 1 -> 2; the last makes no process), a
+// process that passes its input times "Gain" and records what the adapter told it, and a latency of 64
+// samples.
 //
 // The bundle exports, beside the component entries, C functions that report the recordings.
 #pragma once
