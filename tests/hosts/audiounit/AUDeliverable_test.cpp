@@ -194,7 +194,7 @@ TEST_F(AUDeliverable, RendersLikeTheProcessRunDirectly)
         KorrinProcess* process = direct.MakeProcess();
         ASSERT_NE(process, nullptr);
 
-        const size_t n = size_t(block) * 6;
+        const size_t n = size_t(block) * ((16384 + block - 1) / block); // well past Verrimond's 3072 samples
         std::vector<std::vector<float>> in = {Noise(n, 3), Noise(n, 4)};
         std::vector<std::vector<float>> ref(static_cast<size_t>(outputs), std::vector<float>(n)), got(ref);
         double beat = 3.25;
@@ -229,8 +229,9 @@ TEST_F(AUDeliverable, RendersLikeTheProcessRunDirectly)
                     << "block " << block << " channel " << ch << " at " << i;
                 energy += double(ref[size_t(ch)][i]) * ref[size_t(ch)][i];
             }
-        if (std::string(AU_PLUGIN) != "drennic")
+        if (std::string(AU_PLUGIN) != "drennic") {
             EXPECT_GT(energy, 1.0); // (Drennic is silent until it records)
+        }
     }
 }
 
