@@ -63,7 +63,9 @@ MasKorrinClass::~MasKorrinClass()
     delete gKorrinLogger.exchange(nullptr);
 }
 
-// ---- Identity ------------------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------------
+// Identity and notifications (host main thread; never blocks)
+// ---------------------------------------------------------------------------------------------------
 
 void MasKorrinClass::GetID(uint32_t* manufacturer, uint32_t* plugIn)
 {
@@ -123,7 +125,9 @@ int32_t MasKorrinClass::GetSurroundModelInfo(int32_t variant, int32_t* inputs, i
     return out == 4 ? 2 : out == 6 ? 4 : 1;
 }
 
-// ---- Effects -------------------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------------
+// Effects (host main thread)
+// ---------------------------------------------------------------------------------------------------
 
 IMasEffect* MasKorrinClass::MakeEffect(MasExceptionRecord* e, int32_t variant, int32_t instanceID)
 {
@@ -147,7 +151,9 @@ void MasKorrinClass::EffectDying(MasKorrinEffect* effect)
     fEffects.erase(std::remove(fEffects.begin(), fEffects.end(), effect), fEffects.end());
 }
 
-// ---- Public settings ------------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------------
+// Public settings (host main thread; fresh parameter objects, deleted after use)
+// ---------------------------------------------------------------------------------------------------
 
 KorrinParm* MasKorrinClass::MakeParameter(MasSettingID id)
 {

@@ -7,6 +7,10 @@
 #include "framework/editor/KorrinControl.h"
 #include "platform/mas/MotuPublicObjects.h"
 
+// ---------------------------------------------------------------------------------------------------
+// Idle chore (host main thread, from the host's idle loop)
+// ---------------------------------------------------------------------------------------------------
+
 MasKorrinPane::Idler::Idler(MasKorrinPane* pane) : fPane(pane)
 {
     MPO_RegisterIdleChore(this);
@@ -16,6 +20,10 @@ void MasKorrinPane::Idler::Idle()
 {
     if (fPane) fPane->Idle();
 }
+
+// ---------------------------------------------------------------------------------------------------
+// The pane (host main thread; a control's drag inside DoClick re-enters the host object's Idle)
+// ---------------------------------------------------------------------------------------------------
 
 MasKorrinPane::MasKorrinPane(MasKorrinEffect* effect, MasKorrinHost* host) : fEffect(effect), fHost(host)
 {

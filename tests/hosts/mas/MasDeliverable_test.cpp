@@ -11,6 +11,9 @@
 #include "framework/core/KorrinProcess.h"
 #include "framework/core/KorrinSettings.h"
 #include "tests/support/TestHost.h"
+#if MAS_COUNTING_ALLOCATOR
+#include "tests/support/CountingAllocator.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -307,6 +310,41 @@ TEST_F(MasDeliverable, AutomationOnTwoParametersEqualsValuesSetAtSliceBoundaries
     ExpectSame(mas, direct, PLUGIN_TOLERANCE);
 }
 
+#if MAS_COUNTING_ALLOCATOR
+// The slice path, host side included, in every variant: no allocation, no free, and no lock but the
+// ramp iterator's, once per slice.
+TEST_F(MasDeliverable, SlicesAllocateNothingAndLockOnlyTheRampIterator)
+{
+    for (int32_t variant = 0; variant < info->GetNumVariants(); ++variant) {
+        SCOPED_TRACE(variant);
+        auto inst = Instance(variant);
+        const int32_t in = inst->Inputs(), outs = inst->Outputs();
+        std::vector<std::vector<float>> ib(static_cast<size_t>(in), std::vector<float>(kSlice, 0.1f));
+        std::vector<std::vector<float>> ob(static_cast<size_t>(outs), std::vector<float>(kSlice));
+        std::vector<const float*> ip;
+        std::vector<float*> op;
+        for (auto& b : ib)
+            ip.push_back(b.data());
+        for (auto& b : ob)
+            op.push_back(b.data());
+        MasEngine::SetCurve(inst->settings->GetRampSet(), AutomatableFloats().front(),
+                            {{0, 0.0f}, {40000, 1.0f}});
+        for (int s = 0; s < 4; ++s)
+            inst->RunSlice(ip.data(), op.data()); // settle
+        constexpr int kSlices = 16;
+        bool ok = true;
+        solvane_test::CountingScope scope;
+        for (int s = 0; s < kSlices; ++s)
+            ok &= inst->RunSlice(ip.data(), op.data());
+        scope.Stop();
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(scope.Counts().allocations, 0) << scope.Describe();
+        EXPECT_EQ(scope.Counts().frees, 0) << scope.Describe();
+        EXPECT_EQ(scope.Counts().locks, kSlices) << scope.Describe(); // counted inside the module too
+    }
+}
+#endif
+
 TEST_F(MasDeliverable, ThePaneShowsThePlugInsEditorAndIdlesUntilReleased)
 {
     auto inst = Instance(0);
@@ -314,7 +352,8 @@ TEST_F(MasDeliverable, ThePaneShowsThePlugInsEditorAndIdlesUntilReleased)
     std::string error;
     ASSERT_TRUE(inst->OpenPane(&error)) << error;
     EXPECT_EQ(MotuPublicObjects::CountIdleChores(), chores + 1);
-    for (int tick = 0; tick < 3; ++tick) MotuPublicObjects::RunIdleChores();
+    for (int tick = 0; tick < 3; ++tick)
+        MotuPublicObjects::RunIdleChores();
     Rect box;
     inst->hostingPane->GetBox(&box);
     if (PLUGIN_HAS_EDITOR) {
