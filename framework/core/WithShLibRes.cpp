@@ -9,6 +9,12 @@
 #include <string>
 
 short WithShLibRes::fShLibRes = -1;
+const WithShLibRes::Form* WithShLibRes::fForm = nullptr;
+
+void WithShLibRes::UseForm(const Form* form)
+{
+    fForm = form;
+}
 Handle WithShLibRes::fAliasToLib = nullptr;
 
 namespace
@@ -49,6 +55,10 @@ bool WithShLibRes::OpenByIdentifier()
 
 WithShLibRes::WithShLibRes() : fSaved(CurResFile())
 {
+    if (fForm) {
+        fFormScope = fForm->open();
+        return;
+    }
     if (fShLibRes == -1 && !OpenByIdentifier()) {
         std::printf("CFBundleOpenBundleResourceMap Reserror:%d\n", ResError());
         if (CFBundleRef bundle = FindOwnBundle()) {
@@ -70,6 +80,10 @@ WithShLibRes::WithShLibRes() : fSaved(CurResFile())
 
 WithShLibRes::~WithShLibRes()
 {
+    if (fForm) {
+        fForm->close(fFormScope);
+        return;
+    }
     UseResFile(fSaved);
 }
 
@@ -84,6 +98,7 @@ OSErr WithShLibRes::Init()
 
 OSErr WithShLibRes::Init(short)
 {
+    if (fForm) return noErr;
     const char* id = GetBundleIdentifier();
     _Log("WithShLibRes::Init NO BUNDLE %s", id ? id : "(none)");
     return noErr;
@@ -91,6 +106,7 @@ OSErr WithShLibRes::Init(short)
 
 OSErr WithShLibRes::Init(FSSpec* file)
 {
+    if (fForm) return noErr;
     if (fAliasToLib) {
         DisposeHandle(fAliasToLib);
         fAliasToLib = nullptr;
@@ -100,6 +116,7 @@ OSErr WithShLibRes::Init(FSSpec* file)
 
 short WithShLibRes::GetShLibResRef()
 {
+    if (fForm) return -1;
     if (fShLibRes == -1) Init();
     return fShLibRes;
 }

@@ -40,13 +40,25 @@ public:
     // Closes the map and forgets it, so the next scope opens it anew (tests only).
     static void ForgetMap();
 
+    // A host format whose own library provides the scope installs it when the deliverable loads (the
+    // MAS form: the DevKit's BundleResources::WithResourceMap). While installed, a scope only makes and
+    // deletes that object, Init(short) and Init(FSSpec*) do nothing and GetShLibResRef() is -1. Null
+    // goes back to the form above.
+    struct Form {
+        void* (*open)();            // makes the format's scope object (the bundle's map current)
+        void (*close)(void* scope); // deletes it (the previous file current again)
+    };
+    static void UseForm(const Form* form);
+
     static short fShLibRes;    // the map's reference; -1 (65535) while none is open
     static Handle fAliasToLib; // an alias to the plug-in file, or null
 
 private:
     friend class KorrinResources;
     static bool OpenByIdentifier(); // the map by bundle identifier, once; true when one is open
+    static const Form* fForm;
     short fSaved;
+    void* fFormScope = nullptr; // the format's scope object, when a form is installed
 };
 
 // A companion that no deliverable constructs: reads single resources from the plug-in's map.

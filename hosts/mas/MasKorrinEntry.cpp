@@ -6,6 +6,7 @@
 #include "framework/core/ConsoleLog.h"
 #include "framework/core/KorrinLog.h"
 #include "framework/core/KorrinPlugInInfo.h"
+#include "framework/core/WithShLibRes.h"
 #include "platform/mas/BundleResources.h"
 
 #include <new>
@@ -18,6 +19,13 @@ MAS_EXPORT MasKorrinClass* gKorrinClass = nullptr;
 
 namespace
 {
+// The MAS form of the bundle resource scope: the DevKit's resource-map scope, installed at load.
+const WithShLibRes::Form kMasResourceScope{
+    []() -> void* { return new BundleResources::WithResourceMap; },
+    [](void* scope) { delete static_cast<BundleResources::WithResourceMap*>(scope); },
+};
+const bool gScopeInstalled = (WithShLibRes::UseForm(&kMasResourceScope), true);
+
 bool gFirstCallDone = false;
 KorrinPlugInInfo* gFirstDescription = nullptr; // the first call's, for the first class
 } // namespace

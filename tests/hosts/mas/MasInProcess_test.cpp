@@ -15,6 +15,7 @@
 #include "framework/core/WithShLibRes.h"
 #include "platform/mas/MasHost.h"
 #include "platform/toolbox/Events.h"
+#include "platform/toolbox/Resources.h"
 #include "platform/toolbox/Time.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,24 @@ protected:
     MasKorrinHost* korrin = nullptr;
     KorrinSettings* settings = nullptr;
 };
+
+TEST_F(MasInProcess, TheResourceScopeIsTheDevKitsMapScope)
+{
+    const int16_t host = CurResFile();
+    EXPECT_EQ(WithShLibRes::GetShLibResRef(), -1);
+    {
+        WithShLibRes outer;
+        const int16_t map = CurResFile();
+        EXPECT_NE(map, host);
+        EXPECT_NE(Get1Resource(FourCC("DLOG"), 128), nullptr) << "the bundle's layout is current";
+        {
+            WithShLibRes inner;
+            EXPECT_EQ(CurResFile(), map);
+        }
+        EXPECT_EQ(CurResFile(), map);
+    }
+    EXPECT_EQ(CurResFile(), host);
+}
 
 TEST_F(MasInProcess, BufferSizeChangeReachesTheRunningProcess)
 {
