@@ -180,8 +180,13 @@ DialogRef GetNewDialog(SInt16 dialogID, void*, WindowRef)
     if (!ditl) return nullptr;
 
     auto* d = new OpaqueDialogPtr;
-    if (!ParseItems(d, ditl) || CreateNewWindow(kMovableModalWindowClass, kWindowStandardHandlerAttribute,
-                                                &bounds, &d->window) != noErr) {
+    // The DLOG's window definition: dBoxProc (1), plainDBox (2) and altDBoxProc (3) have no title bar;
+    // the others (documentProc 0, movableDBoxProc 5, ...) have one.
+    int16_t procID;
+    std::memcpy(&procID, p + 8, 2);
+    const WindowClass cls = procID >= 1 && procID <= 3 ? kModalWindowClass : kMovableModalWindowClass;
+    if (!ParseItems(d, ditl) ||
+        CreateNewWindow(cls, kWindowStandardHandlerAttribute, &bounds, &d->window) != noErr) {
         FreeItems(d);
         delete d;
         return nullptr;

@@ -51,7 +51,8 @@ inline ModalFilterUPP NewModalFilterUPP(ModalFilterProcPtr p)
 inline void DisposeModalFilterUPP(ModalFilterUPP) {}
 
 // The dialog of 'DLOG' dialogID (its item list from the 'DITL' the DLOG names), made in front of
-// every window (behind is accepted for the calling shape). Shown when the DLOG says visible. Null when
+// every window (behind is accepted for the calling shape), with a title bar unless the DLOG's window
+// definition is dBoxProc, plainDBox or altDBoxProc (1 to 3). Shown when the DLOG says visible. Null when
 // either resource is missing or malformed.
 DialogRef GetNewDialog(SInt16 dialogID, void* storage, WindowRef behind);
 void DisposeDialog(DialogRef dialog);
