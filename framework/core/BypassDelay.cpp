@@ -66,12 +66,21 @@ void BypassDelay::Feed(const Source* sources, uint32_t frames)
     for (int32_t c = 0; c < fChannels; ++c) {
         float* line = fLines[c];
         const Source& src = sources[c];
+        // At most two pieces: up to the end of the line, then from its start.
         uint32_t w = fWrite;
-        for (uint32_t i = 0; i < frames; ++i) {
-            float x = src.a ? src.a[i] : 0.0f;
-            if (src.a && src.b) x += src.b[i];
-            line[w] = x;
-            if (++w == fSize) w = 0;
+        for (uint32_t done = 0; done < frames;) {
+            const uint32_t n = std::min(frames - done, fSize - w);
+            float* to = line + w;
+            if (!src.a)
+                std::memset(to, 0, sizeof(float) * n);
+            else if (!src.b)
+                std::memcpy(to, src.a + done, sizeof(float) * n);
+            else
+                for (uint32_t i = 0; i < n; ++i)
+                    to[i] = src.a[done + i] + src.b[done + i];
+            done += n;
+            w += n;
+            if (w == fSize) w = 0;
         }
     }
     fWrite = (fWrite + frames) % fSize;

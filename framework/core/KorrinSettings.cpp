@@ -136,7 +136,16 @@ double KorrinSettings::GetSampleRate()
 
 float KorrinSettings::GetParamFloat(uint32_t id)
 {
-    KorrinParm* p = GetParameter(id);
+    return FloatOf(GetParameter(id));
+}
+
+int32_t KorrinSettings::GetParamLong(uint32_t id)
+{
+    return LongOf(GetParameter(id));
+}
+
+float KorrinSettings::FloatOf(KorrinParm* p)
+{
     if (!p) return 0.0f;
     float v = p->GetFloatValue();
     if (std::isnan(v)) v = p->GetInitFloatValue();
@@ -147,9 +156,8 @@ float KorrinSettings::GetParamFloat(uint32_t id)
     return v;
 }
 
-int32_t KorrinSettings::GetParamLong(uint32_t id)
+int32_t KorrinSettings::LongOf(KorrinParm* p)
 {
-    KorrinParm* p = GetParameter(id);
     if (!p) return 0;
     const int32_t v = p->GetLongValue();
     if (p->GetParmType() == kParmTypePtr) return v;

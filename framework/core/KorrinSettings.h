@@ -49,8 +49,12 @@ public:
     const ParmMap& GetPrivateMap() const { return fPrivate; }
 
     // Values (audio thread safe: no allocation, no locks). Unknown IDs read as 0 / null.
-    float GetParamFloat(uint32_t id);             // NaN -> initial value; then clamped to max, then min
-    int32_t GetParamLong(uint32_t id);            // clamped to [min, max]; a pointer parameter is not clamped
+    float GetParamFloat(uint32_t id);  // NaN -> initial value; then clamped to max, then min
+    int32_t GetParamLong(uint32_t id); // clamped to [min, max]; a pointer parameter is not clamped
+    // The same readings of a parameter already found (null reads 0): for a process that looks its
+    // parameters up once and reads them on every block.
+    static float FloatOf(KorrinParm* parameter);
+    static int32_t LongOf(KorrinParm* parameter);
     void* GetParamPtr(uint32_t id);               // pointer parameters (type 6) only
     void GetParamCStr(uint32_t id, char* buffer); // buffer: kKorrinTextSize bytes
     void GetParamFSSpec(uint32_t id, FSSpec* spec);

@@ -99,12 +99,39 @@ void destroy_fftsetup(FFTSetup setup)
     delete setup;
 }
 
+namespace
+{
+
+// Unit-stride moves between interleaved pairs and split arrays, the common case (written plainly for
+// the vectoriser; the arrays never overlap). Scaling by 1 is exact.
+void Split(const float* __restrict c, float* __restrict re, float* __restrict im, vDSP_Length n, float scale)
+{
+    for (vDSP_Length k = 0; k < n; ++k) {
+        re[k] = scale * c[2 * k];
+        im[k] = scale * c[2 * k + 1];
+    }
+}
+
+void Join(const float* __restrict re, const float* __restrict im, float* __restrict c, vDSP_Length n)
+{
+    for (vDSP_Length k = 0; k < n; ++k) {
+        c[2 * k] = re[k];
+        c[2 * k + 1] = im[k];
+    }
+}
+
+} // namespace
+
 void ctoz(const DSPComplex* C, vDSP_Stride strideC, const DSPSplitComplex* Z, vDSP_Stride strideZ,
           vDSP_Length count)
 {
     const float* c = reinterpret_cast<const float*>(C);
     float* re = Z->realp;
     float* im = Z->imagp;
+    if (strideC == 2 && strideZ == 1) {
+        Split(c, re, im, count, 1.0f);
+        return;
+    }
     for (vDSP_Length k = 0; k < count; ++k) {
         re[vDSP_Stride(k) * strideZ] = c[vDSP_Stride(k) * strideC];
         im[vDSP_Stride(k) * strideZ] = c[vDSP_Stride(k) * strideC + 1];
@@ -117,6 +144,10 @@ void ztoc(const DSPSplitComplex* Z, vDSP_Stride strideZ, DSPComplex* C, vDSP_Str
     float* c = reinterpret_cast<float*>(C);
     const float* re = Z->realp;
     const float* im = Z->imagp;
+    if (strideC == 2 && strideZ == 1) {
+        Join(re, im, c, count);
+        return;
+    }
     for (vDSP_Length k = 0; k < count; ++k) {
         c[vDSP_Stride(k) * strideC] = re[vDSP_Stride(k) * strideZ];
         c[vDSP_Stride(k) * strideC + 1] = im[vDSP_Stride(k) * strideZ];
@@ -140,30 +171,46 @@ void fft_zrip(FFTSetup setup, const DSPSplitComplex* data, vDSP_Stride stride, v
     float* t = setup->time;
     fftwf_complex* f = setup->freq;
     if (direction == FFT_FORWARD) {
-        for (vDSP_Length k = 0; k < half; ++k) {
-            t[2 * k] = re[vDSP_Stride(k) * stride];
-            t[2 * k + 1] = im[vDSP_Stride(k) * stride];
+        if (stride == 1) {
+            Join(re, im, t, half);
+        } else {
+            for (vDSP_Length k = 0; k < half; ++k) {
+                t[2 * k] = re[vDSP_Stride(k) * stride];
+                t[2 * k + 1] = im[vDSP_Stride(k) * stride];
+            }
         }
         fftwf_execute_dft_r2c(setup->forward, t, f);
         re[0] = 2.0f * f[0][0];
         im[0] = 2.0f * f[half][0];
-        for (vDSP_Length k = 1; k < half; ++k) {
-            re[vDSP_Stride(k) * stride] = 2.0f * f[k][0];
-            im[vDSP_Stride(k) * stride] = 2.0f * f[k][1];
+        if (stride == 1) {
+            Split(&f[1][0], re + 1, im + 1, half - 1, 2.0f);
+        } else {
+            for (vDSP_Length k = 1; k < half; ++k) {
+                re[vDSP_Stride(k) * stride] = 2.0f * f[k][0];
+                im[vDSP_Stride(k) * stride] = 2.0f * f[k][1];
+            }
         }
     } else {
         f[0][0] = re[0];
         f[0][1] = 0.0f;
         f[half][0] = im[0];
         f[half][1] = 0.0f;
-        for (vDSP_Length k = 1; k < half; ++k) {
-            f[k][0] = re[vDSP_Stride(k) * stride];
-            f[k][1] = im[vDSP_Stride(k) * stride];
+        if (stride == 1) {
+            Join(re + 1, im + 1, &f[1][0], half - 1);
+        } else {
+            for (vDSP_Length k = 1; k < half; ++k) {
+                f[k][0] = re[vDSP_Stride(k) * stride];
+                f[k][1] = im[vDSP_Stride(k) * stride];
+            }
         }
         fftwf_execute_dft_c2r(setup->inverse, f, t);
-        for (vDSP_Length k = 0; k < half; ++k) {
-            re[vDSP_Stride(k) * stride] = t[2 * k];
-            im[vDSP_Stride(k) * stride] = t[2 * k + 1];
+        if (stride == 1) {
+            Split(t, re, im, half, 1.0f);
+        } else {
+            for (vDSP_Length k = 0; k < half; ++k) {
+                re[vDSP_Stride(k) * stride] = t[2 * k];
+                im[vDSP_Stride(k) * stride] = t[2 * k + 1];
+            }
         }
     }
     setup->busy.store(false, std::memory_order_release);

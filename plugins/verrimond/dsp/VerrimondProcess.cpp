@@ -43,6 +43,12 @@ RingBuffer* NewRing(int32_t size, int32_t hostBlock)
 
 } // namespace
 
+template <typename T> T* VerrimondProcess::BlockOf(KorrinSettings* settings, PtrParm* found, uint32_t id)
+{
+    if (settings == fSettings && found) return static_cast<T*>(found->GetPtrValue());
+    return Block<T>(settings, id);
+}
+
 VerrimondProcess::VerrimondProcess()
 {
     _Log("VerrimondProcess::VerrimondProcess\n");
@@ -66,6 +72,15 @@ OSStatus VerrimondProcess::InitBuffers()
     if (!Block<float>(settings, kVrmConvData) || !Block<float>(settings, kVrmFreqs) ||
         !Block<int16_t>(settings, kVrmCompareThumbs))
         return memFullErr;
+    fConvParm = PointerParm(settings, kVrmConvData);
+    fFreqsParm = PointerParm(settings, kVrmFreqs);
+    fThumbsParm = PointerParm(settings, kVrmCompareThumbs);
+    for (int32_t k = 0; k < kVrmNumFaders; ++k)
+        fFaderParms[k] = settings->GetParameter(kVrmFirstFader + uint32_t(k));
+    fCutOffParms[0] = settings->GetParameter(kVrmLoCutOff);
+    fCutOffParms[1] = settings->GetParameter(kVrmHiCutOff);
+    fOldFreqParms[0] = settings->GetParameter(kVrmOldLoFreq);
+    fOldFreqParms[1] = settings->GetParameter(kVrmOldHiFreq);
 
     const int32_t B = int32_t(std::min<uint32_t>(fBlockSize, 0x1000000u));
     const int32_t ringSize = 4 * std::max(2 * kN, B);
@@ -201,7 +216,7 @@ void VerrimondProcess::Render(float** inputs, float** outputs, uint32_t frames)
 {
     DenormalFlush flush;
     KorrinSettings* settings = fSettings;
-    const float* spectrum = Block<float>(settings, kVrmConvData);
+    const float* spectrum = BlockOf<float>(settings, fConvParm, kVrmConvData);
     if (!spectrum || !fWork || !fConvFFT || !fDesignFFT || !fInputRings || !fOutputRings || !fDisplayRing ||
         !fFill) {
         for (int32_t c = 0; c < fNumOutputs; ++c)
@@ -251,24 +266,44 @@ void VerrimondProcess::Render(float** inputs, float** outputs, uint32_t frames)
 void VerrimondProcess::UpdateFreqs(KorrinSettings* settings)
 {
     if (!settings || !fDesignFFT) return;
-    int16_t* compareThumbs = Block<int16_t>(settings, kVrmCompareThumbs);
-    float* freqs = Block<float>(settings, kVrmFreqs);
-    float* conv = Block<float>(settings, kVrmConvData);
+    int16_t* compareThumbs = BlockOf<int16_t>(settings, fThumbsParm, kVrmCompareThumbs);
+    float* freqs = BlockOf<float>(settings, fFreqsParm, kVrmFreqs);
+    float* conv = BlockOf<float>(settings, fConvParm, kVrmConvData);
     if (!compareThumbs || !freqs || !conv) return;
 
     // 1. Nothing to do when the cut-offs (exactly, as stored) and all faders are as last designed.
-    const VerrimondScale scale = MakeVerrimondScale(fSampleRate);
-    float lo = CutOffStepToHz(scale, settings->GetParamFloat(kVrmLoCutOff));
-    float hi = CutOffStepToHz(scale, settings->GetParamFloat(kVrmHiCutOff));
-    const float oldLo = settings->GetParamFloat(kVrmOldLoFreq);
-    const float oldHi = settings->GetParamFloat(kVrmOldHiFreq);
-    int32_t faders[kVrmNumFaders];
+    // The parameters as InitBuffers found them in this process's settings; looked up for any other.
+    const bool cached = settings == fSettings && fFaderParms[0];
+    auto parm = [&](KorrinParm* found, uint32_t id) { return cached ? found : settings->GetParameter(id); };
+    // The scale and the two cut-off frequencies are worked out again only when the rate or a step moved.
+    if (fScaleRate != fSampleRate) {
+        fScale = MakeVerrimondScale(fSampleRate);
+        fScaleRate = fSampleRate;
+        fCutOffKnown[0] = fCutOffKnown[1] = false;
+    }
+    const VerrimondScale scale = fScale;
+    auto cutOffHz = [&](int32_t i, float step) {
+        if (!fCutOffKnown[i] || step != fCutOffStep[i]) {
+            fCutOffStep[i] = step;
+            fCutOffHz[i] = CutOffStepToHz(scale, step);
+            fCutOffKnown[i] = true;
+        }
+        return fCutOffHz[i];
+    };
+    float lo = cutOffHz(0, KorrinSettings::FloatOf(parm(fCutOffParms[0], kVrmLoCutOff)));
+    float hi = cutOffHz(1, KorrinSettings::FloatOf(parm(fCutOffParms[1], kVrmHiCutOff)));
+    const float oldLo = KorrinSettings::FloatOf(parm(fOldFreqParms[0], kVrmOldLoFreq));
+    const float oldHi = KorrinSettings::FloatOf(parm(fOldFreqParms[1], kVrmOldHiFreq));
     bool same = lo == oldLo && hi == oldHi;
-    for (int32_t k = 0; k < kVrmNumFaders; ++k) {
-        faders[k] = settings->GetParamLong(kVrmFirstFader + uint32_t(k));
-        same = same && faders[k] == compareThumbs[k];
+    // A fader still at its designed value needs no clamping to say so (the designed value is in range).
+    for (int32_t k = 0; k < kVrmNumFaders && same; ++k) {
+        KorrinParm* fader = parm(fFaderParms[k], kVrmFirstFader + uint32_t(k));
+        same = fader && fader->GetLongValue() == compareThumbs[k];
     }
     if (same) return;
+    int32_t faders[kVrmNumFaders];
+    for (int32_t k = 0; k < kVrmNumFaders; ++k)
+        faders[k] = KorrinSettings::LongOf(parm(fFaderParms[k], kVrmFirstFader + uint32_t(k)));
 
     // 2. Gains.
     float gains[kVrmNumFaders];

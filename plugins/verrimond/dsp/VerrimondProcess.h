@@ -12,7 +12,11 @@
 
 #include "framework/core/BypassDelay.h"
 #include "framework/core/SolvaneProcess.h"
+#include "plugins/verrimond/dsp/VerrimondFilterDesign.h"
+#include "plugins/verrimond/dsp/VerrimondParamIDs.h"
 
+class KorrinParm;
+class PtrParm;
 class RingBuffer;
 class CVecLibFFT;
 
@@ -60,6 +64,25 @@ private:
     // Bypassed output: the inputs delayed by the reported latency, crossfaded. Not emptied by
     // ClearTails, kept across re-made buffers.
     BypassDelay fBypassDelay;
+    // The parameters the design reads on every block, looked up once in InitBuffers (the settings own
+    // them for the life of the process): the 32 faders, the two cut-offs and the two remembered
+    // cut-off frequencies.
+    KorrinParm* fFaderParms[kVrmNumFaders] = {};
+    // The cut-off scale of the rate it was made for, and the last frequency of each cut-off step
+    // (audio thread).
+    VerrimondScale fScale{};
+    double fScaleRate = -1.0;
+    float fCutOffStep[2] = {};
+    float fCutOffHz[2] = {};
+    bool fCutOffKnown[2] = {};
+    PtrParm* fConvParm = nullptr;   // "Conv Data"
+    PtrParm* fFreqsParm = nullptr;  // the band edges
+    PtrParm* fThumbsParm = nullptr; // the fader values of the last design
+    // A block of this process's settings through the parameter found in InitBuffers; looked up for
+    // other settings.
+    template <typename T> T* BlockOf(KorrinSettings* settings, PtrParm* found, uint32_t id);
+    KorrinParm* fCutOffParms[2] = {};
+    KorrinParm* fOldFreqParms[2] = {};
     // MIDI note memory (audio thread): the fader value a note-on saved, and whether a note is held.
     float fNoteMemory[128] = {};
     bool fNoteHeld[128] = {};
