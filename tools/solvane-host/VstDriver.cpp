@@ -10,7 +10,8 @@
 #include <filesystem>
 #include <map>
 
-namespace {
+namespace
+{
 // Full parameter names from the plug-in's own state chunk: records of a 64-byte name, then ID,
 // type and size (native byte order), then the value. The VST interface itself offers only 8 characters.
 std::map<int, std::string> NamesFromChunk(const std::vector<uint8_t>& chunk)
@@ -76,7 +77,7 @@ public:
     {
         double min, max;
         Range(index, &min, &max);
-        if (plain < std::min(min, max) || plain > std::max(min, max)) {
+        if (!(plain >= std::min(min, max) && plain <= std::max(min, max))) {
             *error = "value " + std::to_string(plain) + " is outside " + std::to_string(min) + ".." +
                      std::to_string(max);
             return false;
@@ -99,7 +100,15 @@ public:
             *error = "the state file is empty";
             return false;
         }
+        // The format answers nothing about a chunk; a chunk the plug-in refused leaves its state as it
+        // was, which is how a refusal shows.
+        const std::vector<uint8_t> before = fHost.GetChunk();
         fHost.SetChunk(state);
+        const std::vector<uint8_t> after = fHost.GetChunk();
+        if (after != state && after == before) {
+            *error = "the plug-in refused the state file (not a state of this plug-in, or damaged)";
+            return false;
+        }
         return true;
     }
 
@@ -124,7 +133,10 @@ public:
 
     int Latency() override { return fHost.Effect()->initialDelay; }
 
-    void Render(float** inputs, float** outputs, int frames) override { fHost.Render(inputs, outputs, frames); }
+    void Render(float** inputs, float** outputs, int frames) override
+    {
+        fHost.Render(inputs, outputs, frames);
+    }
 
 private:
     bool Accepts(int in, int out)
@@ -136,12 +148,18 @@ private:
         fHost.Stop();
         auto count = [](VstInt32 type) {
             switch (type) {
-            case kSpeakerArrMono: return 1;
-            case kSpeakerArrStereo: return 2;
-            case kSpeakerArr40Music: return 4;
-            case kSpeakerArr50: return 5;
-            case kSpeakerArr51: return 6;
-            default: return -1;
+            case kSpeakerArrMono:
+                return 1;
+            case kSpeakerArrStereo:
+                return 2;
+            case kSpeakerArr40Music:
+                return 4;
+            case kSpeakerArr50:
+                return 5;
+            case kSpeakerArr51:
+                return 6;
+            default:
+                return -1;
             }
         };
         return count(ip.arrangementType) == (in == 0 ? -1 : in) && count(op.arrangementType) == out;
@@ -173,7 +191,8 @@ std::string ModuleOf(const std::string& path)
     // A bundle folder build/bundles/<name>/ holds <name>.so; a file is taken as the module itself.
     if (!std::filesystem::is_directory(path)) return path;
     std::string folder = path;
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
     std::string name = folder.substr(folder.find_last_of('/') + 1);
     return folder + "/" + name + ".so";
 }

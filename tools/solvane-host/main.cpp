@@ -18,6 +18,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -146,7 +147,7 @@ void ApplySets(PluginDriver& driver, const std::vector<std::string>& sets)
         if (p == params.end()) throw Failure("unknown parameter '" + name + "'");
         char* end = nullptr;
         double value = std::strtod(set.c_str() + eq + 1, &end);
-        if (!end || *end) throw Failure("--set " + name + " needs a number");
+        if (!end || *end || !std::isfinite(value)) throw Failure("--set " + name + " needs a finite number");
         if (!driver.SetParameter(p->index, value, &error)) throw Failure(name + ": " + error);
     }
 }
@@ -174,19 +175,32 @@ int Render(const std::string& bundle, const std::map<std::string, std::string>& 
     PluginDriver* driver = loaded ? loaded : owned.get();
     driver->SetOffline(options.count("offline") != 0);
     Sound in = ReadSound(inPath);
-    int variant = int(number("variant", 0));
-    double rate = number("rate", in.rate);
-    int block = int(number("block", 512));
-    if (rate <= 0 || block <= 0 || block > 65536) throw Failure("--rate and --block must be positive");
+    // Checked before any conversion: a value outside the range must not reach an int.
+    auto whole = [&](const char* name, double fallback, double lo, double hi) {
+        const double v = number(name, fallback);
+        if (!(v >= lo && v <= hi) || v != std::trunc(v))
+            throw Failure(std::string("--") + name + " must be a whole number from " +
+                          std::to_string(int(lo)) + " to " + std::to_string(int(hi)));
+        return int(v);
+    };
+    const int variant = whole("variant", 0, 0, 1000);
+    const double rate = number("rate", in.rate);
+    if (!(rate >= 1000.0 && rate <= 1536000.0)) throw Failure("--rate must be from 1000 to 1536000 Hz");
+    const int block = whole("block", 512, 1, 65536);
+    const double tempo = number("tempo", 120.0);
+    if (!(tempo >= 1.0 && tempo <= 1000.0)) throw Failure("--tempo must be from 1 to 1000 bpm");
+    if (size_t(variant) >= driver->Variants().size())
+        throw Failure("no variant " + std::to_string(variant) + " (the plug-in has " +
+                      std::to_string(driver->Variants().size()) + ")");
 
     std::string stateIn = option("state-in", "");
     std::string error;
     if (!stateIn.empty() && !driver->LoadState(ReadBytes(stateIn), &error)) throw Failure(error);
     ApplySets(*driver, sets);
-    if (!driver->Prepare(variant, rate, block, number("tempo", 120.0), &error)) throw Failure(error);
+    if (!driver->Prepare(variant, rate, block, tempo, &error)) throw Failure(error);
     VariantInfo layout = driver->Variants().at(size_t(variant));
     // Variants() switched the plug-in through every layout; switch it on again for the chosen one.
-    if (!driver->Prepare(variant, rate, block, number("tempo", 120.0), &error)) throw Failure(error);
+    if (!driver->Prepare(variant, rate, block, tempo, &error)) throw Failure(error);
 
     const int latency = std::max(0, driver->Latency());
     const int maxChannels = 32;

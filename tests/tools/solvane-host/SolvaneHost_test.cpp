@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 struct HostRun {
     int status;
     std::string output;
@@ -23,13 +24,17 @@ HostRun Host(const std::string& args)
     if (!pipe) return run;
     char buffer[4096];
     size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.output.append(buffer, n);
     int status = pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
 
-std::string Temp(const char* name) { return std::string(::testing::TempDir()) + name; }
+std::string Temp(const char* name)
+{
+    return std::string(::testing::TempDir()) + name;
+}
 
 void WriteRamp(const std::string& path, int channels, int frames)
 {
@@ -40,7 +45,8 @@ void WriteRamp(const std::string& path, int channels, int frames)
     SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
     std::vector<float> data(size_t(channels * frames));
     for (int i = 0; i < frames; ++i)
-        for (int c = 0; c < channels; ++c) data[size_t(i * channels + c)] = float(c + 1) * float(i) / float(frames);
+        for (int c = 0; c < channels; ++c)
+            data[size_t(i * channels + c)] = float(c + 1) * float(i) / float(frames);
     sf_writef_float(f, data.data(), frames);
     sf_close(f);
 }
@@ -73,8 +79,9 @@ TEST(SolvaneHost, RenderAppliesPlainValuesAndCompensatesLatency)
 {
     const int frames = 2000;
     WriteRamp(Temp("ramp.wav"), 2, frames);
-    HostRun run = Host("render " FIXTURE_BUNDLE_DIR " --in " + Temp("ramp.wav") + " --out " + Temp("out.aif") +
-                   " --variant 1 --block 256 --set Level=0.5 --state-out " + Temp("state.bin"));
+    HostRun run =
+        Host("render " FIXTURE_BUNDLE_DIR " --in " + Temp("ramp.wav") + " --out " + Temp("out.aif") +
+             " --variant 1 --block 256 --set Level=0.5 --state-out " + Temp("state.bin"));
     ASSERT_EQ(run.status, 0) << run.output;
     SF_INFO info{};
     std::vector<float> out = ReadAll(Temp("out.aif"), &info);
@@ -96,6 +103,12 @@ TEST(SolvaneHost, RenderAppliesPlainValuesAndCompensatesLatency)
 TEST(SolvaneHost, FailuresExitNonZeroWithAMessage)
 {
     WriteRamp(Temp("mono.wav"), 1, 100);
+    {
+        FILE* junk = std::fopen(Temp("junk.bin").c_str(), "wb");
+        ASSERT_NE(junk, nullptr);
+        std::fputs("not a state of any plug-in", junk);
+        std::fclose(junk);
+    }
     const std::string base = "render " FIXTURE_BUNDLE_DIR " --out " + Temp("x.wav");
     struct Row {
         std::string args;
@@ -107,6 +120,16 @@ TEST(SolvaneHost, FailuresExitNonZeroWithAMessage)
         {base + " --in /nonexistent.wav", "cannot read sound file"},
         {base + " --in " + Temp("mono.wav") + " --variant 9", "no variant 9"},
         {base + " --in " + Temp("mono.wav") + " --state-in /nonexistent.bin", "cannot read"},
+        {base + " --in " + Temp("mono.wav") + " --state-in " + Temp("junk.bin"), "refused the state file"},
+        {base + " --in " + Temp("mono.wav") + " --set Level=nan", "needs a finite number"},
+        {base + " --in " + Temp("mono.wav") + " --set Level=inf", "needs a finite number"},
+        {base + " --in " + Temp("mono.wav") + " --variant 1e30", "--variant must be a whole number"},
+        {base + " --in " + Temp("mono.wav") + " --variant -1", "--variant must be a whole number"},
+        {base + " --in " + Temp("mono.wav") + " --variant 0.5", "--variant must be a whole number"},
+        {base + " --in " + Temp("mono.wav") + " --rate 1e300", "--rate must be"},
+        {base + " --in " + Temp("mono.wav") + " --rate nan", "--rate must be"},
+        {base + " --in " + Temp("mono.wav") + " --rate 50", "--rate must be"},
+        {base + " --in " + Temp("mono.wav") + " --block 1e12", "--block must be a whole number"},
         {"info /nonexistent/bundle", "cannot load"},
         {"info /lib/x86_64-linux-gnu/libm.so.6", "not a deliverable"},
     };
