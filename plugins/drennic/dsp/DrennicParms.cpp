@@ -173,9 +173,10 @@ uint32_t DrennicSnippetData::GetCustomData(void* buffer, uint32_t& size)
     }
     uint32_t delivered = 0;
     DrennicProcess* process = DrennicProcessOf(settings);
-    if (process && process->HasGranulator()) {
-        delivered = process->GetSnippet(samples, n);
-    } else {
+    bool fromProcess = false;
+    if (process) delivered = process->GetSnippet(samples, n, &fromProcess);
+    if (!fromProcess) {
+        // No buffers (or they went meanwhile; DisposeBuffers leaves the recording here first).
         std::lock_guard<std::mutex> lock(fLock);
         if (fCopy) {
             delivered = n < fCapacity ? n : fCapacity;

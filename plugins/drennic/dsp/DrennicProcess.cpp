@@ -39,6 +39,7 @@ void DrennicProcess::SetCursorLeft(float cursor)
 
 OSStatus DrennicProcess::InitBuffers()
 {
+    std::lock_guard<std::recursive_mutex> lock(fBuffersLock);
     // 1. The context, at this rate.
     if (!fContext) fContext = new (std::nothrow) KorrinContext;
     if (!fContext) return memFullErr;
@@ -103,6 +104,7 @@ OSStatus DrennicProcess::InitBuffers()
 
 void DrennicProcess::DisposeBuffers()
 {
+    std::lock_guard<std::recursive_mutex> lock(fBuffersLock);
     if (!fGranulator) return;
     // 1.-2. The recording goes to the snippet data, which keeps it until the next process.
     const uint32_t S = fSizes.snapShotSize;
@@ -130,9 +132,11 @@ void DrennicProcess::DisposeBuffers()
     fInputScratch = nullptr;
 }
 
-uint32_t DrennicProcess::GetSnippet(float* buffer, uint32_t count)
+uint32_t DrennicProcess::GetSnippet(float* buffer, uint32_t count, bool* fromProcess)
 {
     _Log("DrennicProcess::GetSnippet maxSize %lu", (unsigned long)count);
+    std::lock_guard<std::recursive_mutex> lock(fBuffersLock);
+    if (fromProcess) *fromProcess = fGranulator != nullptr;
     if (!fGranulator) return 0;
     return fGranulator->GetSnippet(buffer, count);
 }
@@ -141,6 +145,7 @@ bool DrennicProcess::SetSnippet(const float* samples, uint32_t count)
 {
     _Log("DrennicProcess::GetSnippet size %lu snap shot size %lu", (unsigned long)count,
          (unsigned long)fSizes.snapShotSize);
+    std::lock_guard<std::recursive_mutex> lock(fBuffersLock);
     if (!fGranulator) return false;
     const uint32_t n = count < fSizes.snapShotSize ? count : fSizes.snapShotSize;
     fGranulator->SetSnippet(samples, n);
@@ -149,6 +154,7 @@ bool DrennicProcess::SetSnippet(const float* samples, uint32_t count)
 
 OSErr DrennicProcess::LoadSnippet(const std::string& path)
 {
+    std::lock_guard<std::recursive_mutex> lock(fBuffersLock);
     if (!fGranulator) return noErr;
     return fGranulator->LoadSnippet(path);
 }

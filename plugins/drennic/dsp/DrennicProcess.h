@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 class DrennicGranulator;
@@ -45,7 +46,10 @@ public:
     void SetCursorLeft(float cursor);
 
     // The recording's count newest samples (at most the snapshot), oldest first; 0 without buffers.
-    uint32_t GetSnippet(float* buffer, uint32_t count);
+    // `fromProcess`, when given, tells whether the process had buffers to copy from. The state and
+    // editor calls here hold the buffers' lock, so InitBuffers/DisposeBuffers on another thread
+    // cannot free the granulator under them.
+    uint32_t GetSnippet(float* buffer, uint32_t count, bool* fromProcess = nullptr);
     // Makes min(count, snapshot) samples the recording. False (nothing taken) without buffers.
     bool SetSnippet(const float* samples, uint32_t count);
     OSErr LoadSnippet(const std::string& path);
@@ -68,6 +72,10 @@ private:
     void SetFlag(uint32_t id, int32_t value);
     int32_t Flag(uint32_t id);
 
+    // Held by InitBuffers, DisposeBuffers and the snippet calls (never by the audio thread, which the
+    // buffers-ready flag keeps out): the granulator's lifetime against the state and editor threads.
+    // Recursive: InitBuffers hands a stored recording back through SetSnippet.
+    std::recursive_mutex fBuffersLock;
     DrennicGranulator* fGranulator = nullptr;
     DrennicSizes fSizes;
     float* fInputScratch = nullptr;

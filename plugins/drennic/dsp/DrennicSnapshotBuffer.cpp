@@ -10,13 +10,22 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <thread>
 
 DrennicSnapshotBuffer::DrennicSnapshotBuffer() = default;
+
+namespace
+{
+// Samples the holding buffer keeps while a copy reads the recording: well over a second at any rate
+// for a copy that takes a few milliseconds.
+constexpr uint32_t kHeldCapacity = 262144;
+} // namespace
 
 DrennicSnapshotBuffer::~DrennicSnapshotBuffer()
 {
     delete[] fOverview;
     delete[] fDisplayOverview;
+    delete[] fHeld;
 }
 
 OSErr DrennicSnapshotBuffer::Init(int32_t size, int32_t block)
@@ -34,16 +43,60 @@ OSErr DrennicSnapshotBuffer::Init(int32_t size, int32_t block)
         fUntilNextPoint = fSamplesPerPoint;
         // Only the recording is loaded, saved and restored; output rings need no mailbox.
         if (fMailbox.Init(uint32_t(size), fOverviewLength + 2) != noErr) return memFullErr;
+        if (!fHeld) {
+            fHeld = new (std::nothrow) float[kHeldCapacity];
+            if (!fHeld) return memFullErr;
+            fHeldCapacity = kHeldCapacity;
+        }
+        fHeldCount = 0;
     }
     PublishPut();
     return noErr;
 }
 
+bool DrennicSnapshotBuffer::EnterWrite()
+{
+    int32_t free = kGateFree;
+    return fRingGate.compare_exchange_strong(free, kGateWriting, std::memory_order_acquire);
+}
+
+void DrennicSnapshotBuffer::DrainHeld()
+{
+    if (fHeldCount == 0) return;
+    RingBuffer::Put(fHeld, int32_t(fHeldCount));
+    fHeldCount = 0;
+}
+
+void DrennicSnapshotBuffer::EnterCopy()
+{
+    for (;;) {
+        int32_t free = kGateFree;
+        if (fRingGate.compare_exchange_weak(free, kGateCopying, std::memory_order_acquire)) return;
+        std::this_thread::yield();
+    }
+}
+
 int32_t DrennicSnapshotBuffer::Put(const float* samples, int32_t count)
 {
-    RingBuffer::Put(samples, count);
+    if (!fHeld) { // an output ring: only the audio thread uses it
+        RingBuffer::Put(samples, count);
+        if (fOverviewOn) PutInOverView(samples, count);
+        PublishPut();
+        return 0;
+    }
+    if (EnterWrite()) {
+        DrainHeld();
+        RingBuffer::Put(samples, count);
+        PublishPut();
+        LeaveWrite();
+    } else if (count > 0) {
+        // A copy is reading the ring: hold the samples back for the next write.
+        const uint32_t room = fHeldCapacity - fHeldCount;
+        const uint32_t n = uint32_t(count) < room ? uint32_t(count) : room;
+        std::memcpy(fHeld + fHeldCount, samples, sizeof(float) * n);
+        fHeldCount += n;
+    }
     if (fOverviewOn) PutInOverView(samples, count);
-    PublishPut();
     return 0;
 }
 
@@ -116,9 +169,20 @@ void DrennicSnapshotBuffer::PrepareOverview(const float* samples, uint32_t count
 
 bool DrennicSnapshotBuffer::ApplyPending()
 {
+    // While a copy reads the ring the new recording waits for a later block.
+    if (!fHeld || !EnterWrite()) return false;
     uint32_t count = 0;
     const float* samples = fMailbox.TakeForAudio(count);
-    if (!samples) return false;
+    if (!samples) {
+        // Samples held back during a copy go in now, recording or not.
+        if (fHeldCount) {
+            DrainHeld();
+            PublishPut();
+        }
+        LeaveWrite();
+        return false;
+    }
+    fHeldCount = 0; // the new recording replaces what was held back
     if (fOverviewOn && fOverview && count == uint32_t(GetBufSize()) && count == fMailbox.GetSize()) {
         // A whole recording: its storage becomes the ring's (oldest sample first, so put is 0), and
         // the overview the writer prepared replaces ours. No sample is copied here.
@@ -139,6 +203,7 @@ bool DrennicSnapshotBuffer::ApplyPending()
         fChanged.store(1, std::memory_order_relaxed);
     }
     PublishPut();
+    LeaveWrite();
     fMailbox.DoneOnAudio();
     return true;
 }
@@ -150,6 +215,7 @@ uint32_t DrennicSnapshotBuffer::CopyCurrent(float* buffer, uint32_t count)
     if (n == 0) return 0;
     uint32_t pending = 0;
     const float* slot = fMailbox.Pending(pending);
+    EnterCopy();
     const int32_t put = fPublishedPut.load(std::memory_order_acquire);
     if (!slot || pending == 0) {
         DrennicCopyNewest(GetBufPtr(), int32_t(size), put, buffer, n);
@@ -159,6 +225,7 @@ uint32_t DrennicSnapshotBuffer::CopyCurrent(float* buffer, uint32_t count)
         DrennicCopyNewest(GetBufPtr(), int32_t(size), put, buffer, n - pending);
         std::memcpy(buffer + (n - pending), slot, sizeof(float) * pending);
     }
+    LeaveCopy();
     return n;
 }
 

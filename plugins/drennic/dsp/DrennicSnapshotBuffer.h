@@ -8,6 +8,12 @@
 // (through parameter 18); the state thread calls GetSnippet and SetSnippet. Those never touch the
 // ring's positions: they copy the newest samples from a published put position, and a new recording
 // goes through the mailbox, swapped in by the audio thread at the start of its next block.
+//
+// A copy of the recording is consistent: while one reads the ring, the audio thread does not write
+// it. The two meet at a gate: the audio thread writes the ring only while it holds the gate, and a
+// copy holds it while it reads (waiting for a write under way to end, which is short and never
+// blocks). What the audio thread records meanwhile waits in a holding buffer and goes into the ring
+// at its next write; it never waits.
 #pragma once
 
 #include "framework/core/RingBuffer.h"
@@ -76,6 +82,14 @@ private:
     // the running peak and the countdown) into side.
     void PrepareOverview(const float* samples, uint32_t count, float* side) const;
     void PublishPut() { fPublishedPut.store(GetPutPos(), std::memory_order_release); }
+    // Audio thread: takes the gate for a write (false while a copy reads the ring).
+    bool EnterWrite();
+    void LeaveWrite() { fRingGate.store(kGateFree, std::memory_order_release); }
+    // Audio thread, holding the gate: the samples held back during a copy go into the ring.
+    void DrainHeld();
+    // Other threads: waits for a write under way, then holds the audio thread's writes off.
+    void EnterCopy();
+    void LeaveCopy() { fRingGate.store(kGateFree, std::memory_order_release); }
 
     bool fOverviewOn = false;
     uint32_t fOverviewLength = 0;
@@ -94,4 +108,12 @@ private:
     // Put position as of the last audio-thread write; read by the snippet copies on other threads.
     std::atomic<int32_t> fPublishedPut{0};
     DrennicRecordingMailbox fMailbox;
+    // The gate between the audio thread's writes and copies on other threads (recording only).
+    static constexpr int32_t kGateFree = 0, kGateWriting = 1, kGateCopying = 2;
+    std::atomic<int32_t> fRingGate{kGateFree};
+    // Samples recorded while a copy held the gate (audio thread only); beyond its capacity, samples
+    // recorded during one copy are dropped.
+    float* fHeld = nullptr;
+    uint32_t fHeldCapacity = 0;
+    uint32_t fHeldCount = 0;
 };
