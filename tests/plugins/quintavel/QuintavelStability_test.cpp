@@ -314,3 +314,29 @@ TEST(QuintavelBypass, DelayedByTheLatencyAndSwitchedWithoutAJump)
             switchStep = std::max(switchStep, std::abs(out[i] - out[i - 1]));
     EXPECT_LE(switchStep, 1.1f * std::max(sineStep, wetStep));
 }
+
+// The render holds denormal flushing: a burst, then silence for ten seconds, through long feedback
+// tails (and the gain control recovering meanwhile) never gives a subnormal output sample.
+TEST(QuintavelDenormals, ADecayingTailNeverGivesASubnormalOutput)
+{
+    QuintavelRig rig(2, 48000.0, 512);
+    rig.SetLong(kQtvNotchCount, 24);
+    rig.Set(kQtvFeedback, 0.95f);
+    rig.Set(kQtvSpread, 0.0f);
+    std::mt19937 rng(2);
+    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+    std::vector<std::vector<float>> in(2, std::vector<float>(512, 0.0f));
+    size_t subnormal = 0, nonZero = 0;
+    for (int block = 0; block < 940; ++block) {
+        for (auto& c : in)
+            for (float& x : c)
+                x = block < 4 ? noise(rng) : 0.0f;
+        for (const auto& c : rig.Render(in, 512))
+            for (float x : c) {
+                subnormal += std::fpclassify(x) == FP_SUBNORMAL ? 1 : 0;
+                nonZero += block > 100 && x != 0.0f ? 1 : 0;
+            }
+    }
+    EXPECT_EQ(subnormal, 0u);
+    EXPECT_GT(nonZero, 0u); // the tail rang long enough to have reached the subnormal range
+}

@@ -361,3 +361,25 @@ TEST(DrennicProcess, WithoutBuffersItPassesTheInputAndTheRecordingWaitsInThePara
         ASSERT_EQ(d.out[1][i], -0.5f);
     }
 }
+
+// The render holds denormal flushing: a recording that decays exponentially into the subnormal range,
+// replayed as grains under envelopes and the gain control, never gives a subnormal output sample.
+TEST(DrennicProcess, ADecayingTailNeverGivesASubnormalOutput)
+{
+    DrennicInstance d(44100.0, 0, 512);
+    std::vector<float> decaying(2 + kDrennicSnippetCapacity, 0.0f);
+    double level = 0.5;
+    for (uint32_t k = 0; k < kDrennicSnippetCapacity; ++k, level *= 0.99866) // subnormal near the cursor
+        decaying[2 + k] = float(level) * ((k % 7) < 3 ? 1.0f : -0.7f);
+    d.SnippetData()->SetCustomData(decaying.data(), uint32_t(decaying.size() * 4));
+    d.SetFloat(kDrennicGrainSpeed, 200);
+    d.SetFloat(kDrennicGrainLength, 100);
+    size_t subnormal = 0;
+    for (int block = 0; block < 600; ++block) {
+        d.RenderSilence(512);
+        for (const auto& c : d.out)
+            for (float x : c)
+                subnormal += std::fpclassify(x) == FP_SUBNORMAL ? 1 : 0;
+    }
+    EXPECT_EQ(subnormal, 0u);
+}

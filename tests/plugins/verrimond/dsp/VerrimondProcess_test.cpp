@@ -549,3 +549,26 @@ TEST(VerrimondProcessTest, ProcessAllocatesNothing)
     gCountAllocations = false;
     EXPECT_EQ(gAllocations.load(), 0);
 }
+
+// The render holds denormal flushing: an exponentially decaying input (down through the subnormal
+// range to zero) through a boosted band never gives a subnormal output sample.
+TEST(VerrimondProcessTest, ADecayingTailNeverGivesASubnormalOutput)
+{
+    Rig rig(48000.0, 512, 1);
+    for (int32_t f = 0; f < 32; f += 3)
+        rig.SetFader(f, 250);
+    const size_t length = 48000 * 3;
+    Signal in = Silence(2, length);
+    std::mt19937 rng(4);
+    std::uniform_real_distribution<float> noise(-1, 1);
+    double level = 0.5;
+    for (size_t t = 0; t < length; ++t, level *= 0.999)
+        for (int32_t c = 0; c < 2; ++c)
+            in[size_t(c)][t] = float(level) * noise(rng);
+    const Signal out = rig.Run(in, {512});
+    size_t subnormal = 0;
+    for (const auto& c : out)
+        for (float x : c)
+            subnormal += std::fpclassify(x) == FP_SUBNORMAL ? 1 : 0;
+    EXPECT_EQ(subnormal, 0u);
+}
