@@ -15,17 +15,13 @@
 #include "framework/core/KorrinHost.h"
 #include "framework/core/KorrinPlugInInfo.h"
 #include "framework/core/KorrinSettings.h"
+#include "platform/toolbox/ByteOrder.h"
 
 namespace
 {
 
 constexpr int64_t kHeaderSize = 76;
 constexpr size_t kNameSize = 64;
-
-uint32_t Swap32(uint32_t v)
-{
-    return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
-}
 
 uint32_t Read32(const unsigned char* p)
 {
@@ -165,8 +161,8 @@ int32_t KorrinSettings::ReadChunk(const void* data, int32_t length)
         if (!foreign && (size & 0xFFFFu) == 0 && (type & 0xFFFFu) == 0)
             foreign = true; // sticky: every later header and 4-byte value is reversed too
         if (foreign) {
-            type = Swap32(type);
-            size = Swap32(size);
+            type = SwapBytes32(type);
+            size = SwapBytes32(size);
         }
         int64_t recordLength;
         switch (type) {
@@ -189,14 +185,14 @@ int32_t KorrinSettings::ReadChunk(const void* data, int32_t length)
             case kParmTypeLong:
             case kParmTypeLong3: {
                 uint32_t v = Read32(payload);
-                if (foreign) v = Swap32(v);
+                if (foreign) v = SwapBytes32(v);
                 p->SetLongValue(int32_t(v));
                 ++applied;
                 break;
             }
             case kParmTypeFloat: {
                 uint32_t bits = Read32(payload);
-                if (foreign) bits = Swap32(bits);
+                if (foreign) bits = SwapBytes32(bits);
                 float v;
                 std::memcpy(&v, &bits, 4);
                 p->SetFloatValue(v);

@@ -1,31 +1,21 @@
 #include "platform/toolbox/AppleDouble.h"
 
+#include "platform/toolbox/ByteOrder.h"
+
 #include <cstdio>
 #include <sys/stat.h>
-
-namespace
-{
-UInt32 BE32(const uint8_t* p)
-{
-    return UInt32(p[0]) << 24 | UInt32(p[1]) << 16 | UInt32(p[2]) << 8 | p[3];
-}
-UInt16 BE16(const uint8_t* p)
-{
-    return UInt16(p[0] << 8 | p[1]);
-}
-} // namespace
 
 OSErr FindAppleDoubleEntry(const uint8_t* image, size_t size, UInt32 entryID, size_t* offset, size_t* length)
 {
     constexpr size_t kHeader = 26;
-    if (size < kHeader || BE32(image) != kAppleDoubleMagic) return mapReadErr;
-    size_t count = BE16(image + 24);
+    if (size < kHeader || GetBE32(image) != kAppleDoubleMagic) return mapReadErr;
+    size_t count = GetBE16(image + 24);
     if (count > (size - kHeader) / 12) return mapReadErr;
     for (size_t i = 0; i < count; ++i) {
         const uint8_t* e = image + kHeader + 12 * i;
-        uint64_t off = BE32(e + 4), len = BE32(e + 8);
+        uint64_t off = GetBE32(e + 4), len = GetBE32(e + 8);
         if (off + len > size) return mapReadErr;
-        if (BE32(e) == entryID) {
+        if (GetBE32(e) == entryID) {
             *offset = size_t(off);
             *length = size_t(len);
             return noErr;

@@ -1,5 +1,7 @@
 #include "platform/toolbox/Files.h"
 
+#include "platform/toolbox/ByteOrder.h"
+
 #include "platform/toolbox/AppleDouble.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/Resources.h"
@@ -122,15 +124,6 @@ bool ReadFinderInfo(const std::string& path, uint8_t info[16])
     if (len < 16) return false;
     std::memcpy(info, image.data() + off, 16);
     return true;
-}
-
-UInt32 BE32(const uint8_t* p)
-{
-    return UInt32(p[0]) << 24 | UInt32(p[1]) << 16 | UInt32(p[2]) << 8 | p[3];
-}
-UInt16 BE16(const uint8_t* p)
-{
-    return UInt16(p[0] << 8 | p[1]);
 }
 
 } // namespace
@@ -301,8 +294,8 @@ OSErr GetFinderTypeOfPath(const char* path, OSType* fileType, OSType* creator)
     if (!ExistsPath(norm)) return fnfErr;
     uint8_t info[16] = {};
     ReadFinderInfo(norm, info);
-    if (fileType) *fileType = BE32(info);
-    if (creator) *creator = BE32(info + 4);
+    if (fileType) *fileType = GetBE32(info);
+    if (creator) *creator = GetBE32(info + 4);
     return noErr;
 }
 
@@ -314,12 +307,12 @@ OSErr FSpGetFInfo(const FSSpec* spec, FInfo* fndrInfo)
     if (!ExistsPath(path)) return fnfErr;
     uint8_t info[16] = {};
     ReadFinderInfo(path, info);
-    fndrInfo->fdType = BE32(info);
-    fndrInfo->fdCreator = BE32(info + 4);
-    fndrInfo->fdFlags = BE16(info + 8);
-    fndrInfo->fdLocation.v = SInt16(BE16(info + 10));
-    fndrInfo->fdLocation.h = SInt16(BE16(info + 12));
-    fndrInfo->fdFldr = SInt16(BE16(info + 14));
+    fndrInfo->fdType = GetBE32(info);
+    fndrInfo->fdCreator = GetBE32(info + 4);
+    fndrInfo->fdFlags = GetBE16(info + 8);
+    fndrInfo->fdLocation.v = SInt16(GetBE16(info + 10));
+    fndrInfo->fdLocation.h = SInt16(GetBE16(info + 12));
+    fndrInfo->fdFldr = SInt16(GetBE16(info + 14));
     return noErr;
 }
 

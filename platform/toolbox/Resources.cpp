@@ -1,5 +1,7 @@
 #include "platform/toolbox/Resources.h"
 
+#include "platform/toolbox/ByteOrder.h"
+
 #include "platform/toolbox/AppleDouble.h"
 #include "platform/toolbox/Memory.h"
 
@@ -52,32 +54,17 @@ ResFileRefNum gNextRefNum = 1;
 OSErr gResError = noErr;
 std::unordered_map<Handle, ResEntry*> gHandles; // every attached resource handle
 
-uint16_t BE16(const uint8_t* p)
-{
-    return uint16_t(p[0] << 8 | p[1]);
-}
-uint32_t BE24(const uint8_t* p)
-{
-    return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-}
-uint32_t BE32(const uint8_t* p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
 void Put16(std::vector<uint8_t>& v, size_t at, uint32_t x)
 {
-    v[at] = uint8_t(x >> 8);
-    v[at + 1] = uint8_t(x);
+    PutBE16(v.data() + at, x);
 }
 void Put24(std::vector<uint8_t>& v, size_t at, uint32_t x)
 {
-    v[at] = uint8_t(x >> 16);
-    Put16(v, at + 1, x);
+    PutBE24(v.data() + at, x);
 }
 void Put32(std::vector<uint8_t>& v, size_t at, uint32_t x)
 {
-    Put16(v, at, x >> 16);
-    Put16(v, at + 2, x);
+    PutBE32(v.data() + at, x);
 }
 
 ResFile* FindFile(ResFileRefNum refNum)
@@ -108,15 +95,16 @@ ResFileRefNum NewRefNum()
 OSErr ParseFork(const uint8_t* p, size_t n, ResFile& out)
 {
     if (n < kHeaderSize) return mapReadErr;
-    uint64_t dataOff = BE32(p), mapOff = BE32(p + 4), dataLen = BE32(p + 8), mapLen = BE32(p + 12);
+    uint64_t dataOff = GetBE32(p), mapOff = GetBE32(p + 4), dataLen = GetBE32(p + 8),
+             mapLen = GetBE32(p + 12);
     if (dataOff + dataLen > n || mapOff + mapLen > n) return mapReadErr;
     if (mapLen < kMapHeaderSize + 2 || dataOff < kHeaderSize || mapOff < kHeaderSize) return mapReadErr;
     if (dataLen && dataOff < mapOff + mapLen && mapOff < dataOff + dataLen) return mapReadErr;
     const uint8_t* map = p + mapOff;
     const uint8_t* data = p + dataOff;
-    size_t typeListOff = BE16(map + 24), nameListOff = BE16(map + 26);
+    size_t typeListOff = GetBE16(map + 24), nameListOff = GetBE16(map + 26);
     if (typeListOff + 2 > mapLen || nameListOff > mapLen) return mapReadErr;
-    size_t nTypes = (BE16(map + typeListOff) + 1u) & 0xFFFF;
+    size_t nTypes = (GetBE16(map + typeListOff) + 1u) & 0xFFFF;
     if (typeListOff + 2 + 8 * nTypes > mapLen) return mapReadErr;
 
     // Reference lists must lie inside the map and must not overlap, so every entry is read once.
@@ -127,21 +115,21 @@ OSErr ParseFork(const uint8_t* p, size_t n, ResFile& out)
     std::vector<std::unique_ptr<ResEntry>> entries;
     for (size_t t = 0; t < nTypes; ++t) {
         const uint8_t* te = map + typeListOff + 2 + 8 * t;
-        ResType type = BE32(te);
-        size_t nRefs = (BE16(te + 4) + 1u) & 0xFFFF;
-        size_t refOff = typeListOff + BE16(te + 6);
+        ResType type = GetBE32(te);
+        size_t nRefs = (GetBE16(te + 4) + 1u) & 0xFFFF;
+        size_t refOff = typeListOff + GetBE16(te + 6);
         if (refOff + 12 * nRefs > mapLen) return mapReadErr;
         if (nRefs) spans.push_back({refOff, refOff + 12 * nRefs});
         for (size_t r = 0; r < nRefs; ++r) {
             const uint8_t* re = map + refOff + 12 * r;
             auto e = std::make_unique<ResEntry>();
             e->type = type;
-            e->id = ResID(BE16(re));
-            uint16_t nameOff = BE16(re + 2);
+            e->id = ResID(GetBE16(re));
+            uint16_t nameOff = GetBE16(re + 2);
             e->attrs = re[4];
-            uint64_t off = BE24(re + 5);
+            uint64_t off = GetBE24(re + 5);
             if (off + 4 > dataLen) return mapReadErr;
-            uint64_t len = BE32(data + off);
+            uint64_t len = GetBE32(data + off);
             if (off + 4 + len > dataLen) return mapReadErr;
             e->data.assign(data + off + 4, data + off + 4 + len);
             if (nameOff != 0xFFFF) {
@@ -156,7 +144,7 @@ OSErr ParseFork(const uint8_t* p, size_t n, ResFile& out)
     std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.begin < b.begin; });
     for (size_t i = 1; i < spans.size(); ++i)
         if (spans[i].begin < spans[i - 1].end) return mapReadErr;
-    out.mapAttrs = BE16(map + 22);
+    out.mapAttrs = GetBE16(map + 22);
     out.entries = std::move(entries);
     return noErr;
 }
@@ -177,8 +165,8 @@ struct Flipper {
         }
         uint16_t v;
         std::memcpy(&v, p + at, 2);
-        uint16_t native = fromBig ? __builtin_bswap16(v) : v;
-        uint16_t flipped = __builtin_bswap16(v);
+        uint16_t native = fromBig ? SwapBytes16(v) : v;
+        uint16_t flipped = SwapBytes16(v);
         std::memcpy(p + at, &flipped, 2);
         return native;
     }
@@ -190,7 +178,7 @@ struct Flipper {
         }
         uint32_t v;
         std::memcpy(&v, p + at, 4);
-        v = __builtin_bswap32(v);
+        v = SwapBytes32(v);
         std::memcpy(p + at, &v, 4);
     }
     bool Need(size_t end)
@@ -312,7 +300,7 @@ OSErr Serialize(const ResFile& file, std::vector<uint8_t>& out)
     size_t typeListSize = typeList.size();
     for (size_t t = 0; t < types.size(); ++t) {
         size_t at = 2 + 8 * t + 6;
-        size_t off = BE16(typeList.data() + at) + typeListSize;
+        size_t off = GetBE16(typeList.data() + at) + typeListSize;
         if (off > 0xFFFF) return addResFailed;
         Put16(typeList, at, uint32_t(off));
     }
@@ -407,7 +395,7 @@ ResFileRefNum OpenImage(const std::vector<uint8_t>& image, std::unique_ptr<ResFi
 {
     const uint8_t* p = image.data();
     size_t n = image.size();
-    if (n >= 4 && BE32(p) == kAppleDoubleMagic) {
+    if (n >= 4 && GetBE32(p) == kAppleDoubleMagic) {
         size_t off = 0, len = 0;
         OSErr err = FindAppleDoubleEntry(p, n, kAppleDoubleResourceFork, &off, &len);
         if (err != noErr) return Fail(err == resNotFound ? OSErr(eofErr) : err);
@@ -554,7 +542,7 @@ ResFileRefNum OpenAppleDoubleResFile(const char* dataFilePath)
     std::vector<uint8_t> image;
     OSErr err = ReadWholeFile(sidecar, kMaxResourceFile, image);
     if (err != noErr) return Fail(err);
-    if (image.size() < 4 || BE32(image.data()) != kAppleDoubleMagic) return Fail(mapReadErr);
+    if (image.size() < 4 || GetBE32(image.data()) != kAppleDoubleMagic) return Fail(mapReadErr);
     auto f = std::make_unique<ResFile>();
     f->fcbPath = dataFilePath;
     return OpenImage(image, std::move(f));

@@ -55,6 +55,7 @@
 // icon 32, picture 64, user 0; +128 disabled; control, icon and picture data is the 16-bit ID);
 // MENU ID, width 0, height 0, procID 0, filler 0, enable flags (bit 0 the menu, bit n item n), title,
 // then per item text, icon, key, mark, style, and a closing 0.
+#include "platform/toolbox/ByteOrder.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/TextEncoding.h"
@@ -133,8 +134,7 @@ public:
     {
         if (Done() || tokens_[at_].kind != Token::Type) Fail("expected a type in single quotes");
         const std::string& t = tokens_[at_++].text;
-        return ResType(uint8_t(t[0])) << 24 | ResType(uint8_t(t[1])) << 16 | ResType(uint8_t(t[2])) << 8 |
-               uint8_t(t[3]);
+        return GetBE32(reinterpret_cast<const uint8_t*>(t.data()));
     }
     void End()
     {
@@ -235,13 +235,15 @@ std::vector<Token> Tokenise(const std::string& s, const std::string& where)
 
 void Put16(Bytes& b, int v)
 {
-    b.push_back(uint8_t(v >> 8));
-    b.push_back(uint8_t(v));
+    uint8_t x[2];
+    PutBE16(x, uint32_t(v));
+    b.insert(b.end(), x, x + 2);
 }
 void Put32(Bytes& b, long long v)
 {
-    Put16(b, int(v >> 16));
-    Put16(b, int(v));
+    uint8_t x[4];
+    PutBE32(x, uint32_t(v));
+    b.insert(b.end(), x, x + 4);
 }
 void PutP(Bytes& b, const std::string& s)
 {
@@ -355,8 +357,7 @@ private:
 
     static ResType FourCC4(const std::string& s)
     {
-        return ResType(uint8_t(s[0])) << 24 | ResType(uint8_t(s[1])) << 16 | ResType(uint8_t(s[2])) << 8 |
-               uint8_t(s[3]);
+        return GetBE32(reinterpret_cast<const uint8_t*>(s.data()));
     }
 
     void Dlog(Resource& r, std::vector<Line*>& body, Line& head)

@@ -1,13 +1,11 @@
 #include "plugins/drennic/files/CAIFFFile.h"
 
-#include "plugins/drennic/files/SoundFileBytes.h"
+#include "platform/toolbox/ByteOrder.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
-
-using namespace soundfile;
 
 namespace
 {

@@ -1,12 +1,10 @@
 #include "plugins/drennic/files/CWaveFile.h"
 
-#include "plugins/drennic/files/SoundFileBytes.h"
+#include "platform/toolbox/ByteOrder.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
-
-using namespace soundfile;
 
 namespace
 {
