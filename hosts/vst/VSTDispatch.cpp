@@ -11,6 +11,7 @@
 #include "framework/editor/PixMapUtils.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -203,8 +204,12 @@ VstIntPtr VSTKorrinHost::DoProcessEvents(void* ptr)
 {
     auto* events = static_cast<const VstEvents*>(ptr);
     if (!events || events->numEvents <= 0) return 0;
+    // The record declares two event pointers but the host lays out numEvents of them: index the list
+    // from its address, not through the two-element array.
+    const auto* list =
+        reinterpret_cast<VstEvent* const*>(static_cast<const char*>(ptr) + offsetof(VstEvents, events));
     for (VstInt32 i = 0; i < events->numEvents; ++i) {
-        const VstEvent* e = events->events[i];
+        const VstEvent* e = list[i];
         if (!e || e->type != kVstMidiType) continue;
         auto* midi = reinterpret_cast<const VstMidiEvent*>(e);
         KorrinHost::ReceiveMidi(uint8_t(midi->midiData[0]) & 0xF0, uint8_t(midi->midiData[1]),

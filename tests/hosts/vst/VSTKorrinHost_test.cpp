@@ -457,6 +457,29 @@ TEST_F(VSTHostTest, MidiEventsLoseTheirChannel)
     Dispatch(effProcessEvents, 0, 0, nullptr);
 }
 
+// A list longer than the two pointers the record declares (hosts lay out numEvents of them): every
+// event is heard, the last one wins (found by the dispatcher fuzz target under UBSan).
+TEST_F(VSTHostTest, EventListsLongerThanTheDeclaredTwoAreRead)
+{
+    SwitchOn();
+    VstMidiEvent notes[5]{};
+    struct {
+        VstInt32 numEvents;
+        VstIntPtr reserved;
+        VstEvent* events[5];
+    } events{5, 0, {}};
+    for (int i = 0; i < 5; ++i) {
+        notes[i].type = kVstMidiType;
+        notes[i].byteSize = sizeof notes[i];
+        notes[i].midiData[0] = char(0x90);
+        notes[i].midiData[1] = char(60 + i);
+        notes[i].midiData[2] = 100;
+        events.events[i] = reinterpret_cast<VstEvent*>(&notes[i]);
+    }
+    Dispatch(effProcessEvents, 0, 0, &events);
+    EXPECT_EQ(host->PeekSettings()->GetParamLong(1), (64 % 24) + 1);
+}
+
 TEST_F(VSTHostTest, RendersEveryFrameCountAndSilencesExtraOutputs)
 {
     Arrange(2, 2);
