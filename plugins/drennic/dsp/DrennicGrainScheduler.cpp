@@ -49,26 +49,26 @@ void DrennicGrainScheduler::Run(uint32_t frames)
     const double E = double(S) + double(frames);
     double t = fNextGrainTime;
 
-    // 1. Timing.
+    // Timing.
     if (!g.fSync) {
         g.fResync = false;
         fInterval = SafeInterval(fNextInterval);
     } else if (g.fResync && (g.fTickPosition < g.fBlockTicks || !g.fTransportRunning)) {
-        t = g.fTickPosition / 480.0 * g.fSamplesPerQuarter + start;
+        t = g.fTickPosition / kDrennicTicksPerQuarter * g.fSamplesPerQuarter + start;
         g.fResync = false;
         fInterval = SafeInterval(fNextInterval);
         if (t - fLastGrainTime < double(g.GetSampleRate()) * 0.05) t += fInterval;
     }
     if (!(t == t) || std::isinf(t)) t = start; // never carry a broken time into the loop
 
-    // 2. One rendered grain serves every start of this block.
+    // One rendered grain serves every start of this block.
     uint32_t N = 0;
     if (start <= t && t < E) {
         N = g.RenderGrain(fPitchBase, fPitchRandom, fPitchFactor, fGrainLength);
         fLastGrainSize = N;
     }
 
-    // 3. Place the starts. The interval is at least one sample, so this ends within frames rounds.
+    // Place the starts. The interval is at least one sample, so this ends within frames rounds.
     const float* grain = g.GetGrain();
     while (start <= t && t < E) {
         uint32_t r = DrennicNextRandom(g.fRandom);
@@ -85,7 +85,7 @@ void DrennicGrainScheduler::Run(uint32_t frames)
         t += fInterval;
     }
 
-    // 4. Positions follow the rings' wrap.
+    // Positions follow the rings' wrap.
     const double ringLength = double(g.GetOutputRingLength());
     if (ringLength <= E) {
         t -= ringLength;

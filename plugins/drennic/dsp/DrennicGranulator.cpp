@@ -188,11 +188,11 @@ uint32_t DrennicGranulator::RenderGrain(double pitchBase, double pitchRandom, do
                                         double grainLength)
 {
     if (!fReady) return 0;
-    // 1. One draw.
+    // One draw.
     fRandom = DrennicNextRandom(fRandom);
     const uint32_t r = fRandom;
 
-    // 2. Read position: from the oldest recorded sample (the put position) plus the window start.
+    // Read position: from the oldest recorded sample (the put position) plus the window start.
     int32_t width = int32_t(double(fWindowEnd) - fWindowStart);
     double offset = width > 0 ? double(r % uint32_t(width)) : 0.0;
     double position = double(fSnapshot->GetPutPos()) + fWindowStart + offset;
@@ -202,14 +202,14 @@ uint32_t DrennicGranulator::RenderGrain(double pitchBase, double pitchRandom, do
     if (p < 0) p += size;
     fSnapshot->SetGetPos(int32_t(p));
 
-    // 3.-5. Pitch: random addition, grid, fine-tune.
+    // Pitch: random addition, grid, fine-tune.
     float u = float(r) * 2.3283064e-10f * float(pitchRandom);
     float pitch = float(double(u) + pitchBase);
     if (fGrid != 0) pitch = DrennicSnapToScale(fGrid, pitch);
     pitch = float(double(pitch) * pitchFactor);
     if (!(pitch > 0.0f)) return 0;
 
-    // 6. Length, capped at the longest grain.
+    // Length, capped at the longest grain.
     double n = grainLength / double(pitch);
     if (!(n > 0.0)) return 0;
     if (n > double(fSizes.maxGrainLength)) n = double(fSizes.maxGrainLength);
@@ -219,10 +219,10 @@ uint32_t DrennicGranulator::RenderGrain(double pitchBase, double pitchRandom, do
     if (reach >= double(size)) N = uint32_t(double(size - 1) / double(pitch));
     if (N == 0) return 0;
 
-    // 7. Read.
+    // Read.
     fSnapshot->GetPitched(fGrainBuffer, pitch, int32_t(N));
 
-    // 8.-10. Envelope.
+    // Envelope.
     if (N != fLastGrainLength || fEnvelopeChanged) {
         DrennicBuildGrainEnvelope(fGrainEnvelope, N, fEnvelopeTable, fSizes.shapeLength, fEnvelopeShape,
                                   fAttack, fRelease);

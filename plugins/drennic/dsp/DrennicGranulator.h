@@ -18,6 +18,8 @@ class DrennicSnapshotBuffer;
 
 constexpr uint32_t kDrennicOverviewPoints = 472;
 constexpr uint32_t kDrennicMaxOutputs = 5;
+// The grain timing counts ticks: this many per quarter note.
+constexpr double kDrennicTicksPerQuarter = 480.0;
 // The random generator's starting value: fixed, so renders are reproducible.
 constexpr uint32_t kDrennicRandomSeed = 0x2545F491u;
 

@@ -40,16 +40,16 @@ void DrennicProcess::SetCursorLeft(float cursor)
 OSStatus DrennicProcess::InitBuffers()
 {
     std::lock_guard<std::recursive_mutex> lock(fBuffersLock);
-    // 1. The context, at this rate.
+    // The context, at this rate.
     if (!fContext) fContext = new (std::nothrow) KorrinContext;
     if (!fContext) return memFullErr;
     fContext->SetSampleRate(fSampleRate);
     fRate = float(fSampleRate);
 
-    // 2. This instance's sizes.
+    // This instance's sizes.
     fSizes = DrennicSizes::ForRate(fSampleRate);
 
-    // 3. The granulator; a failure leaves the process without one (it then outputs silence).
+    // The granulator; a failure leaves the process without one (it then outputs silence).
     delete fGranulator;
     fGranulator = new (std::nothrow) DrennicGranulator;
     if (!fGranulator) return memFullErr;
@@ -61,7 +61,7 @@ OSStatus DrennicProcess::InitBuffers()
         return memFullErr;
     }
 
-    // 4. The editor's pointers.
+    // The editor's pointers.
     if (fSettings) {
         if (auto* p = dynamic_cast<PtrParm*>(fSettings->GetParameter(kDrennicOverviewSnap)))
             p->SetPtrValue(fGranulator->GetSnapshot()->GetOverViewPointer());
@@ -69,12 +69,12 @@ OSStatus DrennicProcess::InitBuffers()
             p->SetPtrValue(fGranulator->GetSnapshot());
     }
 
-    // 5. A recording waiting in the snippet data comes in.
+    // A recording waiting in the snippet data comes in.
     if (fSettings)
         if (auto* data = dynamic_cast<DrennicSnippetData*>(fSettings->GetParameter(kDrennicSnippetDataID)))
             if (data->GetDataSize() != 0) data->UpdateProcess(this);
 
-    // 6. Read window and timing state.
+    // Read window and timing state.
     fCursor.store(fSettings ? fSettings->GetParamFloat(kDrennicGrainGlass) : 150.0f,
                   std::memory_order_relaxed);
     fLastPosition = 0.0;
@@ -84,12 +84,12 @@ OSStatus DrennicProcess::InitBuffers()
     fLastCursor = -1;
     fLastEnvelope = INT32_MIN;
 
-    // 7. Recording scratch.
+    // Recording scratch.
     delete[] fInputScratch;
     fInputScratch = new (std::nothrow) float[kScratchFrames]();
     if (!fInputScratch) return memFullErr;
 
-    // 8. Gain control.
+    // Gain control.
     const double sr = fSampleRate;
     OSStatus err = InitAGC(1.0f, 0.3f, float(std::pow(10.0, -12.0 / (0.5 * sr * 20.0))),
                            float(std::pow(10.0, 3.0 / (0.5 * sr * 20.0))), 0.15f, kLatency);
@@ -97,7 +97,7 @@ OSStatus DrennicProcess::InitBuffers()
     // The bypass delay line (without it, bypass falls back to the undelayed inputs).
     fBypassDelay.Init(GetNumOutputs(), uint32_t(kLatency), kScratchFrames, sr, IsBypassed() != 0);
 
-    // 9. Tell the editor to redraw what it shows.
+    // Tell the editor to redraw what it shows.
     SetFlag(kDrennicLoadPerformedFlag, 1);
     return err;
 }
@@ -106,7 +106,7 @@ void DrennicProcess::DisposeBuffers()
 {
     std::lock_guard<std::recursive_mutex> lock(fBuffersLock);
     if (!fGranulator) return;
-    // 1.-2. The recording goes to the snippet data, which keeps it until the next process.
+    // The recording goes to the snippet data, which keeps it until the next process.
     const uint32_t S = fSizes.snapShotSize;
     float* transfer = new (std::nothrow) float[S ? S : 1]();
     if (transfer) {
@@ -117,14 +117,14 @@ void DrennicProcess::DisposeBuffers()
                 data->SetSnippet(transfer, n);
         delete[] transfer;
     }
-    // 3. The editor lets go of the buffers before they are freed.
+    // The editor lets go of the buffers before they are freed.
     if (fSettings) {
         if (auto* p = dynamic_cast<PtrParm*>(fSettings->GetParameter(kDrennicOverviewSnap)))
             p->SetPtrValue(nullptr);
         if (auto* p = dynamic_cast<PtrParm*>(fSettings->GetParameter(kDrennicCyclicSnap)))
             p->SetPtrValue(nullptr);
     }
-    // 4. Free.
+    // Free.
     ExitAGC();
     delete fGranulator;
     fGranulator = nullptr;
@@ -205,14 +205,14 @@ void DrennicProcess::RenderPiece(float** inputs, float** outputs, uint32_t frame
     // A recording restored or loaded on another thread comes in now.
     if (snap.ApplyPending()) SetFlag(kDrennicRedrawFlag, 1);
 
-    // 2. Host sync. A piece after the first continues the host's block.
+    // Host sync. A piece after the first continues the host's block.
     const double previousTempo = fTempoInfo.tempo;
     const double position = double(fContext->GetSamplePosition()) + double(offset);
     const int32_t transport = fContext->GetTransportState();
     fContext->GetTempo(&fTempoInfo);
     const double spb = fTempoInfo.samplesPerBeat;
     g.fTransportRunning = transport != 0;
-    fBlockTicks = double(frames) / spb * 480.0;
+    fBlockTicks = double(frames) / spb * kDrennicTicksPerQuarter;
     bool resync = false;
     if (rhythmic && !fWasRhythmic) resync = true;
     if (fTempoInfo.tempo != previousTempo) resync = true;
@@ -226,18 +226,18 @@ void DrennicProcess::RenderPiece(float** inputs, float** outputs, uint32_t frame
     double quarter = fContext->GetQuarterPosFraction();
     if (offset != 0 && spb > 0.0)
         quarter = quarter + double(offset) / spb - std::floor(quarter + double(offset) / spb);
-    fTickPosition = quarter * 480.0;
+    fTickPosition = quarter * kDrennicTicksPerQuarter;
     if (resync) {
         g.fResync = true;
         g.fSamplesPerQuarter = spb;
     }
     fLastPosition = position;
 
-    // 3. Leaving rhythmic mode drops the gain.
+    // Leaving rhythmic mode drops the gain.
     if (!rhythmic && fWasRhythmic) SetAGCGain(GetAGCGain() * 0.2f);
     fWasRhythmic = rhythmic;
 
-    // 4. Editor handshake.
+    // Editor handshake.
     if (Flag(kDrennicLoadPerformedFlag) == 1) {
         snap.SetChanged(1);
         SetFlag(kDrennicRedrawFlag, 1);
@@ -245,14 +245,14 @@ void DrennicProcess::RenderPiece(float** inputs, float** outputs, uint32_t frame
     }
     snap.SetDrawing(Flag(kDrennicDrawingFlag));
 
-    // 5. Recording.
+    // Recording.
     if (s.GetParamLong(kDrennicRecord) != 0 && inputs[0]) {
         Record(inputs, frames);
         snap.SetDrawing(Flag(kDrennicDrawingFlag));
         snap.SetChanged(Flag(kDrennicRedrawFlag));
     }
 
-    // 6. Grain settings.
+    // Grain settings.
     sched.fEnabled = true;
     const double grainLength =
         double(DrennicGrainLengthCurve(s.GetParamFloat(kDrennicGrainLength))) * fSampleRate / 44100.0;
@@ -264,7 +264,7 @@ void DrennicProcess::RenderPiece(float** inputs, float** outputs, uint32_t frame
     sched.fPitchBase = DrennicPitchCurve(s.GetParamFloat(kDrennicPitch));
     sched.fPitchFactor = s.GetParamFloat(kDrennicFineTune);
 
-    // 7. Interval.
+    // Interval.
     if (!rhythmic) {
         g.fSync = false;
         sched.fNextInterval = fSampleRate / double(DrennicGrainsPerSecondCurve(speed));
@@ -275,7 +275,7 @@ void DrennicProcess::RenderPiece(float** inputs, float** outputs, uint32_t frame
         sched.fNextInterval = spb * DrennicRhythmicQuarters(DrennicRhythmicIndex(speed));
     }
 
-    // 8. Panning, randomness, grid.
+    // Panning, randomness, grid.
     const int32_t outputsCount = GetNumOutputs();
     sched.fPanMode = outputsCount == 5 ? 4 : outputsCount == 4 ? 3 : 2;
     sched.fPitchRandom = DrennicPitchRandomCurve(s.GetParamFloat(kDrennicPitchRandom));
@@ -284,17 +284,17 @@ void DrennicProcess::RenderPiece(float** inputs, float** outputs, uint32_t frame
     int32_t grid = s.GetParamLong(kDrennicPitchGrid) - 1;
     g.fGrid = int16_t(grid < 0 ? 0 : grid > 22 ? 22 : grid);
 
-    // 9. Read window.
+    // Read window.
     MoveReadWindow(frames);
 
-    // 10. Envelope.
+    // Envelope.
     const int32_t envelope = s.GetParamLong(kDrennicEnvelope);
     if (envelope != fLastEnvelope) {
         g.SelectEnvelope(envelope);
         fLastEnvelope = envelope;
     }
 
-    // 11.-12. Grains, then the rings into the outputs.
+    // Grains, then the rings into the outputs.
     if (sched.fEnabled) sched.Run(frames);
     const int32_t rings =
         outputsCount < int32_t(kDrennicMaxOutputs) ? outputsCount : int32_t(kDrennicMaxOutputs);
@@ -302,10 +302,10 @@ void DrennicProcess::RenderPiece(float** inputs, float** outputs, uint32_t frame
         if (DrennicSnapshotBuffer* ring = g.GetOutputRing(uint32_t(k)))
             ring->GetAndClear(outputs[k], int32_t(frames));
 
-    // 13. Gain control.
+    // Gain control.
     AGC(outputs, frames);
 
-    // 14. Mono-stereo: each output adds w times the others.
+    // Mono-stereo: each output adds w times the others.
     const float w = 1.0f - s.GetParamFloat(kDrennicMonoStereo) / 93.0f;
     if (w != 0.0f && rings > 1) {
         for (uint32_t i = 0; i < frames; ++i) {
@@ -320,11 +320,11 @@ void DrennicProcess::RenderPiece(float** inputs, float** outputs, uint32_t frame
         }
     }
 
-    // 15. The next block starts where ring 0 will be read.
+    // The next block starts where ring 0 will be read.
     if (DrennicSnapshotBuffer* ring0 = g.GetOutputRing(0)) g.fBlockStart = uint32_t(ring0->GetGetPos());
     if (g.fResync) g.fSamplesPerQuarter = spb;
 
-    // 16. Bypass: the engine keeps running, the outputs carry the inputs delayed by the latency.
+    // Bypass: the engine keeps running, the outputs carry the inputs delayed by the latency.
     if (fBypassDelay.Ready())
         fBypassDelay.Mix(outputs, frames, bypassed);
     else if (bypassed)
@@ -360,7 +360,7 @@ void DrennicProcess::MoveReadWindow(uint32_t frames)
     const uint32_t S = fSizes.snapShotSize;
     const float P = float(S) / float(kDrennicOverviewPoints);
 
-    // 1.-2. Walk step and needles in samples.
+    // Walk step and needles in samples.
     fWalkStep = int32_t(double(frames) * double(s.GetParamFloat(kDrennicWalk)));
     const float leftPoints = s.GetParamFloat(kDrennicLeftNeedle) * P;
     fLeftNeedle = leftPoints > 0.0f ? uint32_t(leftPoints) : 0;
@@ -368,12 +368,12 @@ void DrennicProcess::MoveReadWindow(uint32_t frames)
     fRightNeedle = rightPoints > 0.0f ? uint32_t(rightPoints) : 0;
     if (fRightNeedle > S) fRightNeedle = S;
 
-    // 3.-4. Window start walks and wraps between the needles.
+    // Window start walks and wraps between the needles.
     double start = double(P * GetCursorLeft()) + double(fWalkStep);
     if (start < double(fLeftNeedle)) start = double(fRightNeedle);
     if (start > double(fRightNeedle)) start = double(fLeftNeedle);
 
-    // 5. A grain must not run past the newest sample.
+    // A grain must not run past the newest sample.
     double len = double(int64_t(sched.fGrainLength));
     if (start + len > double(S)) {
         if (fWalkStep > 0) {
@@ -389,11 +389,11 @@ void DrennicProcess::MoveReadWindow(uint32_t frames)
         sched.fGrainLength = len;
     }
 
-    // 6. The granulator's window.
+    // The granulator's window.
     g.fWindowStart = start;
     g.fWindowEnd = int32_t(std::ceil(start)) + 1;
 
-    // 7. Cursor and window width for the editor.
+    // Cursor and window width for the editor.
     const float cursor = float(start / double(S) * double(kDrennicOverviewPoints));
     fCursor.store(cursor, std::memory_order_relaxed);
     s.SetParamLong(kDrennicGrainWindowRight, int32_t(len / double(S) * double(kDrennicOverviewPoints)) %

@@ -16,6 +16,20 @@ namespace
 {
 
 constexpr int32_t kLookAhead = 300;
+// MIDI controllers (first channel) and the parameter each sets to the normalised value data2 / 128.
+struct ControllerMapping {
+    unsigned char controller;
+    uint32_t parameter;
+};
+constexpr ControllerMapping kControllers[] = {
+    {1, kQtvFeedback}, {11, kQtvLow},      {12, kQtvHigh},         {13, kQtvSpread},
+    {14, kQtvWetDry},  {15, kQtvLFOSpeed}, {16, kQtvStereoOffset}, {18, kQtvNotchCount},
+};
+// This controller sets "LFO Choice" to data2 / 127, so 127 reaches the last shape.
+constexpr unsigned char kLFOChoiceController = 17;
+
+// The 2-in/5-out layout: its fifth output carries the sum of both inputs.
+constexpr uint32_t kSummedOutputVariant = 7;
 
 // One LFO cycle in beats: entry 7k + j is 2^(k - 5) x {1, 8/7, 6/5, 4/3, 3/2, 8/5, 16/9}[j], entry 84
 // is 128. Stored as written, to 15 significant digits.
@@ -293,7 +307,7 @@ void QuintavelProcess::Route(float** in, float** out, uint32_t frames)
     const int32_t nIn = fNumInputs, nOut = fNumOutputs;
     for (int32_t k = 0; k < nOut; ++k)
         Copy(out[k], in[k % nIn], frames);
-    if (fVariant == 7) AddBuffer(in[1], out[4], int32_t(frames)); // out4 carries the sum of both inputs
+    if (fVariant == kSummedOutputVariant) AddBuffer(in[1], out[4], int32_t(frames));
 
     const SInt32 n = SInt32(frames);
     if (nOut == 1) {
@@ -331,7 +345,7 @@ void QuintavelProcess::Bypass(float** in, float** out, uint32_t frames)
     const int32_t nIn = fNumInputs, nOut = fNumOutputs;
     for (int32_t k = 0; k < nOut; ++k)
         Copy(out[k], in[k % nIn], frames);
-    if (fVariant == 7) AddBuffer(in[1], out[4], int32_t(frames));
+    if (fVariant == kSummedOutputVariant) AddBuffer(in[1], out[4], int32_t(frames));
 }
 
 void QuintavelProcess::BypassSources(float** in, BypassDelay::Source* sources) const
@@ -339,7 +353,7 @@ void QuintavelProcess::BypassSources(float** in, BypassDelay::Source* sources) c
     const int32_t nIn = fNumInputs, nOut = std::min(fNumOutputs, int32_t(kMaxIO));
     for (int32_t k = 0; k < nOut; ++k)
         sources[k] = BypassDelay::Source{in[k % nIn], nullptr};
-    if (fVariant == 7) sources[4].b = in[1];
+    if (fVariant == kSummedOutputVariant) sources[4].b = in[1];
 }
 
 void QuintavelProcess::ReceiveMidi(unsigned char status, unsigned char data1, unsigned char data2, int32_t)
@@ -350,37 +364,12 @@ void QuintavelProcess::ReceiveMidi(unsigned char status, unsigned char data1, un
         if (KorrinParm* p = fSettings->GetParameter(id)) p->SetValueNormalized(n);
     };
     if (status == 0xB0) {
-        switch (data1) {
-        case 1:
-            set(kQtvFeedback, normalized);
-            break;
-        case 11:
-            set(kQtvLow, normalized);
-            break;
-        case 12:
-            set(kQtvHigh, normalized);
-            break;
-        case 13:
-            set(kQtvSpread, normalized);
-            break;
-        case 14:
-            set(kQtvWetDry, normalized);
-            break;
-        case 15:
-            set(kQtvLFOSpeed, normalized);
-            break;
-        case 16:
-            set(kQtvStereoOffset, normalized);
-            break;
-        case 17:
+        if (data1 == kLFOChoiceController) {
             set(kQtvLFOChoice, float(data2 / 127.0));
-            break;
-        case 18:
-            set(kQtvNotchCount, normalized);
-            break;
-        default:
-            break;
+            return;
         }
+        for (const ControllerMapping& m : kControllers)
+            if (m.controller == data1) set(m.parameter, normalized);
     } else if (status == 0x90 && data2 > 0) {
         if (KorrinParm* p = fSettings->GetParameter(kQtvNotchCount)) p->SetLongValue(data1 % 24 + 1);
         set(kQtvSpread, normalized);

@@ -34,6 +34,8 @@ public:
     // The block's parameters, read from the settings.
     int32_t GetNumNotches();
     float GetFeedBack();
+    // Despite their names, these return the sweep's limits: GetFreqCenter the "Low" frequency and
+    // GetFreqRange the "High" frequency, both in Hz.
     float GetFreqCenter();
     float GetFreqRange();
     float GetSpread();

@@ -271,7 +271,7 @@ void VerrimondProcess::UpdateFreqs(KorrinSettings* settings)
     float* conv = BlockOf<float>(settings, fConvParm, kVrmConvData);
     if (!compareThumbs || !freqs || !conv) return;
 
-    // 1. Nothing to do when the cut-offs (exactly, as stored) and all faders are as last designed.
+    // Nothing to do when the cut-offs (exactly, as stored) and all faders are as last designed.
     // The parameters as InitBuffers found them in this process's settings; looked up for any other.
     const bool cached = settings == fSettings && fFaderParms[0];
     auto parm = [&](KorrinParm* found, uint32_t id) { return cached ? found : settings->GetParameter(id); };
@@ -305,12 +305,12 @@ void VerrimondProcess::UpdateFreqs(KorrinSettings* settings)
     for (int32_t k = 0; k < kVrmNumFaders; ++k)
         faders[k] = KorrinSettings::LongOf(parm(fFaderParms[k], kVrmFirstFader + uint32_t(k)));
 
-    // 2. Gains.
+    // Gains.
     float gains[kVrmNumFaders];
     for (int32_t k = 0; k < kVrmNumFaders; ++k)
         gains[k] = FaderPositionToGain(faders[k]);
 
-    // 3. and 4. Keep the lowest band at least one bin wide: move the cut-off the user did not move.
+    // Keep the lowest band at least one bin wide: move the cut-off the user did not move.
     // The design uses, and remembers, the frequency of the step it pushes, exactly as the next block
     // will compute it from that step: remembering the unrounded frequency would make the next block
     // see the moved cut-off as a user move and push the other one back.
@@ -328,14 +328,14 @@ void VerrimondProcess::UpdateFreqs(KorrinSettings* settings)
         }
     }
 
-    // 5. to 7. Band edges, staircase spectrum, windowed 2048-tap response centred at 1024.
+    // Band edges, staircase spectrum, windowed 2048-tap response centred at 1024.
     ComputeBandEdges(scale, lo, hi, freqs);
     thumbs2fftcoefsHerm(freqs, gains, conv);
     fDesignFFT->Inverse(conv, kN);
     halfShiftAndHanPad(conv, kN);
     fDesignFFT->Forward(conv, kN);
 
-    // 8. Remember the design.
+    // Remember the design.
     for (int32_t k = 0; k < kVrmNumFaders; ++k)
         compareThumbs[k] = int16_t(faders[k]);
     settings->SetParamFloat(kVrmOldHiFreq, hi);
