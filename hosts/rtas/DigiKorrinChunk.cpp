@@ -100,7 +100,8 @@ ComponentResult DigiKorrinProcess::DescribeChunk(OSType, unsigned char* name)
     char plugin[kKorrinTextSize] = {};
     KorrinPlugInInfo* info = fHost ? fHost->GetInfo() : nullptr;
     if (info) info->GetNameBounded(plugin, sizeof plugin);
-    char text[kKorrinTextSize];
+    // Room for the longest name and the four-character code; the Pascal string keeps 255 of it.
+    char text[kKorrinTextSize + 16];
     std::snprintf(text, sizeof text, "Chunk of %s %s\n", plugin,
                   OSType2String(info ? info->GetPlugInID() : 0));
     const size_t n = std::min<size_t>(std::strlen(text), 255);
