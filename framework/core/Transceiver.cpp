@@ -117,9 +117,8 @@ bool Transceiver::IsTunedIn(const Transceiver* t) const
 
 // ---- IdleMessenger
 
-IdleMessenger::IdleMessenger(KorrinHost* host, bool oneShot, Transceiver* target, FourCharCode code,
-                             void* data)
-    : fHost(host), fOneShot(oneShot), fTarget(target), fCode(code), fData(data)
+IdleMessenger::IdleMessenger(KorrinHost*, bool oneShot, Transceiver* target, FourCharCode code, void* data)
+    : fOneShot(oneShot), fTarget(target), fCode(code), fData(data)
 {
 }
 

@@ -79,7 +79,6 @@ public:
     bool IsOneShot() const override { return fOneShot; }
 
 private:
-    KorrinHost* fHost;
     bool fOneShot;
     Transceiver* fTarget;
     FourCharCode fCode;

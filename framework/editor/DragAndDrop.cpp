@@ -43,7 +43,7 @@ OSErr DragItem::FlavorData(FlavorType type, void* buffer, Size& size) const
     return GetFlavorData(fDrag, fItemRef, type, buffer, &size, 0);
 }
 
-DragItemList::DragItemList(DragRef drag) : fDrag(drag)
+DragItemList::DragItemList(DragRef drag)
 {
     UInt16 count = 0;
     if (CountDragItems(drag, &count) != noErr) return;

@@ -45,7 +45,6 @@ public:
     DragItem* Item(int32_t i) const; // 0-based; null outside
 
 private:
-    DragRef fDrag;
     std::vector<DragItem*> fItems;
 };
 
