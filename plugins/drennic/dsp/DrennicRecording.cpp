@@ -140,11 +140,19 @@ const float* DrennicRecordingMailbox::Pending(uint32_t& count)
             continue;
         }
         if (s != kPublished) return nullptr;
-        // The audio thread may take the slot from here on; it only reads it, and writers (which
-        // alone change it) are held off by the caller's lock.
+        // Hold the slot while the caller reads it: the audio thread would otherwise take it and
+        // exchange its storage into the ring, writing over the samples being read. The audio
+        // thread leaves it for a later block meanwhile (it never waits).
+        if (!fState.compare_exchange_weak(s, kFilling, std::memory_order_acquire, std::memory_order_relaxed))
+            continue;
         count = fSlotCount;
         return fSlot;
     }
+}
+
+void DrennicRecordingMailbox::EndPending()
+{
+    fState.store(kPublished, std::memory_order_release);
 }
 
 const float* DrennicRecordingMailbox::TakeForAudio(uint32_t& count)

@@ -81,8 +81,10 @@ public:
     // Call with the writers' lock held.
     void Publish(uint32_t count);
     // The published recording not yet taken by the audio thread, or null (count set to its length).
-    // Call with the writers' lock held; waits while the audio thread is swapping one in.
+    // Call with the writers' lock held; waits while the audio thread is swapping one in. A non-null
+    // result stays valid (the audio thread does not take it) until EndPending, which must follow.
     const float* Pending(uint32_t& count);
+    void EndPending();
 
     // Audio thread, start of a block: the published recording to put into the ring, or null.
     const float* TakeForAudio(uint32_t& count);

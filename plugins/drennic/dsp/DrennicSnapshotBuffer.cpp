@@ -226,6 +226,7 @@ uint32_t DrennicSnapshotBuffer::CopyCurrent(float* buffer, uint32_t count)
         std::memcpy(buffer + (n - pending), slot, sizeof(float) * pending);
     }
     LeaveCopy();
+    if (slot) fMailbox.EndPending();
     return n;
 }
 
