@@ -130,7 +130,12 @@ function(solvane_bundle)
   add_library(${A_NAME} MODULE ${A_SOURCES} ${identity})
   target_include_directories(${A_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${A_NAME} PRIVATE ${A_LIBS})
-  target_link_options(${A_NAME} PRIVATE -Wl,--version-script=${script} -Wl,-Bsymbolic -Wl,--no-undefined)
+  target_link_options(${A_NAME} PRIVATE -Wl,--version-script=${script} -Wl,-Bsymbolic)
+  # clang leaves the sanitizer and coverage runtimes out of shared objects (the executable that loads
+  # the module carries them), so an instrumented clang build cannot ask for every symbol resolved here.
+  if(NOT (CMAKE_CXX_COMPILER_ID MATCHES Clang AND (SOLVANE_FUZZ OR SOLVANE_SANITIZE OR SOLVANE_TSAN)))
+    target_link_options(${A_NAME} PRIVATE -Wl,--no-undefined)
+  endif()
   set_target_properties(${A_NAME} PROPERTIES PREFIX "" OUTPUT_NAME ${A_NAME}
     LIBRARY_OUTPUT_DIRECTORY ${dir} LINK_DEPENDS ${script})
   file(MAKE_DIRECTORY ${dir}/Resources)
