@@ -144,6 +144,15 @@ void MasKorrinSettings::Read(uint32_t size, MasSettingID id, IMotuStream* stream
             count -= n;
         }
     };
+    // A variable-length setting must end exactly where its text (and what follows it) ends; checked
+    // before anything is applied.
+    auto nothingLeft = [&] {
+        const uint32_t left = stream->BytesLeft();
+        if (left != 0) {
+            drop(left);
+            throw MasException(kMasErrParam, "a setting of the wrong size");
+        }
+    };
     auto exactly = [&](uint32_t expected) {
         if (size != expected) {
             drop(size);
@@ -182,6 +191,7 @@ void MasKorrinSettings::Read(uint32_t size, MasSettingID id, IMotuStream* stream
     case kParmTypeCString: {
         char text[kCStringCapacity] = {};
         stream->ReadCString(text, kCStringCapacity);
+        nothingLeft();
         settings->SetParamCStr(id, text);
         break;
     }
@@ -190,6 +200,7 @@ void MasKorrinSettings::Read(uint32_t size, MasSettingID id, IMotuStream* stream
         stream->ReadCString(name, kCStringCapacity);
         const int16_t volume = stream->ReadShort();
         const int32_t folder = stream->ReadLong();
+        nothingLeft();
         FSSpec spec{};
         spec.vRefNum = volume;
         spec.parID = folder;
