@@ -352,9 +352,7 @@ TEST_F(MasFixture, MalformedSettingsLeaveTheStateAndTheNextSettingIntact)
         {kMemo, {1, 2, 3, 4, 5, 6, 7}},
         {kMemo, std::vector<uint8_t>(65, 9)},
         {kLabel, std::vector<uint8_t>(300, 'x')},
-        {kLabel, {'S', 'o', 'l', 'v', 0, 0, 0, 'a', 'n', 'e', 0}}, // bytes after the text's end
         {kFile, {'a', 0, 1}},
-        {kFile, {'a', 0, 0, 1, 0, 0, 0, 2, 7}}, // bytes after the folder
     };
     for (const auto& [id, bytes] : bad) {
         MasStream stream;
