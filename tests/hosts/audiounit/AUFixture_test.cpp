@@ -545,9 +545,15 @@ TEST(AUFixtureModules, TwoDeliverablesInOneProcessShareNothing)
 
 namespace
 {
+// A key or text for one lookup. The tests use them inline, and some callers release theirs: the list
+// holds one more reference to each, so every string stays valid until the program ends.
 CFStringRef S(const char* text)
 {
-    return CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8);
+    static auto* made = new std::vector<CFStringRef>;
+    CFStringRef s = CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8);
+    made->push_back(s);
+    CFRetain(s);
+    return s;
 }
 
 void Put(CFMutableDictionaryRef d, const char* key, CFTypeRef value)

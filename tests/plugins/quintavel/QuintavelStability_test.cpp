@@ -291,7 +291,7 @@ TEST(QuintavelBypass, DelayedByTheLatencyAndSwitchedWithoutAJump)
     rig.SetLong(kQtvNotchCount, 12);
     const size_t L = size_t(rig.process->GetLatency());
     ASSERT_EQ(L, 300u);
-    const size_t n = 96000, on = 40960, off = 71680; // switches at block starts
+    const size_t n = 96256, on = 40960, off = 71680; // whole blocks; switches at block starts
     std::vector<float> x(n);
     for (size_t i = 0; i < n; ++i)
         x[i] = float(0.3 * std::sin(2.0 * M_PI * 500.0 * double(i) / sr));
