@@ -1,6 +1,7 @@
-// Drennic's own pictures, painted at build time in the family look: so far the panel (2090) and the
-// about picture (5000). The frames below are those of Drennic.restext; every control's picture that
-// covers its whole frame is to be painted over the panel as it lies under that frame.
+// Drennic's own pictures, painted at build time in the family look: so far the panel (2090), the about
+// picture (5000) and the record button (5050 off, 5060 on). The frames below are those of Drennic.restext;
+// every control's picture that covers its whole frame is to be painted over the panel as it lies under that
+// frame.
 #include "resources/shared/SolvaneLook.h"
 
 #include <cmath>
@@ -117,6 +118,24 @@ void PaintPanel(cairo_t* cr)
     Screw(cr, kPanelW - 6, kPanelH - 6, 3.5);
 }
 
+// The panel as it lies under a frame: the picture's (0, 0) is the frame's top-left.
+void PanelUnder(cairo_t* cr, const Frame& f)
+{
+    cairo_save(cr);
+    cairo_translate(cr, -f.x, -f.y);
+    PaintPanel(cr);
+    cairo_restore(cr);
+}
+
+// The record button over its frame: a raised key with an LED, lit red while recording.
+void RecordButton(cairo_t* cr, bool on)
+{
+    PanelUnder(cr, kRecord);
+    Button(cr, 1, 1, kRecord.w - 2, kRecord.h - 2, 4, on);
+    Led(cr, 12, kRecord.h / 2.0, 3.5, on, 0xFF3B2F);
+    Text(cr, 22, 14, "REC", on ? kLabel : kLabelDim, Align::Left, 8.5, true, 1.0);
+}
+
 } // namespace
 
 SOLVANE_PICTURE(2090, kPanelW, kPanelH, "Drennic panel: waveform frame at x = 15, y = 56")
@@ -155,4 +174,16 @@ SOLVANE_PICTURE(5000, 360, 240, "about Drennic (the OK button where the dialog's
     Text(p, 20, 220, "Solvane  -  Korrin plug-in framework", kLabelDim, Align::Left, 7.5, true, 0.6);
     Button(p, 282, 204, kAboutOKWidth, kAboutOKHeight, 5, false);
     Text(p, 314, 219, "OK", kLabel, Align::Centre, 9, true);
+}
+
+SOLVANE_PICTURE(5050, kRecord.w, kRecord.h, "record button, not recording")
+{
+    Paint p(c);
+    RecordButton(p, false);
+}
+
+SOLVANE_PICTURE(5060, kRecord.w, kRecord.h, "record button, recording")
+{
+    Paint p(c);
+    RecordButton(p, true);
 }

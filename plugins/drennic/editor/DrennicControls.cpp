@@ -1,5 +1,8 @@
 #include "plugins/drennic/editor/DrennicControls.h"
 
+#include "framework/core/WithShLibRes.h"
+#include "framework/editor/Offscreen.h"
+#include "framework/editor/PixMapUtils.h"
 #include "framework/editor/PellanSimpleSlider.h"
 #include "framework/editor/PellanSliderPlus.h"
 #include "framework/editor/PellanSliderText.h"
@@ -7,8 +10,43 @@
 #include "framework/editor/SolvaneCheckBox.h"
 #include "framework/editor/SolvaneHelpButton.h"
 #include "framework/editor/SolvaneKnobFloat.h"
+#include "plugins/drennic/editor/DrennicRecordButton.h"
 
 #include <cstring>
+
+namespace dnc
+{
+
+Rect PictBounds(PixMapHandle pict)
+{
+    if (!pict || !*pict) return Rect{0, 0, 0, 0};
+    return (*pict)->bounds;
+}
+
+PixMapHandle LoadPict(int16_t id, int16_t depth)
+{
+    WithShLibRes scope;
+    return PictToPixMap(id, depth);
+}
+
+PixMapHandle OffscreenPixMap(PellanControl* control)
+{
+    PixMapHandle pm = nullptr;
+    if (Offscreen* off = control->GetOffscreen()) off->QueryPixelMap(&pm);
+    return pm;
+}
+
+void DrawPict(PellanControl* control, PixMapHandle pict, const Rect& frame)
+{
+    if (!pict) return;
+    PixMapHandle dst = OffscreenPixMap(control);
+    if (!dst) return;
+    const Rect from = PictBounds(pict);
+    Rect to = frame;
+    CopyPixMapBits(pict, dst, &from, &to);
+}
+
+} // namespace dnc
 
 PellanControl* DrennicCreatePellan(const char* keyword)
 {
@@ -19,7 +57,7 @@ PellanControl* DrennicCreatePellan(const char* keyword)
     if (is("KCPellan")) return new PellanControl;
     if (is("KCWaveDisplay")) return pending();
     if (is("KCSliderPlus")) return new PellanSliderPlus;
-    if (is("KCRecordButton")) return pending();
+    if (is("KCRecordButton")) return new DrennicRecordButton;
     if (is("KCSliderText")) return new PellanSliderText;
     if (is("KCEnvelopChoice")) return pending();
     if (is("KCPitchGrid")) return pending();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "framework/editor/PellanControl.h"
+#include "platform/toolbox/QuickDraw.h"
 
 // The granular plug-in's control factory: a new control (owned by the caller) for one of the keywords
 //   KCPellan, KCWaveDisplay, KCSliderPlus, KCRecordButton, KCSliderText, KCEnvelopChoice, KCPitchGrid,
@@ -10,7 +11,22 @@
 // matched whole and case-sensitively, in that order; null for anything else. PellanControl::CreatePellan
 // of every Drennic deliverable is this function.
 //
-// The plug-in's own controls (waveform, record button, load and save, sync choice, envelope choice,
+// The plug-in's own controls still to come (waveform, load and save, sync choice, envelope choice,
 // pitch grid, grain speed, mono-stereo, fine tune) are not built yet: their keywords give a plain
 // control, which binds to its parameter and draws nothing, so the panel builds whole from its layout.
 PellanControl* DrennicCreatePellan(const char* keyword);
+
+namespace dnc
+{
+
+// The picture's own bounds; all zero for a missing one (null), so a control whose picture file is
+// absent keeps working and draws nothing of it.
+Rect PictBounds(PixMapHandle pict);
+// Loads a picture inside the deliverable's resource scope (null when missing).
+PixMapHandle LoadPict(int16_t id, int16_t depth = 0);
+// The pixel map of the control's offscreen, null without one.
+PixMapHandle OffscreenPixMap(PellanControl* control);
+// Copies the whole of a picture into `frame` of the control's offscreen; nothing for a missing one.
+void DrawPict(PellanControl* control, PixMapHandle pict, const Rect& frame);
+
+} // namespace dnc

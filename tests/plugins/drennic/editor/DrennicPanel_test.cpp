@@ -10,6 +10,7 @@
 #include "plugins/drennic/dsp/DrennicParms.h"
 #include "plugins/drennic/dsp/DrennicScales.h"
 #include "plugins/drennic/editor/DrennicControls.h"
+#include "plugins/drennic/editor/DrennicRecordButton.h"
 #include "tests/support/TestHost.h"
 
 #include <gtest/gtest.h>
@@ -180,4 +181,49 @@ TEST(DrennicPanel, DrawsIntoAWindow)
     const std::string dir = std::string(SOLVANE_BINARY_DIR) + "/snapshots";
     mkdir(dir.c_str(), 0755);
     EXPECT_EQ(WritePortPNG(GetWindowPort(rig.window), (dir + "/drennic-panel.png").c_str()), noErr);
+}
+
+TEST(DrennicRecordButton, TogglesRecordOnThePressInItsFrameAndShowsTheState)
+{
+    DrennicPanel rig;
+    ASSERT_TRUE(rig.Ok());
+    auto* button = dynamic_cast<DrennicRecordButton*>(rig.panel->FindPellanFromID(1103));
+    ASSERT_NE(button, nullptr);
+    Rect f;
+    button->GetFrame(&f);
+    Point in{int16_t(f.top + 5), int16_t(f.left + 5)}, out{int16_t(f.bottom + 5), int16_t(f.left + 5)};
+    Rect frame;
+    rig.panel->GetFrame(&frame);
+    OffsetRect(&frame, 80, 120);
+    ASSERT_EQ(CreateNewWindow(kPlainWindowClass, 0, &frame, &rig.window), noErr);
+    rig.panel->SetWindow(GetWindowPort(rig.window));
+    SetPortWindowPort(rig.window);
+    rig.panel->Draw(nullptr);
+    const auto pixel = [&rig](int h, int v) {
+        return QDGetPixel32(GetPortBitMapForCopyBits(GetWindowPort(rig.window)), h, v);
+    };
+    const uint32_t offLed = pixel(f.left + 12, (f.top + f.bottom) / 2);
+
+    // Each press in the frame flips the parameter; a press outside only republishes it.
+    const struct {
+        Point where;
+        int32_t after;
+    } presses[] = {{in, 1}, {out, 1}, {in, 0}, {in, 1}};
+    for (const auto& p : presses) {
+        Point where = p.where;
+        button->DoClick(&where, 0);
+        EXPECT_EQ(rig.settings->GetParamLong(kDrennicRecord), p.after);
+        EXPECT_EQ(button->State(), p.after);
+    }
+    // Recording: the LED is lit (red), not the dark LED of the off picture.
+    rig.panel->Draw(nullptr);
+    const uint32_t onLed = pixel(f.left + 12, (f.top + f.bottom) / 2);
+    EXPECT_NE(onLed, offLed);
+    EXPECT_GT((onLed >> 16) & 0xFF, 0xA0u) << std::hex << onLed;
+    EXPECT_LT((onLed >> 8) & 0xFF, 0x90u) << std::hex << onLed;
+
+    // The host's value is what the button shows next.
+    rig.settings->GetParameter(kDrennicRecord)->SetLongValue(0);
+    button->GetPublicValue();
+    EXPECT_EQ(button->State(), 0);
 }
