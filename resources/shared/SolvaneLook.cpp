@@ -473,4 +473,22 @@ void Title(cairo_t* cr, double x, double y, const std::string& text, uint32_t co
     }
 }
 
+void Plate(cairo_t* cr, double x, double y, double w, double h, const std::string& title)
+{
+    RoundedRect(cr, x + 0.5, y + 1.5, w, h, 7);
+    SetColour(cr, kShade, 0.45);
+    cairo_fill(cr);
+    RoundedRect(cr, x, y, w, h, 7);
+    SetVertical(cr, y, 0x353A42, y + h, 0x2A2E34);
+    cairo_fill_preserve(cr);
+    SetColour(cr, kPanelEdge);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    cairo_move_to(cr, x + 7, y + 1.5);
+    cairo_line_to(cr, x + w - 7, y + 1.5);
+    SetColour(cr, kHighlight, 0.55);
+    cairo_stroke(cr);
+    if (!title.empty()) Title(cr, x + 12, y + 14, title, kLabelDim, Align::Left, 8.5, 1.4);
+}
+
 } // namespace look

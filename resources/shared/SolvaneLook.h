@@ -165,5 +165,8 @@ double LabelWidth(cairo_t* cr, const std::string& text, double size = 9, bool bo
 // Letter-spaced caps, as the panels' section titles are written.
 void Title(cairo_t* cr, double x, double y, const std::string& text, uint32_t colour, Align align,
            double size = 9, double spacing = 1.2);
+// A section of a panel: a slightly raised plate with a lit top edge and its letter-spaced title
+// (none when the title is empty).
+void Plate(cairo_t* cr, double x, double y, double w, double h, const std::string& title);
 
 } // namespace look
