@@ -28,7 +28,7 @@ TEST(MasMidiThreads, NotesFromAnotherThreadArriveAtTheirSampleOffsets)
 
     // The gain control's look-ahead delays the input, not the marks: keep the input silent.
     std::atomic<int> slicesDone{0};
-    std::atomic<int> sentAtSlice{-1};
+    std::atomic<int> sentFrom{-1}, sentBy{-1}; // slices done before and after the "now" note was sent
     std::atomic<bool> senderDone{false};
     const int64_t future = 150 * int64_t(kFrames) + 37;
     std::thread sender([&] {
@@ -36,8 +36,9 @@ TEST(MasMidiThreads, NotesFromAnotherThreadArriveAtTheirSampleOffsets)
             std::this_thread::yield();
         ASSERT_EQ(SolvaneMIDI::Send(destination, {0x90, 60, 100}, MIDITimeStamp(future)), 0);
         ASSERT_EQ(SolvaneMIDI::Send(destination, {0x80, 60, 0, 0x90, 64, 90}, MIDITimeStamp(future + 5)), 0);
-        sentAtSlice = slicesDone.load();
+        sentFrom = slicesDone.load();
         ASSERT_EQ(SolvaneMIDI::Send(destination, {0x91, 62, 80}, 0), 0);
+        sentBy = slicesDone.load();
         senderDone = true;
     });
     std::vector<float> in(kFrames, 0.0f), out(kFrames);
@@ -57,10 +58,12 @@ TEST(MasMidiThreads, NotesFromAnotherThreadArriveAtTheirSampleOffsets)
     for (size_t i = 0; i < all.size(); ++i)
         if (all[i] > 0.5f) marks.push_back(i);
     ASSERT_EQ(marks.size(), 3u);
-    // The "now" note: at the start of a slice after the one running when it was sent.
+    // The "now" note: at the start of a slice after the one running when it was sent. The sending
+    // thread can be held up inside the send while slices run, so that slice lies somewhere between
+    // the slices done before the send and those done after it.
     EXPECT_EQ(marks[0] % kFrames, 0u);
-    EXPECT_GE(int(marks[0] / kFrames), sentAtSlice.load());
-    EXPECT_LE(int(marks[0] / kFrames), sentAtSlice.load() + 1);
+    EXPECT_GE(int(marks[0] / kFrames), sentFrom.load());
+    EXPECT_LE(int(marks[0] / kFrames), sentBy.load() + 1);
     EXPECT_EQ(marks[1], size_t(future));
     EXPECT_EQ(marks[2], size_t(future + 5));
 }

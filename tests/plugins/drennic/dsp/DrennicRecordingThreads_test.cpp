@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 TEST(DrennicRecordingThreads, StateCallsDuringRenderingSeeWholeRecordings)
@@ -97,8 +98,12 @@ TEST(DrennicRecordingThreads, StateCallsWhileTheBuffersAreRemadeStaySafe)
     std::atomic<bool> stop{false};
     std::thread host([&] {
         const double rates[] = {48000.0, 44100.0, 96000.0};
-        for (int i = 0; !stop.load(); ++i)
+        // A pause between re-makes, as a host has: without it this thread takes the state lock back
+        // at once every time and the state thread can wait for it without end.
+        for (int i = 0; !stop.load(); ++i) {
             d.process->SetSampleRate(rates[i % 3]);
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
     });
     auto* data = d.SnippetData();
     std::vector<char> saved(kDrennicSnippetDataSize);
