@@ -483,12 +483,13 @@ void PtrParm::SetLongValue(int32_t v)
 
 void* PtrParm::GetPtrValue()
 {
-    return reinterpret_cast<void*>(fPtr.load(std::memory_order_relaxed));
+    // Acquire: what the writer made before publishing the address is visible to the reader.
+    return reinterpret_cast<void*>(fPtr.load(std::memory_order_acquire));
 }
 
 void PtrParm::SetPtrValue(void* ptr)
 {
-    fPtr.store(reinterpret_cast<intptr_t>(ptr), std::memory_order_relaxed);
+    fPtr.store(reinterpret_cast<intptr_t>(ptr), std::memory_order_release);
     SetChanged(1);
 }
 

@@ -62,7 +62,7 @@ void RingBuffer::FreeStorage()
 OSErr RingBuffer::Init(int32_t size, int32_t hostBlockSize)
 {
     FreeStorage();
-    fPutPos = 0;
+    StorePutPos(0);
     fGetPos = 0;
     fHostBlockSize = hostBlockSize;
     if (size < 1) return paramErr;
@@ -100,7 +100,7 @@ void RingBuffer::SetBufSize(int32_t size)
 {
     if (size < 1 || size > fCapacity) return;
     fSize = size;
-    fPutPos = Wrap(fPutPos);
+    StorePutPos(Wrap(PutPos()));
     fGetPos = Wrap(fGetPos);
 }
 
@@ -108,11 +108,11 @@ int32_t RingBuffer::Put(const float* source, int32_t count)
 {
     if (!fBuffer || count <= 0) return 0;
     const int32_t n = ClampCount(count);
-    const int32_t pos = Wrap(fPutPos);
+    const int32_t pos = Wrap(PutPos());
     const int32_t first = std::min(n, fSize - pos);
     std::memcpy(fBuffer + pos, source, size_t(first) * sizeof(float));
     std::memcpy(fBuffer, source + first, size_t(n - first) * sizeof(float));
-    fPutPos = Wrap(int64_t(pos) + n);
+    StorePutPos(Wrap(int64_t(pos) + n));
     return 0;
 }
 
@@ -154,30 +154,30 @@ void RingBuffer::Add(const float* source, int32_t count, float gain)
 {
     if (!fBuffer || count <= 0) return;
     const int32_t n = ClampCount(count);
-    int32_t pos = Wrap(fPutPos);
+    int32_t pos = Wrap(PutPos());
     for (int32_t i = 0; i < n; ++i) {
         fBuffer[pos] = gain * fBuffer[pos] + source[i];
         if (++pos == fSize) pos = 0;
     }
-    fPutPos = pos;
+    StorePutPos(pos);
 }
 
 void RingBuffer::AddFast(const float* source, int32_t count)
 {
     if (!fBuffer || count <= 0) return;
     const int32_t n = ClampCount(count);
-    const int32_t pos = Wrap(fPutPos);
+    const int32_t pos = Wrap(PutPos());
     const int32_t first = std::min(n, fSize - pos);
     AddBuffer(source, fBuffer + pos, first);
     AddBuffer(source + first, fBuffer, n - first);
-    fPutPos = Wrap(int64_t(pos) + n);
+    StorePutPos(Wrap(int64_t(pos) + n));
 }
 
 void RingBuffer::Scale(int32_t count, float gain)
 {
     if (!fBuffer || count <= 0) return;
     const int32_t n = ClampCount(count);
-    const int32_t start = Wrap(int64_t(fPutPos) - n);
+    const int32_t start = Wrap(int64_t(PutPos()) - n);
     const int32_t first = std::min(n, fSize - start);
     ScaleBuffer(fBuffer + start, gain, first);
     ScaleBuffer(fBuffer, gain, n - first);
@@ -290,9 +290,27 @@ void RingBuffer::GetFIRRED(float* destination, int32_t count, const float* coeff
 
 int32_t RingBuffer::Gettable() const
 {
-    if (fPutPos > fGetPos) return fPutPos - fGetPos;
-    if (fPutPos == fGetPos) return 0;
-    return fPutPos + fSize - fGetPos;
+    const int32_t put = PutPos();
+    if (put > fGetPos) return put - fGetPos;
+    if (put == fGetPos) return 0;
+    return put + fSize - fGetPos;
+}
+
+int32_t RingBuffer::CopyNewest(float* destination, int32_t count) const
+{
+    const int32_t put = Wrap(PutPos());
+    if (count <= 0) return put;
+    if (!fBuffer) {
+        std::memset(destination, 0, size_t(count) * sizeof(float));
+        return put;
+    }
+    const int32_t n = ClampCount(count);
+    const int32_t start = Wrap(int64_t(put) - n);
+    const int32_t first = std::min(n, fSize - start);
+    std::memcpy(destination, fBuffer + start, size_t(first) * sizeof(float));
+    std::memcpy(destination + first, fBuffer, size_t(n - first) * sizeof(float));
+    if (n < count) std::memset(destination + n, 0, size_t(count - n) * sizeof(float));
+    return put;
 }
 
 bool RingBuffer::HasNan() const

@@ -11,6 +11,7 @@
 
 #include "platform/toolbox/MacTypes.h"
 
+#include <atomic>
 #include <cstdint>
 
 class RingBuffer
@@ -52,17 +53,22 @@ public:
     // FIR-filtered read with taps coefficients, used in groups of four (a remainder is ignored).
     void GetFIRRED(float* destination, int32_t count, const float* coefficients, int32_t taps);
 
-    int32_t GetPutPos() const { return fPutPos; }
+    int32_t GetPutPos() const { return PutPos(); }
     int32_t GetGetPos() const { return fGetPos; }
-    void SetPutPos(int32_t position) { fPutPos = Wrap(position); }
+    void SetPutPos(int32_t position) { StorePutPos(Wrap(position)); }
     void SetGetPos(int32_t position) { fGetPos = Wrap(position); }
-    void OffsetPutPos(int32_t delta) { fPutPos = Wrap(int64_t(fPutPos) + delta); }
+    void OffsetPutPos(int32_t delta) { StorePutPos(Wrap(int64_t(PutPos()) + delta)); }
     void OffsetGetPos(int32_t delta) { fGetPos = Wrap(int64_t(fGetPos) + delta); }
     // Advance by the host block size.
-    void IncreasePutPos() { fPutPos = Wrap(int64_t(fPutPos) + fHostBlockSize); }
+    void IncreasePutPos() { StorePutPos(Wrap(int64_t(PutPos()) + fHostBlockSize)); }
     void IncreaseGetPos() { fGetPos = Wrap(int64_t(fGetPos) + fHostBlockSize); }
     // Samples between get and put: put - get, 0 when equal, put + size - get when put is behind.
     int32_t Gettable() const;
+    // Copies the count samples just before the put position (the newest ones) into destination,
+    // oldest first, without moving either position, and returns the put position it copied up to.
+    // For a reader on another thread than the writer (a display): the position is read once, so the
+    // copy stays inside the ring, but samples the writer overwrites meanwhile may be torn.
+    int32_t CopyNewest(float* destination, int32_t count) const;
     bool HasNan() const;
 
     int32_t GetBufSize() const { return fSize; }
@@ -79,7 +85,11 @@ protected:
     int32_t ClampCount(int32_t count) const;
     void FreeStorage();
 
-    int32_t fPutPos = 0;
+    int32_t PutPos() const { return fPutPos.load(std::memory_order_relaxed); }
+    void StorePutPos(int32_t position) { fPutPos.store(position, std::memory_order_relaxed); }
+
+    // Written by the writer (the audio thread for a display ring), read by CopyNewest on another.
+    std::atomic<int32_t> fPutPos{0};
     int32_t fGetPos = 0;
     float* fBuffer = nullptr;
     int32_t fSize = 0;

@@ -351,6 +351,41 @@ TEST(RingBuffer, GettableAndNanReport)
     EXPECT_TRUE(ring.HasNan());
 }
 
+TEST(RingBuffer, CopyNewestReadsTheSamplesBeforeThePutPositionAndMovesNothing)
+{
+    // Ring of 8 holding its own index: the newest count samples end just before put.
+    const struct {
+        int32_t put, count;
+        std::vector<float> expected;
+    } rows[] = {
+        {5, 3, {2, 3, 4}},
+        {2, 4, {6, 7, 0, 1}}, // across the end
+        {0, 8, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {7, 1, {6}},
+        {3, 0, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.put);
+        RingBuffer ring;
+        ASSERT_EQ(ring.Init(8, 0), noErr);
+        for (int i = 0; i < 8; ++i)
+            ring.GetBufPtr()[i] = float(i);
+        ring.SetPutPos(row.put);
+        ring.SetGetPos(1);
+        std::vector<float> out(row.expected.size() + 1, -1.0f);
+        EXPECT_EQ(ring.CopyNewest(out.data(), row.count), row.put);
+        for (size_t i = 0; i < row.expected.size(); ++i)
+            EXPECT_EQ(out[i], row.expected[i]) << i;
+        EXPECT_EQ(out.back(), -1.0f) << "wrote past count";
+        EXPECT_EQ(ring.GetPutPos(), row.put);
+        EXPECT_EQ(ring.GetGetPos(), 1);
+    }
+    RingBuffer none; // without storage: silence
+    float out[3] = {1, 1, 1};
+    none.CopyNewest(out, 3);
+    EXPECT_EQ(out[0] + out[1] + out[2], 0.0f);
+}
+
 namespace
 {
 
