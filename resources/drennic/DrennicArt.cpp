@@ -20,12 +20,19 @@ struct Frame {
 constexpr Frame kWave{15, 56, 485, 97};
 constexpr Frame kRecord{15, 172, 60, 20};
 constexpr Frame kLoadSave{85, 172, 120, 20};
-constexpr Frame kSync{215, 166, 40, 40};
-constexpr Frame kEnvelope{270, 172, 80, 20};
-constexpr Frame kPitchGrid{360, 172, 140, 20};
-constexpr Frame kGrainSpeed{15, 222, 310, 18};
+constexpr Frame kSync{215, 166, 64, 40};
+constexpr Frame kEnvelope{290, 175, 80, 15};
+constexpr Frame kPitchGrid{380, 172, 120, 20};
+constexpr Frame kGrainSpeed{15, 222, kSliderPlusWidth, kSliderPlusHeight};
 constexpr Frame kMonoStereo{340, 222, 110, 16};
-constexpr Frame kFineTune{460, 224, 40, 12};
+constexpr Frame kFineTune{466, 222, 30, 16};
+// The pop-ups leave the last 14 pixels of their frames to the panel, which shows their arrows.
+constexpr int kArrowMargin = 14;
+// The sync switch's key (both of its areas are the key's size, at frame left + 1).
+constexpr int kSyncKeyW = 16, kSyncKeyH = 19;
+// The fine-tune buttons: '-' at 0..8, reset at 11..19, '+' at width - 8..width.
+constexpr int kTuneButtonW = 8;
+constexpr int kTuneButtonX[3] = {0, 11, kFineTune.w - kTuneButtonW};
 constexpr int kKnobX[5] = {30, 122, 214, 306, 398};
 constexpr int kKnobY = 262;
 
@@ -50,6 +57,25 @@ void Caption(cairo_t* cr, const Frame& f, const char* text, Align align = Align:
 {
     const double x = align == Align::Centre ? f.x + f.w / 2.0 : f.x;
     Text(cr, x, f.y - 4, text, kLabel, align, 7.5, true, 0.8);
+}
+
+// The arrow of a pop-up in the last kArrowMargin pixels of its frame.
+void PopUpArrow(cairo_t* cr, const Frame& f)
+{
+    const double x0 = f.x + f.w - kArrowMargin;
+    cairo_rectangle(cr, x0, f.y, kArrowMargin, f.h);
+    SetVertical(cr, f.y, kCapTop, f.y + f.h, kCapBottom);
+    cairo_fill(cr);
+    cairo_rectangle(cr, x0, f.y, 1, f.h);
+    SetColour(cr, kShade);
+    cairo_fill(cr);
+    const double cx = x0 + kArrowMargin / 2.0 + 0.5, cy = f.y + f.h / 2.0 + 1;
+    cairo_move_to(cr, cx - 3.5, cy - 2);
+    cairo_line_to(cr, cx + 3.5, cy - 2);
+    cairo_line_to(cr, cx, cy + 2.5);
+    cairo_close_path(cr);
+    SetColour(cr, kAccent);
+    cairo_fill(cr);
 }
 
 void PaintPanel(cairo_t* cr)
@@ -81,6 +107,8 @@ void PaintPanel(cairo_t* cr)
     Caption(cr, kPitchGrid, "PITCH GRID");
     Well(cr, kPitchGrid, 1, 3);
     Well(cr, kEnvelope, 1, 3);
+    PopUpArrow(cr, kPitchGrid);
+    PopUpArrow(cr, kEnvelope);
 
     // Grain controls: speed slider, mono-stereo width, fine tune, then the knobs.
     Plate(cr, 6, 212, 508, 122, "");
@@ -167,4 +195,108 @@ SOLVANE_PICTURE(5060, kRecord.w, kRecord.h, "record button, recording")
 {
     Paint p(c);
     RecordButton(p, true);
+}
+
+// ---- Rhythmic or flowing ----------------------------------------------------------------------
+
+// The switch's key, lit: an amber face in the slot (the slot's floor around it).
+static void SyncKey(cairo_t* cr, double x, double y, bool lit)
+{
+    Button(cr, x + 1, y + 1, kSyncKeyW - 2, kSyncKeyH - 2, 3, lit);
+    Led(cr, x + kSyncKeyW / 2.0, y + kSyncKeyH / 2.0, 3, lit);
+}
+
+SOLVANE_PICTURE(5070, kSync.w, kSync.h, "rhythmic/flowing switch: slot and labels")
+{
+    Paint p(c);
+    PanelUnder(p, kSync);
+    Recess(p, 0, 0, kSyncKeyW + 2, kSync.h, 3);
+    SyncKey(p, 1, 0, false);
+    SyncKey(p, 1, kSync.h - 1 - kSyncKeyH, false);
+    Text(p, kSyncKeyW + 6, 13, "FLOW", kLabel, Align::Left, 7.5, true, 0.6);
+    Text(p, kSyncKeyW + 6, kSync.h - 7, "RHYTHM", kLabel, Align::Left, 7.5, true, 0.6);
+}
+
+SOLVANE_PICTURE(5073, kSyncKeyW, kSyncKeyH, "rhythmic/flowing switch: the lit key")
+{
+    Paint p(c);
+    cairo_rectangle(p, 0, 0, kSyncKeyW, kSyncKeyH);
+    SetColour(p, kWell);
+    cairo_fill(p);
+    SyncKey(p, 0, 0, true);
+}
+
+// ---- Mono-stereo ------------------------------------------------------------------------------
+
+SOLVANE_PICTURE(5110, kMonoStereo.w, kMonoStereo.h, "mono-stereo track")
+{
+    Paint p(c);
+    PanelUnder(p, kMonoStereo);
+    Recess(p, 0, 0, kMonoStereo.w, kMonoStereo.h, 4);
+    // The thumb's centre travels 1 + 1 + 7 .. 1 + 93 + 7.
+    Groove(p, 9, 101, kMonoStereo.h / 2.0 + 1, 4);
+    cairo_t* cr = p;
+    cairo_set_line_width(cr, 1);
+    for (int k = 0; k <= 4; ++k) {
+        const double x = 9 + 23 * k + 0.5;
+        SetColour(cr, kLabelDim, 0.6);
+        cairo_move_to(cr, x, 13);
+        cairo_line_to(cr, x, 15);
+        cairo_stroke(cr);
+    }
+}
+
+// ---- Fine tune --------------------------------------------------------------------------------
+
+// One fine-tune button at x of the frame: '-', reset (a dot) or '+'.
+static void TuneButton(cairo_t* cr, int which, bool pressed)
+{
+    const double x = kTuneButtonX[which], w = kTuneButtonW, h = kFineTune.h;
+    Button(cr, x, 0, w, h, 2, pressed);
+    const uint32_t ink = pressed ? kAccent : kLabel;
+    const double cx = x + w / 2.0, cy = h / 2.0 + (pressed ? 0.5 : 0);
+    SetColour(cr, ink);
+    if (which == 1) {
+        cairo_arc(cr, cx, cy, 1.6, 0, 2 * M_PI);
+        cairo_fill(cr);
+        return;
+    }
+    cairo_rectangle(cr, cx - 2.5, cy - 0.6, 5, 1.2);
+    cairo_fill(cr);
+    if (which == 2) {
+        cairo_rectangle(cr, cx - 0.6, cy - 2.5, 1.2, 5);
+        cairo_fill(cr);
+    }
+}
+
+SOLVANE_PICTURE(5031, kFineTune.w, kFineTune.h, "fine tune: '-', reset, '+'")
+{
+    Paint p(c);
+    PanelUnder(p, kFineTune);
+    for (int i = 0; i < 3; ++i)
+        TuneButton(p, i, false);
+}
+
+// A pressed button, painted over the panel as it lies under the button's area.
+static void PressedTuneButton(Canvas& c, int which)
+{
+    Paint p(c);
+    cairo_translate(p, -kTuneButtonX[which], 0);
+    PanelUnder(p, kFineTune);
+    TuneButton(p, which, true);
+}
+
+SOLVANE_PICTURE(5032, kTuneButtonW, kFineTune.h, "fine tune: '-' pressed")
+{
+    PressedTuneButton(c, 0);
+}
+
+SOLVANE_PICTURE(5033, kTuneButtonW, kFineTune.h, "fine tune: reset pressed")
+{
+    PressedTuneButton(c, 1);
+}
+
+SOLVANE_PICTURE(5034, kTuneButtonW, kFineTune.h, "fine tune: '+' pressed")
+{
+    PressedTuneButton(c, 2);
 }

@@ -10,7 +10,9 @@
 #include "framework/editor/SolvaneCheckBox.h"
 #include "framework/editor/SolvaneHelpButton.h"
 #include "framework/editor/SolvaneKnobFloat.h"
+#include "plugins/drennic/editor/DrennicGrainSpeed.h"
 #include "plugins/drennic/editor/DrennicRecordButton.h"
+#include "plugins/drennic/editor/DrennicSmallControls.h"
 
 #include <cstring>
 
@@ -60,16 +62,16 @@ PellanControl* DrennicCreatePellan(const char* keyword)
     if (is("KCRecordButton")) return new DrennicRecordButton;
     if (is("KCSliderText")) return new PellanSliderText;
     if (is("KCEnvelopChoice")) return pending();
-    if (is("KCPitchGrid")) return pending();
+    if (is("KCPitchGrid")) return new DrennicPitchGrid;
     if (is("KCLoadSave")) return pending();
-    if (is("KCDNSyncChoice")) return pending();
-    if (is("KCGrainSpeed")) return pending();
-    if (is("KCMonoStereo")) return pending();
+    if (is("KCDNSyncChoice")) return new DrennicSyncChoice;
+    if (is("KCGrainSpeed")) return new DrennicSliderGrainSpeed;
+    if (is("KCMonoStereo")) return new DrennicMonoStereo;
     if (is("KCSolvaneCheckBox")) return new SolvaneCheckBox;
     if (is("KCSolvaneHelp")) return new SolvaneHelpButton;
     if (is("KCSolvaneKnobFloat")) return new SolvaneKnobFloat;
     if (is("KCSimpleSlider")) return new PellanSimpleSlider;
-    if (is("KCFineTune")) return pending();
+    if (is("KCFineTune")) return new DrennicFineTune;
     if (is("KCSolvane")) return new SolvaneAboutLogo;
     return nullptr;
 }
