@@ -68,8 +68,10 @@ int32_t KorrinSettings::WriteChunk(void** buffer, size_t capacity)
     const int32_t n = info->GetNumParameters(fHost->GetVariant());
     int64_t pos = 0;
     for (int32_t i = 0; i < n; ++i) {
+        // The public map in ID order, the bypass last. When the description leaves a gap in its
+        // IDs the bypass moves inside 0..n-1 and is written like any other record.
         KorrinParm* p = GetParameterFromIndex(i);
-        if (!p || p == fBypass) continue;
+        if (!p) continue;
         const int32_t type = p->GetParmType();
         const int64_t dataSize = DataSizeOf(p);
         int64_t length;

@@ -88,6 +88,19 @@ struct ThreeFloats : KorrinPlugInInfo {
     }
 };
 
+// Three declared parameters whose factory makes none at index 1: the store holds A, C and the
+// bypass, so the bypass is the third entry and falls inside the declared count.
+struct GapAtOne : KorrinPlugInInfo {
+    int32_t GetNumParameters(int32_t) override { return 3; }
+    KorrinParm* GetParameter(int32_t i) override
+    {
+        if (i != 0 && i != 2) return nullptr;
+        auto* p = new FloatParm(uint32_t(i), 0.5f, 0, 1);
+        p->SetParmName(i == 0 ? "A" : "C");
+        return p;
+    }
+};
+
 struct Instance {
     TestHost host;
     KorrinSettings* s;
@@ -218,6 +231,38 @@ TEST(StateChunk, ThreeFloatsAndTheBypass)
     EXPECT_TRUE(std::all_of(out.begin() + 240, out.end(), [](unsigned char b) { return b == 0; }));
     EXPECT_STREQ(reinterpret_cast<const char*>(out.data() + 80), "B");
     EXPECT_TRUE(std::all_of(out.begin() + 81, out.begin() + 144, [](unsigned char b) { return b == 0; }));
+}
+
+TEST(StateChunk, AFactoryGapBringsTheBypassIntoTheChunk)
+{
+    Instance a(new GapAtOne);
+    a.s->GetParameter(0)->SetFloatValue(0.25f);
+    a.s->GetParameter(2)->SetFloatValue(0.75f);
+    a.s->SetBypass(1);
+    ASSERT_EQ(a.s->GetChunkSize(), 240);
+    std::vector<unsigned char> out = a.Chunk();
+    // A, C, then the bypass as a long record filling the chunk exactly.
+    EXPECT_STREQ(reinterpret_cast<const char*>(out.data() + 160), "Bypass");
+    EXPECT_EQ(Get32(out, 160 + 64), kBypassParmID);
+    EXPECT_EQ(Get32(out, 160 + 68), uint32_t(kParmTypeLong));
+    EXPECT_EQ(Get32(out, 160 + 76), 1u);
+
+    Instance b(new GapAtOne);
+    EXPECT_EQ(b.s->ReadChunk(out.data(), int32_t(out.size())), 3);
+    EXPECT_EQ(b.s->GetParamFloat(0), 0.25f);
+    EXPECT_EQ(b.s->GetParamFloat(2), 0.75f);
+    EXPECT_EQ(b.s->GetBypass(), 1);
+
+    // A chunk saved before the bypass was written (its tail left zero) restores the values and
+    // leaves the bypass as it is.
+    std::vector<unsigned char> older(out.begin(), out.begin() + 160);
+    older.resize(240, 0);
+    Instance c(new GapAtOne);
+    c.s->SetBypass(1);
+    EXPECT_EQ(c.s->ReadChunk(older.data(), int32_t(older.size())), 2);
+    EXPECT_EQ(c.s->GetParamFloat(0), 0.25f);
+    EXPECT_EQ(c.s->GetParamFloat(2), 0.75f);
+    EXPECT_EQ(c.s->GetBypass(), 1);
 }
 
 TEST(StateChunk, WriteRefusesMissingOrSmallBuffers)
