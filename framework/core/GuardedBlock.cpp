@@ -3,6 +3,7 @@
 #include "framework/core/ConsoleLog.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -108,6 +109,24 @@ void GuardedBlock::LogPool()
 {
     for (GuardedBlock* block : fKorrinMemoryPool)
         Logger()->LogPrintf("Log %s %d: %d", block->fFile, int(block->fLine), int(block->Check()));
+}
+
+GuardedBlock* GuardedBlock::Find(const void* pointer)
+{
+    if (!pointer) return nullptr;
+    for (GuardedBlock* block : fKorrinMemoryPool)
+        if (block->fRequestedPtr == pointer) return block;
+    return nullptr;
+}
+
+void GuardedBlock::LogPrintf(const char* format, ...)
+{
+    char text[ConsoleLog::kPrintfCapacity];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    Logger()->LogString(text);
 }
 
 bool GuardedBlock::LogInfoOnPointer(const void* pointer)

@@ -38,6 +38,10 @@ public:
     // Logs what the pool knows about the block holding this user pointer; false when none does.
     static bool LogInfoOnPointer(const void* pointer);
     static int32_t PoolSize() { return int32_t(fKorrinMemoryPool.size()); }
+    // The pool's block whose user area starts at this pointer; null when none.
+    static GuardedBlock* Find(const void* pointer);
+    // A message through the debug heap's logger.
+    static void LogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 private:
     static ConsoleLog* Logger();
