@@ -300,3 +300,160 @@ SOLVANE_PICTURE(5034, kTuneButtonW, kFineTune.h, "fine tune: '+' pressed")
 {
     PressedTuneButton(c, 2);
 }
+
+// ---- Waveform display -------------------------------------------------------------------------
+// The wave area lies at +6..+478 across and +14..+82 down; the needles' handles above it (left, red)
+// and below it (right, yellow); the grain window spans the wave area's height plus a pixel each side.
+constexpr int kWaveL = 6, kWaveT = 14, kWaveR = 478, kWaveB = 82;
+constexpr int kNeedleW = 76, kNeedleH = 13, kNeedleAt = 7;
+constexpr int kGrainW = 16, kGrainH = kWaveB - kWaveT + 2;
+constexpr uint32_t kRedNeedle = 0xE5483B, kYellowNeedle = 0xF2CF3A;
+
+SOLVANE_PICTURE(5002, kWave.w, kWave.h, "waveform display: screen, needle lanes")
+{
+    Paint p(c);
+    cairo_t* cr = p;
+    PanelUnder(cr, kWave);
+    Recess(cr, 0, 0, kWave.w, kWave.h, 4, kWell);
+    // The screen of the overview: a dark floor with a faint level grid.
+    cairo_rectangle(cr, kWaveL, kWaveT, kWaveR - kWaveL, kWaveB - kWaveT);
+    SetVertical(cr, kWaveT, 0x0D1410, kWaveB, 0x111A14);
+    cairo_fill(cr);
+    cairo_set_line_width(cr, 1);
+    for (int k = 1; k < 4; ++k) {
+        const double y = kWaveB - (kWaveB - kWaveT) * k / 4.0 + 0.5;
+        SetColour(cr, 0x2A3A2E, 0.7);
+        cairo_move_to(cr, kWaveL, y);
+        cairo_line_to(cr, kWaveR, y);
+        cairo_stroke(cr);
+    }
+    for (int k = 1; k < 8; ++k) {
+        const double x = kWaveL + (kWaveR - kWaveL) * k / 8.0 + 0.5;
+        SetColour(cr, 0x2A3A2E, 0.45);
+        cairo_move_to(cr, x, kWaveT);
+        cairo_line_to(cr, x, kWaveB);
+        cairo_stroke(cr);
+    }
+    cairo_rectangle(cr, kWaveL - 0.5, kWaveT - 0.5, kWaveR - kWaveL + 1, kWaveB - kWaveT + 1);
+    SetColour(cr, kShade);
+    cairo_stroke(cr);
+    // The needles' lanes.
+    for (double y : {1.0, double(kWave.h - 15)}) {
+        cairo_rectangle(cr, kWaveL, y + 5, kWaveR - kWaveL, 3);
+        SetColour(cr, 0x0A0B0D, 0.8);
+        cairo_fill(cr);
+    }
+}
+
+// A needle's handle (13 x 13 with its point on the needle's column) and the curtain edge running from
+// it into the wave, on a transparent layer. `up`: the right needle's handle below the wave points up.
+static void Needle(cairo_t* cr, double at, bool up, uint32_t colour)
+{
+    // The curtain edge: a line towards the other needle, fading out.
+    const double edgeY = up ? 1.5 : kNeedleH - 1.5;
+    cairo_pattern_t* fade =
+        cairo_pattern_create_linear(at, 0, up ? at - (kNeedleW - 14) : at + (kNeedleW - 14), 0);
+    cairo_pattern_add_color_stop_rgba(fade, 0, ((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
+                                      (colour & 0xFF) / 255.0, 0.9);
+    cairo_pattern_add_color_stop_rgba(fade, 1, ((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
+                                      (colour & 0xFF) / 255.0, 0.0);
+    cairo_set_source(cr, fade);
+    cairo_set_line_width(cr, 1);
+    cairo_move_to(cr, at, edgeY);
+    cairo_line_to(cr, up ? 0 : kNeedleW, edgeY);
+    cairo_stroke(cr);
+    cairo_pattern_destroy(fade);
+    // The handle: a rounded pointer, lit from the top.
+    const double x = at - 6, w = 12, top = 0.5, h = kNeedleH - 1;
+    cairo_new_path(cr);
+    if (up) {
+        cairo_move_to(cr, at, top);
+        cairo_line_to(cr, x + w, top + 5);
+        cairo_line_to(cr, x + w, top + h - 2);
+        cairo_arc(cr, x + w - 2, top + h - 2, 2, 0, M_PI / 2);
+        cairo_arc(cr, x + 2, top + h - 2, 2, M_PI / 2, M_PI);
+        cairo_line_to(cr, x, top + 5);
+    } else {
+        cairo_arc(cr, x + 2, top + 2, 2, M_PI, 1.5 * M_PI);
+        cairo_arc(cr, x + w - 2, top + 2, 2, 1.5 * M_PI, 2 * M_PI);
+        cairo_line_to(cr, x + w, top + h - 5);
+        cairo_line_to(cr, at, top + h);
+        cairo_line_to(cr, x, top + h - 5);
+    }
+    cairo_close_path(cr);
+    SetVertical(cr, top, colour, top + h, (colour >> 1) & 0x7F7F7F);
+    cairo_fill_preserve(cr);
+    SetColour(cr, kShade, 0.9);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    // The needle's own column, a bright tick through the handle.
+    cairo_rectangle(cr, at - 0.5, up ? top + 3 : top + 1, 1, h - 4);
+    SetColour(cr, 0xFFFFFF, 0.85);
+    cairo_fill(cr);
+}
+
+static void LeftNeedle(cairo_t* cr)
+{
+    Needle(cr, kNeedleAt + 0.5, false, kRedNeedle);
+}
+static void RightNeedle(cairo_t* cr)
+{
+    Needle(cr, kNeedleW - kNeedleAt + 0.5, true, kYellowNeedle);
+}
+
+SOLVANE_PICTURE(5020, kNeedleW, kNeedleH, "waveform: left (red) needle")
+{
+    Layer layer(c.Width(), c.Height());
+    LeftNeedle(layer);
+    layer.WriteImage(c, kWell);
+}
+
+SOLVANE_PICTURE(5011, kNeedleW, kNeedleH, "waveform: left needle mask")
+{
+    Layer layer(c.Width(), c.Height());
+    LeftNeedle(layer);
+    layer.WriteMask(c);
+}
+
+SOLVANE_PICTURE(5010, kNeedleW, kNeedleH, "waveform: right (yellow) needle")
+{
+    Layer layer(c.Width(), c.Height());
+    RightNeedle(layer);
+    layer.WriteImage(c, kWell);
+}
+
+SOLVANE_PICTURE(5021, kNeedleW, kNeedleH, "waveform: right needle mask")
+{
+    Layer layer(c.Width(), c.Height());
+    RightNeedle(layer);
+    layer.WriteMask(c);
+}
+
+// The grain window: a veil of amber over the wave with a brighter grip along its top; stretched to the
+// window's width when drawn.
+static void GrainWindow(cairo_t* cr)
+{
+    cairo_rectangle(cr, 0, 0, kGrainW, kGrainH);
+    SetColour(cr, kAccent, 0.22);
+    cairo_fill(cr);
+    cairo_rectangle(cr, 0, 0, kGrainW, 4);
+    SetColour(cr, kAccent, 0.9);
+    cairo_fill(cr);
+    cairo_rectangle(cr, 0, kGrainH - 2, kGrainW, 2);
+    SetColour(cr, kAccent, 0.6);
+    cairo_fill(cr);
+}
+
+SOLVANE_PICTURE(1137, kGrainW, kGrainH, "waveform: grain window")
+{
+    Layer layer(c.Width(), c.Height());
+    GrainWindow(layer);
+    layer.WriteImage(c, kAccent);
+}
+
+SOLVANE_PICTURE(1133, kGrainW, kGrainH, "waveform: grain window mask")
+{
+    Layer layer(c.Width(), c.Height());
+    GrainWindow(layer);
+    layer.WriteMask(c);
+}

@@ -13,6 +13,7 @@
 #include "plugins/drennic/editor/DrennicGrainSpeed.h"
 #include "plugins/drennic/editor/DrennicRecordButton.h"
 #include "plugins/drennic/editor/DrennicSmallControls.h"
+#include "plugins/drennic/editor/DrennicWaveform.h"
 
 #include <cstring>
 
@@ -57,7 +58,7 @@ PellanControl* DrennicCreatePellan(const char* keyword)
     // Stand-in for the plug-in's own controls still to come (see the header).
     const auto pending = [] { return new PellanControl; };
     if (is("KCPellan")) return new PellanControl;
-    if (is("KCWaveDisplay")) return pending();
+    if (is("KCWaveDisplay")) return new DrennicWaveform;
     if (is("KCSliderPlus")) return new PellanSliderPlus;
     if (is("KCRecordButton")) return new DrennicRecordButton;
     if (is("KCSliderText")) return new PellanSliderText;
