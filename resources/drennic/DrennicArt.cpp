@@ -4,6 +4,7 @@
 // frame.
 #include "resources/shared/SolvaneLook.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -457,3 +458,87 @@ SOLVANE_PICTURE(1133, kGrainW, kGrainH, "waveform: grain window mask")
     GrainWindow(layer);
     layer.WriteMask(c);
 }
+
+// ---- Envelope choice and menu -----------------------------------------------------------------
+// Strip 6128: the four shapes, 15 rows each, every 17 rows, as wide as the choice's frame less its
+// arrow. Menu rows 6130..6133 (highlighted 6134..6137), all of one size.
+constexpr int kStripW = kEnvelope.w - kArrowMargin, kStripH = 17 * 4 - 2;
+constexpr int kEnvRowW = 120, kEnvRowH = 22;
+const char* const kEnvelopeNames[4] = {"TRIANGLE", "SQUARE", "SHARP ATTACK", "COSINE"};
+const char* const kEnvelopeShort[4] = {"TRI", "SQUARE", "SHARP", "COSINE"};
+
+// The level (0..1) of envelope `shape` (1..4) at t in 0..1.
+static double EnvelopeAt(int shape, double t)
+{
+    switch (shape) {
+    case 1:
+        return 1.0 - std::fabs(2.0 * t - 1.0);
+    case 2:
+        return std::min({1.0, t / 0.12, (1.0 - t) / 0.12});
+    case 3:
+        if (t < 0.05) return t / 0.05;
+        if (t < 0.25) return 1.0 - 0.8 * (t - 0.05) / 0.2;
+        if (t < 0.7) return 0.2;
+        return 0.2 * (1.0 - (t - 0.7) / 0.3);
+    default:
+        return 0.5 - 0.5 * std::cos(2.0 * M_PI * t);
+    }
+}
+
+// The shape's outline, filled below, in the box (x, y, w, h).
+static void EnvelopeShape(cairo_t* cr, int shape, double x, double y, double w, double h, uint32_t colour)
+{
+    cairo_move_to(cr, x, y + h);
+    for (int k = 0; k <= 64; ++k) {
+        const double t = k / 64.0;
+        cairo_line_to(cr, x + w * t, y + h - h * EnvelopeAt(shape, t));
+    }
+    cairo_line_to(cr, x + w, y + h);
+    cairo_close_path(cr);
+    SetColour(cr, colour, 0.3);
+    cairo_fill_preserve(cr);
+    SetColour(cr, colour);
+    cairo_set_line_width(cr, 1.2);
+    cairo_stroke(cr);
+}
+
+SOLVANE_PICTURE(6128, kStripW, kStripH, "envelope choice: the four shapes, every 17 rows")
+{
+    Paint p(c);
+    cairo_t* cr = p;
+    SetColour(cr, kWell);
+    cairo_paint(cr);
+    for (int shape = 1; shape <= 4; ++shape) {
+        const double top = 17 * shape - 17;
+        cairo_rectangle(cr, 0, top, kStripW, 15);
+        SetVertical(cr, top, kWell, top + 15, kWellLight);
+        cairo_fill(cr);
+        EnvelopeShape(cr, shape, 3, top + 2.5, 22, 10, kAccent);
+        Text(cr, 29, top + 11, kEnvelopeShort[shape - 1], kDisplayText, Align::Left, 7, true, 0.3);
+    }
+}
+
+static void EnvelopeRow(cairo_t* cr, int shape, bool hilited)
+{
+    cairo_rectangle(cr, 0, 0, kEnvRowW, kEnvRowH);
+    if (hilited)
+        SetVertical(cr, 0, kAccentHot, kEnvRowH, kAccent);
+    else
+        SetVertical(cr, 0, kPanelTop, kEnvRowH, kPanelBottom);
+    cairo_fill(cr);
+    cairo_rectangle(cr, 0, kEnvRowH - 1, kEnvRowW, 1);
+    SetColour(cr, kShade, 0.6);
+    cairo_fill(cr);
+    const uint32_t ink = hilited ? kTextOnMetal : kAccent;
+    EnvelopeShape(cr, shape, 8, 4, 30, 14, ink);
+    Text(cr, 46, 15, kEnvelopeNames[shape - 1], hilited ? kTextOnMetal : kLabel, Align::Left, 8, true, 0.4);
+}
+
+SOLVANE_PICTURE(6130, kEnvRowW, kEnvRowH, "envelope menu: triangle") { Paint p(c); EnvelopeRow(p, 1, false); }
+SOLVANE_PICTURE(6131, kEnvRowW, kEnvRowH, "envelope menu: square") { Paint p(c); EnvelopeRow(p, 2, false); }
+SOLVANE_PICTURE(6132, kEnvRowW, kEnvRowH, "envelope menu: sharp attack") { Paint p(c); EnvelopeRow(p, 3, false); }
+SOLVANE_PICTURE(6133, kEnvRowW, kEnvRowH, "envelope menu: cosine") { Paint p(c); EnvelopeRow(p, 4, false); }
+SOLVANE_PICTURE(6134, kEnvRowW, kEnvRowH, "envelope menu: triangle, highlighted") { Paint p(c); EnvelopeRow(p, 1, true); }
+SOLVANE_PICTURE(6135, kEnvRowW, kEnvRowH, "envelope menu: square, highlighted") { Paint p(c); EnvelopeRow(p, 2, true); }
+SOLVANE_PICTURE(6136, kEnvRowW, kEnvRowH, "envelope menu: sharp attack, highlighted") { Paint p(c); EnvelopeRow(p, 3, true); }
+SOLVANE_PICTURE(6137, kEnvRowW, kEnvRowH, "envelope menu: cosine, highlighted") { Paint p(c); EnvelopeRow(p, 4, true); }

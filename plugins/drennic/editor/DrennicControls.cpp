@@ -10,6 +10,7 @@
 #include "framework/editor/SolvaneCheckBox.h"
 #include "framework/editor/SolvaneHelpButton.h"
 #include "framework/editor/SolvaneKnobFloat.h"
+#include "plugins/drennic/editor/DrennicEnvelope.h"
 #include "plugins/drennic/editor/DrennicGrainSpeed.h"
 #include "plugins/drennic/editor/DrennicRecordButton.h"
 #include "plugins/drennic/editor/DrennicSmallControls.h"
@@ -62,7 +63,7 @@ PellanControl* DrennicCreatePellan(const char* keyword)
     if (is("KCSliderPlus")) return new PellanSliderPlus;
     if (is("KCRecordButton")) return new DrennicRecordButton;
     if (is("KCSliderText")) return new PellanSliderText;
-    if (is("KCEnvelopChoice")) return pending();
+    if (is("KCEnvelopChoice")) return new DrennicEnvelopChoice;
     if (is("KCPitchGrid")) return new DrennicPitchGrid;
     if (is("KCLoadSave")) return pending();
     if (is("KCDNSyncChoice")) return new DrennicSyncChoice;
