@@ -3,6 +3,9 @@
 # solvane_library(NAME <target> [LIBS <targets...>] [SOURCES <files...>])
 # A static library of one folder. Without SOURCES it takes every .cpp in the folder
 # (not below it), so new files need no edit here.
+#
+# A library in framework/core or in a plug-in's dsp/ or files/ folder is audio-side
+# (solvane_audio_side below) without asking.
 function(solvane_library)
   cmake_parse_arguments(A "" "NAME" "LIBS;SOURCES" ${ARGN})
   if(NOT A_SOURCES)
@@ -13,7 +16,83 @@ function(solvane_library)
   if(A_LIBS)
     target_link_libraries(${A_NAME} PUBLIC ${A_LIBS})
   endif()
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  if(rel MATCHES "^framework/core$" OR rel MATCHES "^plugins/[^/]+/(dsp|files)$")
+    solvane_audio_side(${A_NAME})
+  endif()
 endfunction()
+
+# solvane_audio_side(<target> [HEADERS <files...>])
+# Marks a library as audio-side: what it is made of may run on the audio thread or next to it, so it
+# uses only the toolbox's base services (solvane_toolbox_base), never graphics, windows or an editor.
+# Both halves of that are build errors:
+#  - includes: at build time, every source of the target and every header in its folders (or the
+#    HEADERS given, for a folder shared with other libraries) is checked;
+#    including a graphics/UI toolbox header, an editor header, a host adapter or the X11 presenter
+#    stops the build (cmake/CheckLayering.cmake);
+#  - links: at the end of configuration, a target that reaches solvane_toolbox_ui, korrin_editor, a
+#    plug-in's editor library, FreeType, libpng or libjpeg through its libraries stops configuration.
+function(solvane_audio_side target)
+  cmake_parse_arguments(A "" "" "HEADERS" ${ARGN})
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(files "")
+  set(dirs "")
+  foreach(src IN LISTS sources)
+    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${source_dir} NORMALIZE OUTPUT_VARIABLE abs)
+    list(APPEND files ${abs})
+    cmake_path(GET abs PARENT_PATH dir)
+    list(APPEND dirs ${dir})
+  endforeach()
+  list(REMOVE_DUPLICATES dirs)
+  if(A_HEADERS)
+    list(APPEND files ${A_HEADERS})
+  else()
+    foreach(dir IN LISTS dirs)
+      file(GLOB headers CONFIGURE_DEPENDS ${dir}/*.h)
+      list(APPEND files ${headers})
+    endforeach()
+  endif()
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.layering)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DTARGET=${target} "-DFILES=${files}" "-DBASE=${SOLVANE_TOOLBOX_BASE_SERVICES}"
+            -DSTAMP=${stamp} -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayering.cmake
+    DEPENDS ${files} ${PROJECT_SOURCE_DIR}/cmake/CheckLayering.cmake
+    COMMENT "Checking that ${target} includes no graphics or editor header" VERBATIM)
+  add_custom_target(${target}_layering DEPENDS ${stamp})
+  add_dependencies(${target} ${target}_layering)
+  set_property(GLOBAL APPEND PROPERTY SOLVANE_AUDIO_SIDE_TARGETS ${target})
+endfunction()
+
+# The link half of solvane_audio_side, run once every folder has been added.
+function(solvane_check_audio_side_links)
+  get_property(targets GLOBAL PROPERTY SOLVANE_AUDIO_SIDE_TARGETS)
+  foreach(target IN LISTS targets)
+    set(seen "")
+    set(todo ${target})
+    while(todo)
+      list(POP_FRONT todo t)
+      if(t IN_LIST seen)
+        continue()
+      endif()
+      list(APPEND seen ${t})
+      if(t MATCHES "^(solvane_toolbox_ui|solvane_toolbox|korrin_editor|[a-z]+_editor|Freetype::Freetype|PNG::PNG|JPEG::JPEG)$")
+        message(FATAL_ERROR "${target} is audio-side but links ${t}: the audio side links only "
+          "solvane_toolbox_base, the core and other audio-side libraries.")
+      endif()
+      if(TARGET ${t})
+        get_target_property(libs ${t} LINK_LIBRARIES)
+        get_target_property(ilibs ${t} INTERFACE_LINK_LIBRARIES)
+        foreach(l IN LISTS libs ilibs)
+          if(l AND NOT l MATCHES "NOTFOUND$" AND NOT l MATCHES "^\\$<")
+            list(APPEND todo ${l})
+          endif()
+        endforeach()
+      endif()
+    endwhile()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL solvane_check_audio_side_links)
 
 # libFuzzer targets are built when the compiler is clang. SOLVANE_FUZZ makes a build for them: every
 # library is compiled with the fuzzer's coverage and ASan+UBSan (scripts/test configures one with clang
@@ -108,18 +187,28 @@ endfunction()
 # Resources/<name>.rsrc, the bundle's resource map.
 # Only the format's entry points (EXPORTS) are visible; everything else binds inside the module
 # (-Bsymbolic and a version script), so two deliverables in one process share no object or global.
-# The bundle's identifier, its folder name, is compiled into the module as kSolvaneBundleIdentifier.
-# Each PICTURES painter (solvane_painter) paints its pictures into the bundle's Resources/.
+# The bundle's identifier, its folder name, is compiled into the module as kSolvaneBundleIdentifier
+# and registered with the toolbox's bundle look-up (SolvaneSetOwnBundleIdentifier) when the module
+# loads. Each PICTURES painter (solvane_painter) paints its pictures into the bundle's Resources/.
 # Every bundle carries the shared art (resources/shared): its pictures are painted first, so a plug-in's
 # picture of the same ID replaces the shared one, and its layouts (the layout alert 7001) are compiled
 # as a base that the plug-in's own resources may replace.
+# A plug-in in a host format is made with solvane_deliverable below, which calls this.
 function(solvane_bundle)
   cmake_parse_arguments(A "" "NAME" "SOURCES;LIBS;EXPORTS;RESOURCES;PICTURES" ${ARGN})
   set(dir ${PROJECT_BINARY_DIR}/bundles/${A_NAME})
   set(identity ${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_identity.cpp)
-  file(WRITE ${identity}
-    "// Generated: the identifier of this deliverable's bundle.\n"
-    "extern \"C\" __attribute__((visibility(\"hidden\"))) const char kSolvaneBundleIdentifier[] = \"${A_NAME}\";\n")
+  file(CONFIGURE OUTPUT ${identity} @ONLY CONTENT
+"// Generated by solvane_bundle: the identifier of this deliverable's bundle.
+#include \"platform/toolbox/CoreFoundation.h\"
+
+extern \"C\" __attribute__((visibility(\"hidden\"))) const char kSolvaneBundleIdentifier[] = \"@A_NAME@\";
+
+namespace
+{
+const bool gIdentifierRegistered = (SolvaneSetOwnBundleIdentifier(kSolvaneBundleIdentifier), true);
+}
+")
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}.map)
   list(JOIN A_EXPORTS ";\n    " exported)
   if(A_EXPORTS)
@@ -157,4 +246,77 @@ function(solvane_bundle)
     add_custom_target(${A_NAME}_resources DEPENDS ${rsrc})
     add_dependencies(${A_NAME} ${A_NAME}_resources)
   endif()
+endfunction()
+
+# solvane_deliverable(<plugin> <format>)
+# Makes the deliverable <plugin>-<format> (for instance quintavel-vst): a solvane_bundle at
+# build/bundles/<plugin>-<format>/ linked from the plug-in's libraries and the format's adapter. Call it
+# from the format folder's CMakeLists.txt, after setting the format's variables, once per plug-in whose
+# dsp library exists:
+#     foreach(plugin drennic quintavel verrimond)
+#       if(TARGET ${plugin}_dsp)
+#         solvane_deliverable(${plugin} rtas)
+#       endif()
+#     endforeach()
+#
+# A plug-in folder (plugins/<plugin>/, added before hosts/) provides (PLUGIN is the name upper-cased):
+#   <plugin>_dsp         required. The static library of the description, parameters, process and
+#                        everything Process calls; it defines CreatePlugInDescription().
+#   <plugin>_editor      optional. The static library of its editor (controls, menus, control factory);
+#                        linked in when the target exists.
+#   <PLUGIN>_RESOURCES   optional CACHE INTERNAL variable: its layout resources as text (absolute paths,
+#                        tools/rescomp), compiled over the shared layouts into Resources/<name>.rsrc.
+#   <PLUGIN>_PICTURES    optional CACHE INTERNAL variable: its painter programs (solvane_painter target
+#                        names, which may be defined later, under resources/<plugin>/), painted into
+#                        Resources/ after the shared art every bundle carries.
+#
+# A format folder (hosts/<format>/) provides, as CACHE INTERNAL variables (FORMAT upper-cased):
+#   SOLVANE_<FORMAT>_ENTRY       required. The sources compiled into each deliverable of the format: its
+#                                exported entry points (an entry in a static library would never be linked).
+#   SOLVANE_<FORMAT>_EXPORTS     required. The symbols the module exports (version-script patterns).
+#   SOLVANE_<FORMAT>_ADAPTER     required. The adapter's static library (host object, dispatch, render...),
+#                                with the platform layer it needs among its own libraries.
+#   SOLVANE_<FORMAT>_DIGIDESIGN  ON for a build for Digidesign hosts (RTAS/AS); OFF or unset otherwise.
+#   SOLVANE_<FORMAT>_NO_EDITOR   optional. Sources compiled in instead of an editor when the plug-in has
+#                                no <plugin>_editor (a plain control factory, for instance).
+#
+# The per-deliverable facts (bundle identifier, plug-in, format, Digidesign build) are given by the
+# build: a generated source registers them with the core when the module loads (KorrinDeliverable.h),
+# so code reads GetKorrinDeliverable() instead of relying on which object files happen to be linked.
+function(solvane_deliverable plugin format)
+  string(TOUPPER ${format} FMT)
+  string(TOUPPER ${plugin} PLUGIN)
+  set(name ${plugin}-${format})
+  foreach(var ENTRY EXPORTS ADAPTER)
+    if(NOT DEFINED SOLVANE_${FMT}_${var})
+      message(FATAL_ERROR "solvane_deliverable(${plugin} ${format}): hosts/${format} must set SOLVANE_${FMT}_${var}")
+    endif()
+  endforeach()
+  if(NOT TARGET ${plugin}_dsp)
+    message(FATAL_ERROR "solvane_deliverable(${plugin} ${format}): no library ${plugin}_dsp")
+  endif()
+  set(sources ${SOLVANE_${FMT}_ENTRY})
+  set(libs ${SOLVANE_${FMT}_ADAPTER} ${plugin}_dsp)
+  if(TARGET ${plugin}_editor)
+    list(APPEND libs ${plugin}_editor)
+  else()
+    list(APPEND sources ${SOLVANE_${FMT}_NO_EDITOR})
+  endif()
+  set(digidesign false)
+  if(SOLVANE_${FMT}_DIGIDESIGN)
+    set(digidesign true)
+  endif()
+  set(facts ${CMAKE_CURRENT_BINARY_DIR}/${name}_deliverable.cpp)
+  file(CONFIGURE OUTPUT ${facts} @ONLY CONTENT
+"// Generated by solvane_deliverable: what the build says about this deliverable.
+#include \"framework/core/KorrinDeliverable.h\"
+
+namespace
+{
+const KorrinDeliverableFacts kFacts{\"@name@\", \"@plugin@\", \"@format@\", @digidesign@};
+const bool gFactsRegistered = (SetKorrinDeliverable(&kFacts), true);
+} // namespace
+")
+  solvane_bundle(NAME ${name} SOURCES ${sources} ${facts} LIBS ${libs} EXPORTS ${SOLVANE_${FMT}_EXPORTS}
+    RESOURCES ${${PLUGIN}_RESOURCES} PICTURES ${${PLUGIN}_PICTURES})
 endfunction()

@@ -22,9 +22,13 @@
 #include <utility>
 #include <vector>
 
-// The identifier of the deliverable this copy of the library is linked into (defined hidden in each
-// deliverable, so each module sees only its own); a weak reference, null in executables.
-extern "C" __attribute__((weak)) const char kSolvaneBundleIdentifier[];
+// The identifier of the deliverable this copy of the library is linked into, registered when the module
+// loads by the source the build generates for each deliverable (solvane_bundle); null in executables.
+// Each deliverable links its own copy of this library, so each module sees only its own.
+namespace
+{
+const char* gOwnBundleIdentifier = nullptr;
+}
 
 namespace
 {
@@ -1200,9 +1204,12 @@ std::string FindBundleFolder(const std::string& id)
 
 const char* SolvaneOwnBundleIdentifier()
 {
-    const char* id = kSolvaneBundleIdentifier;
-    __asm__("" : "+r"(id)); // a weak reference may be null: keep the compiler from assuming otherwise
-    return id;
+    return gOwnBundleIdentifier;
+}
+
+void SolvaneSetOwnBundleIdentifier(const char* identifier)
+{
+    gOwnBundleIdentifier = identifier;
 }
 
 void SolvaneRegisterBundle(const char* identifier, const char* folder)

@@ -246,8 +246,12 @@ void CFBundleCloseBundleResourceMap(CFBundleRef bundle, SInt16 refNum);
 // Tells the bundle look-up where the bundle of `identifier` lies (tests and simulated hosts that are
 // not deliverables themselves). A later call for the same identifier replaces the folder.
 void SolvaneRegisterBundle(const char* identifier, const char* folder);
-// The identifier compiled into the calling deliverable (kSolvaneBundleIdentifier), null outside one.
+// The identifier of the calling deliverable, null outside one.
 const char* SolvaneOwnBundleIdentifier();
+// Called once, when the module loads, by the source the build generates for each deliverable
+// (solvane_bundle in cmake/Solvane.cmake); `identifier` is a string literal that lives as long as the
+// module.
+void SolvaneSetOwnBundleIdentifier(const char* identifier);
 
 // Property lists (XML) ----------------------------------------------------------------------------
 // A property list is a string, number, boolean, data, array or dictionary with string keys.

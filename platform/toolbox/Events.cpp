@@ -32,14 +32,6 @@ struct OpaqueEventHandlerCallRef {
     size_t next = 0;
 };
 
-struct OpaqueEventLoopTimerRef {
-    EventLoopTimerUPP proc = nullptr;
-    void* userData = nullptr;
-    UInt64 fireAt = 0;   // microseconds of SolvaneClock; kNever: not scheduled
-    UInt64 interval = 0; // microseconds; 0: once
-    bool dead = false;
-};
-
 namespace
 {
 
@@ -58,9 +50,6 @@ UInt32 gDblTime = 30;
 bool gQuit = false;
 SolvaneEvents::IdleHook gTrackHook = nullptr;
 void* gTrackHookData = nullptr;
-
-std::vector<OpaqueEventLoopTimerRef*> gTimers;
-int gTimerDepth = 0;
 
 OpaqueEventTargetRef gAppTarget;
 OpaqueEventTargetRef gDispatcherTarget;
@@ -101,27 +90,6 @@ EventRef FindQueued(UInt32 numTypes, const EventTypeSpec* list, bool due, UInt64
     return nullptr;
 }
 
-UInt64 NextTimerTime()
-{
-    UInt64 t = kNever;
-    for (auto* timer : gTimers)
-        if (!timer->dead) t = std::min(t, timer->fireAt);
-    return t;
-}
-
-void CompactTimers()
-{
-    if (gTimerDepth > 0) return;
-    for (auto it = gTimers.begin(); it != gTimers.end();) {
-        if ((*it)->dead) {
-            delete *it;
-            it = gTimers.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
-
 // Waits until an event matching the types is due (true) or the deadline passes (false), firing
 // timers on the way. With the simulated clock: moves the clock; gives up at once when nothing that
 // could match is queued and the deadline is for ever.
@@ -136,10 +104,10 @@ bool WaitFor(UInt32 numTypes, const EventTypeSpec* list, UInt64 deadline)
         FindQueued(numTypes, list, false, &eventAt);
         if (SolvaneClock::IsSimulated()) {
             if (eventAt == kNever && deadline == kNever) return false;
-            const UInt64 next = std::min({eventAt, NextTimerTime(), deadline});
+            const UInt64 next = std::min({eventAt, SolvaneEvents::NextTimerTime(), deadline});
             if (next > now) SolvaneClock::Set(next);
         } else {
-            const UInt64 next = std::min({eventAt, NextTimerTime(), deadline, now + 100000});
+            const UInt64 next = std::min({eventAt, SolvaneEvents::NextTimerTime(), deadline, now + 100000});
             std::unique_lock<std::mutex> lock(gQueueLock);
             const size_t before = gQueue.size();
             gQueueSignal.wait_for(lock, std::chrono::microseconds(next > now ? next - now : 0),
@@ -672,48 +640,6 @@ OSStatus QuitEventLoop(EventLoopRef loop)
     return noErr;
 }
 
-EventLoopRef GetCurrentEventLoop()
-{
-    return GetMainEventLoop();
-}
-
-EventLoopRef GetMainEventLoop()
-{
-    static int tag;
-    return reinterpret_cast<EventLoopRef>(&tag);
-}
-
-// ---- Timers -----------------------------------------------------------------------------------
-
-OSStatus InstallEventLoopTimer(EventLoopRef loop, EventTimerInterval delay, EventTimerInterval interval,
-                               EventLoopTimerUPP proc, void* userData, EventLoopTimerRef* outTimer)
-{
-    if (!loop || !proc) return paramErr;
-    auto* t = new OpaqueEventLoopTimerRef;
-    t->proc = proc;
-    t->userData = userData;
-    t->fireAt = delay < 0 ? kNever : NowUs() + ToUs(delay);
-    t->interval = interval > 0 ? std::max<UInt64>(ToUs(interval), 1) : 0;
-    gTimers.push_back(t);
-    if (outTimer) *outTimer = t;
-    return noErr;
-}
-
-OSStatus SetEventLoopTimerNextFireTime(EventLoopTimerRef timer, EventTimerInterval nextFire)
-{
-    if (!timer || timer->dead) return paramErr;
-    timer->fireAt = nextFire < 0 ? kNever : NowUs() + ToUs(nextFire);
-    return noErr;
-}
-
-OSStatus RemoveEventLoopTimer(EventLoopTimerRef timer)
-{
-    if (!timer || timer->dead) return paramErr;
-    timer->dead = true;
-    CompactTimers();
-    return noErr;
-}
-
 // ---- Mouse ------------------------------------------------------------------------------------
 
 void GetMouse(Point* mouseLoc)
@@ -844,38 +770,6 @@ void SetTrackingIdleHook(IdleHook hook, void* data)
 {
     gTrackHook = hook;
     gTrackHookData = data;
-}
-
-int FireDueTimers()
-{
-    int fired = 0;
-    ++gTimerDepth;
-    for (int guard = 0; guard < 10000; ++guard) {
-        const UInt64 now = NowUs();
-        OpaqueEventLoopTimerRef* due = nullptr;
-        for (auto* t : gTimers)
-            if (!t->dead && t->fireAt <= now && (!due || t->fireAt < due->fireAt)) due = t;
-        if (!due) break;
-        due->fireAt = due->interval ? std::max(due->fireAt + due->interval, now + 1) : kNever;
-        due->proc(due, due->userData);
-        ++fired;
-    }
-    --gTimerDepth;
-    CompactTimers();
-    return fired;
-}
-
-void AdvanceTicks(UInt32 ticks)
-{
-    assert(SolvaneClock::IsSimulated());
-    const UInt64 target = TickStart(UInt64(TickCount()) + ticks);
-    FireDueTimers();
-    for (UInt64 next = NextTimerTime(); next <= target; next = NextTimerTime()) {
-        if (next > NowUs()) SolvaneClock::Set(next);
-        if (FireDueTimers() == 0) break;
-    }
-    if (target > NowUs()) SolvaneClock::Set(target);
-    FireDueTimers();
 }
 
 } // namespace SolvaneEvents

@@ -20,6 +20,7 @@
 // disposed, from inside a dispatch: both take effect when the dispatch of that target unwinds.
 #pragma once
 
+#include "platform/toolbox/EventLoopTimers.h"
 #include "platform/toolbox/MacTypes.h"
 #include "platform/toolbox/QuickDraw.h"
 
@@ -90,18 +91,6 @@ struct OpaqueEventHandlerCallRef;
 using EventHandlerCallRef = OpaqueEventHandlerCallRef*;
 struct OpaqueEventQueueRef;
 using EventQueueRef = OpaqueEventQueueRef*;
-struct OpaqueEventLoopRef;
-using EventLoopRef = OpaqueEventLoopRef*;
-struct OpaqueEventLoopTimerRef;
-using EventLoopTimerRef = OpaqueEventLoopTimerRef*;
-
-using EventTime = double; // seconds of SolvaneClock
-using EventTimeout = double;
-using EventTimerInterval = double;
-constexpr EventTime kEventDurationSecond = 1.0;
-constexpr EventTime kEventDurationMillisecond = 0.001;
-constexpr EventTime kEventDurationNoWait = 0.0;
-constexpr EventTime kEventDurationForever = -1.0;
 
 using EventParamName = OSType;
 using EventParamType = OSType;
@@ -230,23 +219,7 @@ OSStatus ReceiveNextEvent(UInt32 numTypes, const EventTypeSpec* list, EventTimeo
 // simulated clock is moved on by exactly that much). Returns eventLoopTimedOutErr, or eventLoopQuitErr.
 OSStatus RunCurrentEventLoop(EventTimeout timeout);
 OSStatus QuitEventLoop(EventLoopRef loop);
-EventLoopRef GetCurrentEventLoop();
-EventLoopRef GetMainEventLoop();
-
-// Timers: first after delay, then every interval (0: once). A timer may remove itself or others
-// from inside its callback.
-using EventLoopTimerProcPtr = void (*)(EventLoopTimerRef timer, void* userData);
-using EventLoopTimerUPP = EventLoopTimerProcPtr;
-inline EventLoopTimerUPP NewEventLoopTimerUPP(EventLoopTimerProcPtr p)
-{
-    return p;
-}
-inline void DisposeEventLoopTimerUPP(EventLoopTimerUPP) {}
-OSStatus InstallEventLoopTimer(EventLoopRef loop, EventTimerInterval delay, EventTimerInterval interval,
-                               EventLoopTimerUPP proc, void* userData, EventLoopTimerRef* outTimer);
-// Next firing `nextFire` seconds from now (kEventDurationForever: never, until set again).
-OSStatus SetEventLoopTimerNextFireTime(EventLoopTimerRef timer, EventTimerInterval nextFire);
-OSStatus RemoveEventLoopTimer(EventLoopTimerRef timer);
+// GetCurrentEventLoop, GetMainEventLoop and the timers: EventLoopTimers.h.
 
 // ---- Mouse -----------------------------------------------------------------------------------
 // The mouse in the current port's local coordinates (the port's origin and window place respected).
@@ -300,8 +273,5 @@ void SetDblTime(UInt32 ticks);
 using IdleHook = void (*)(void* data);
 void SetTrackingIdleHook(IdleHook hook, void* data);
 
-// Runs due timers now (no clock movement); returns how many fired.
-int FireDueTimers();
-// Moves the simulated clock on by `ticks`, firing every timer that falls due on the way in order.
-void AdvanceTicks(UInt32 ticks);
+// FireDueTimers and AdvanceTicks: EventLoopTimers.h.
 } // namespace SolvaneEvents

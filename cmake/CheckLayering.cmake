@@ -1,0 +1,29 @@
+cmake_minimum_required(VERSION 3.25)
+# Run by solvane_audio_side at build time: cmake -DTARGET=<name> -DFILES=<a;b;...> -DBASE=<services>
+#   -DSTAMP=<file> -P CheckLayering.cmake
+# Fails when one of FILES includes a header the audio side must not see: a toolbox header outside
+# the base services, the editor toolkit, a plug-in's editor, a host adapter or the X11 presenter.
+foreach(file IN LISTS FILES)
+  if(NOT EXISTS "${file}")
+    continue()
+  endif()
+  file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${line}")
+    set(bad "")
+    if(header MATCHES "^platform/toolbox/([A-Za-z0-9_]+)\\.h$")
+      if(NOT CMAKE_MATCH_1 IN_LIST BASE)
+        set(bad "a graphics/UI toolbox header (solvane_toolbox_ui)")
+      endif()
+    elseif(header MATCHES "^framework/editor/" OR header MATCHES "^plugins/[^/]+/editor/")
+      set(bad "an editor header")
+    elseif(header MATCHES "^hosts/" OR header MATCHES "^platform/x11/")
+      set(bad "a host or presenter header")
+    endif()
+    if(bad)
+      message(FATAL_ERROR "${file}: includes \"${header}\", ${bad}; ${TARGET} is audio-side and may use "
+        "only the base services (platform/toolbox: ${BASE}), the core and other audio-side code.")
+    endif()
+  endforeach()
+endforeach()
+file(TOUCH "${STAMP}")
