@@ -33,10 +33,13 @@ OSStatus KorrinProcess::InitKorrinProcess(KorrinHost* host, uint32_t variant)
     fNumOutputs = info->GetNumOutputs(int32_t(variant));
     if (fNumInputs < 0 || fNumOutputs < 0 || fNumInputs > kMaxChannels || fNumOutputs > kMaxChannels)
         return paramErr;
+    fInitialised = true;
     SetBuffersReady(false, 0);
-    const OSStatus err = InitBuffers();
-    if (err != noErr) return err;
-    SetBuffersReady(true, fBlockSize);
+    if (fBlockSize > 0) {
+        const OSStatus err = InitBuffers();
+        if (err != noErr) return err;
+        SetBuffersReady(true, fBlockSize);
+    }
     host->SetProcess(this);
     return noErr;
 }
@@ -50,9 +53,13 @@ KorrinContext* KorrinProcess::GetContext()
 {
     return fContext;
 }
-void KorrinProcess::SetBufferSize(uint32_t frames)
+OSStatus KorrinProcess::SetBufferSize(uint32_t frames)
 {
     fBlockSize = frames;
+    if (!fInitialised) return noErr;
+    if (frames > 0 && BuffersReady() && frames == fPreparedBlockSize) return noErr;
+    if (frames == 0 && !BuffersReady()) return noErr;
+    return RemakeBuffers();
 }
 uint32_t KorrinProcess::GetBufferSize()
 {
@@ -70,6 +77,9 @@ OSStatus KorrinProcess::RemakeBuffers()
 {
     SetBuffersReady(false, 0);
     DisposeBuffers();
+    // Before InitKorrinProcess there is nothing to make them for; with 0 frames they are made when a
+    // usable block size comes.
+    if (!fInitialised || fBlockSize == 0) return noErr;
     const OSStatus err = InitBuffers();
     if (err == noErr) SetBuffersReady(true, fBlockSize);
     return err;

@@ -11,10 +11,17 @@
 //  - with a null channel array or channel pointer Process writes silence to the outputs it can.
 // Process allocates nothing and takes no lock.
 //
-// The buffers-ready flag is managed by the base: InitKorrinProcess and SetSampleRate set it after
-// InitBuffers succeeds and clear it before DisposeBuffers. A plug-in that re-makes its buffers on
-// its own calls SetBuffersReady. Its destructor must call its own DisposeBuffers (the base
+// The buffers-ready flag follows the block size: it is true only while the plug-in's buffers are
+// made for the current rate and block size. The base makes them (InitBuffers) as soon as a usable
+// block size (1 frame or more) is known: at InitKorrinProcess, or at the first SetBufferSize that
+// gives one when the host announced 0 frames at first; SetBufferSize and SetSampleRate re-make them
+// when the value changes. An adapter that needs to re-make the buffers for another reason calls
+// RemakeBuffers, never DisposeBuffers then InitBuffers itself (that would leave the flag and the
+// prepared block size behind the buffers). Its destructor must call its own DisposeBuffers (the base
 // destructor cannot reach the subclass's).
+//
+// Threads: InitKorrinProcess, SetBufferSize, SetSampleRate and RemakeBuffers run on a host thread
+// outside processing (the adapter serialises them with Process); Process runs on the audio thread.
 #pragma once
 
 #include <atomic>
@@ -36,19 +43,29 @@ public:
     ~KorrinProcess() override;
 
     // Takes sample rate, block size and settings from the host and the channel counts from the
-    // description, calls InitBuffers and, only when it succeeds, registers with the host
-    // (SetProcess(this)). Returns 0 or the error of InitBuffers (-108 when memory runs out, -50 for a
-    // missing host or description or more than kMaxChannels channels).
+    // description, calls InitBuffers when the block size is usable and, unless that fails, registers
+    // with the host (SetProcess(this)). With a block size of 0 the process registers without buffers
+    // (silent, not ready) and returns 0: the host's first SetBufferSize with a usable size makes them.
+    // Returns 0 or the error of InitBuffers (-108 when memory runs out, -50 for a missing host or
+    // description or more than kMaxChannels channels).
     virtual OSStatus InitKorrinProcess(KorrinHost* host, uint32_t variant);
-    // Makes the plug-in's buffers (and its KorrinContext) for the current rate and block size.
+    // Makes the plug-in's buffers (and its KorrinContext) for the current rate and block size. Called
+    // by the base only (see the top of this file); adapters call RemakeBuffers.
     virtual OSStatus InitBuffers();
     virtual void DisposeBuffers();
     virtual KorrinContext* GetContext();
-    virtual void SetBufferSize(uint32_t frames); // stored only; buffers are not re-made
+    // Stores the block size. Once the process is initialised, a size that differs from the prepared
+    // one (or any usable size while the buffers are not ready) re-makes the buffers; 0 withdraws
+    // them. Returns the error of InitBuffers, or 0.
+    virtual OSStatus SetBufferSize(uint32_t frames);
     virtual uint32_t GetBufferSize();
     // Stores the rate, passes it to the context, disposes and re-makes the buffers; returns the error
     // of InitBuffers (the process then outputs silence until buffers are made again).
     virtual OSStatus SetSampleRate(double rate);
+    // The one way to re-make the buffers: withdraws the ready flag, DisposeBuffers, then InitBuffers
+    // for the current rate and block size and, when that succeeds, ready again. With a block size of
+    // 0 the buffers stay disposed (not ready) and the result is 0. Returns InitBuffers' error.
+    OSStatus RemakeBuffers();
     virtual double GetSampleRate();
     virtual int32_t IsBypassed(); // the settings' bypass
     virtual int32_t GetLatency();
@@ -80,8 +97,6 @@ protected:
 
     // Publishes (release) or withdraws the buffers; `blockSize` is the largest Render call they take.
     void SetBuffersReady(bool ready, uint32_t blockSize);
-    // Runs DisposeBuffers then InitBuffers with the ready flag handled; returns InitBuffers' error.
-    OSStatus RemakeBuffers();
 
     uint32_t fVariant = 0;
     double fSampleRate = 0.0;
@@ -99,6 +114,7 @@ private:
     // Writer: InitKorrinProcess/SetSampleRate (host thread, outside processing); reader: Process.
     std::atomic<bool> fBuffersReady{false};
     uint32_t fPreparedBlockSize = 0;
+    bool fInitialised = false; // InitKorrinProcess got past its checks: buffer changes re-make buffers
     float* fInShift[kMaxChannels] = {}; // sub-block channel pointers
     float* fOutShift[kMaxChannels] = {};
 };

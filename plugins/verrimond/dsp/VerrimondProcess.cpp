@@ -166,10 +166,10 @@ void VerrimondProcess::DisposeBuffers()
     fDesignFFT = nullptr;
 }
 
-void VerrimondProcess::SetBufferSize(uint32_t frames)
+OSStatus VerrimondProcess::SetBufferSize(uint32_t frames)
 {
-    SolvaneProcess::SetBufferSize(frames);
-    RemakeBuffers();
+    fBlockSize = frames;
+    return RemakeBuffers();
 }
 
 int32_t VerrimondProcess::GetLatency()

@@ -30,9 +30,10 @@ public:
     // design writes is missing; the process then outputs silence until buffers are made again.
     OSStatus InitBuffers() override;
     void DisposeBuffers() override;
-    void SetBufferSize(uint32_t frames) override; // re-makes every buffer
-    int32_t GetLatency() override;                // 3072
-    void ClearTails() override;                   // input and output rings; not the display ring
+    // Re-makes every buffer, even for an unchanged size; returns InitBuffers' error.
+    OSStatus SetBufferSize(uint32_t frames) override;
+    int32_t GetLatency() override; // 3072
+    void ClearTails() override;    // input and output rings; not the display ring
     void ReceiveMidi(unsigned char status, unsigned char data1, unsigned char data2, int32_t offset) override;
 
     float GetCurveLatency();

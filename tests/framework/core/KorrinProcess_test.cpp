@@ -136,6 +136,7 @@ TEST(KorrinProcess, SampleRateChangeRemakesBuffersAndFailureMeansSilence)
     EXPECT_EQ(p->renders.size(), 1u);
 }
 
+// A host that calls with more frames than it announced.
 TEST(KorrinProcess, OversizeCallsAreSplitIntoPreparedBlocks)
 {
     struct Row {
@@ -149,7 +150,6 @@ TEST(KorrinProcess, OversizeCallsAreSplitIntoPreparedBlocks)
         host.Install(new ProbeInfo);
         auto* p = static_cast<ProbeProcess*>(host.MakeProcess());
         ASSERT_NE(p, nullptr);
-        host.SetHostBufferSize(r.frames * 2); // the host announces larger blocks; buffers stay as made
         Buffers b(2, r.frames);
         host.Render(b.inPtrs.data(), b.outPtrs.data(), r.frames);
         EXPECT_EQ(p->renders, r.expected) << r.prepared << " " << r.frames;
@@ -159,6 +159,79 @@ TEST(KorrinProcess, OversizeCallsAreSplitIntoPreparedBlocks)
                 ASSERT_EQ(b.out[size_t(c)][i],
                           float(c * 100000 + int(i)) + 1000.0f * float(i / r.prepared + 1));
     }
+}
+
+TEST(KorrinProcess, ZeroBlockSizeAtInitIsNotReadyUntilAUsableSizeComes)
+{
+    TestHost host(44100.0, 0, 0);
+    host.Install(new ProbeInfo);
+    auto* p = static_cast<ProbeProcess*>(host.MakeProcess());
+    ASSERT_NE(p, nullptr); // not a failure: the host just has not said its block size yet
+    EXPECT_EQ(host.lastError, noErr);
+    EXPECT_EQ(host.GetProcess(), p);
+    EXPECT_FALSE(p->BuffersReady());
+    EXPECT_EQ(p->lifecycle, ""); // nothing made for 0 frames
+
+    Buffers b(1, 32);
+    host.Render(b.inPtrs.data(), b.outPtrs.data(), 32);
+    EXPECT_TRUE(p->renders.empty());
+    EXPECT_EQ(b.out[0][31], 0.0f);
+
+    host.SetHostBufferSize(32);
+    EXPECT_TRUE(p->BuffersReady());
+    EXPECT_EQ(p->GetPreparedBlockSize(), 32u);
+    host.Render(b.inPtrs.data(), b.outPtrs.data(), 32);
+    EXPECT_EQ(p->renders, std::vector<uint32_t>{32});
+    EXPECT_EQ(b.out[0][31], 31.0f + 1000.0f);
+}
+
+// The ready flag and the prepared block size follow the buffers through every way of changing them.
+TEST(KorrinProcess, ReadyFollowsTheBlockSizeThroughEveryRemake)
+{
+    TestHost host(44100.0, 512, 0);
+    host.Install(new ProbeInfo);
+    auto* p = static_cast<ProbeProcess*>(host.MakeProcess());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetPreparedBlockSize(), 512u);
+
+    // A smaller block size re-makes the buffers: a 512-frame call is cut to the new 128.
+    EXPECT_EQ(p->SetBufferSize(128), noErr);
+    EXPECT_EQ(p->lifecycle, "IDI");
+    EXPECT_EQ(p->GetPreparedBlockSize(), 128u);
+    EXPECT_EQ(p->scratch.size(), 128u);
+    Buffers b(1, 512);
+    host.Render(b.inPtrs.data(), b.outPtrs.data(), 512);
+    EXPECT_EQ(p->renders, (std::vector<uint32_t>{128, 128, 128, 128}));
+
+    // The same size again changes nothing.
+    EXPECT_EQ(p->SetBufferSize(128), noErr);
+    EXPECT_EQ(p->lifecycle, "IDI");
+
+    // The adapters' way to re-make (the MAS reset): a failure leaves the process silent, not ready.
+    p->initError = memFullErr;
+    EXPECT_EQ(p->RemakeBuffers(), memFullErr);
+    EXPECT_FALSE(p->BuffersReady());
+    p->renders.clear();
+    host.Render(b.inPtrs.data(), b.outPtrs.data(), 512);
+    EXPECT_TRUE(p->renders.empty());
+    EXPECT_EQ(b.out[0][0], 0.0f);
+
+    // A failed re-make for a new size reports the failure; the next usable size retries.
+    EXPECT_EQ(p->SetBufferSize(256), memFullErr);
+    EXPECT_FALSE(p->BuffersReady());
+    p->initError = noErr;
+    EXPECT_EQ(p->SetBufferSize(256), noErr);
+    EXPECT_TRUE(p->BuffersReady());
+    EXPECT_EQ(p->GetPreparedBlockSize(), 256u);
+
+    // 0 frames withdraws the buffers; a usable size brings them back.
+    EXPECT_EQ(p->SetBufferSize(0), noErr);
+    EXPECT_FALSE(p->BuffersReady());
+    EXPECT_EQ(p->RemakeBuffers(), noErr); // nothing to make for 0 frames
+    EXPECT_FALSE(p->BuffersReady());
+    EXPECT_EQ(p->SetBufferSize(64), noErr);
+    EXPECT_TRUE(p->BuffersReady());
+    EXPECT_EQ(p->GetPreparedBlockSize(), 64u);
 }
 
 TEST(KorrinProcess, NullChannelsGiveSilenceNotACrash)
