@@ -4,6 +4,7 @@
 #include "framework/core/KorrinContext.h"
 #include "framework/core/KorrinProcess.h"
 #include "framework/core/KorrinSettings.h"
+#include "tests/support/CountingAllocator.h"
 
 #include <gtest/gtest.h>
 
@@ -16,27 +17,11 @@
 #include <string>
 #include <vector>
 
-// Counts every allocation made while counting is on, to show the render path allocates nothing.
-static std::atomic<bool> gCounting{false};
-static std::atomic<int> gAllocations{0};
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t n)
-{
-    if (gCounting.load()) ++gAllocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept
-{
-    std::free(p);
-}
-
 namespace
 {
+// Set while the render path is measured: the callback then records nothing (recording allocates).
+std::atomic<bool> gCounting{false};
+
 struct Master {
     VstIntPtr version = kVstVersion;
     VstIntPtr sampleRate = 44100;
@@ -631,16 +616,17 @@ TEST_F(VSTHostTest, RenderAndEventsAllocateNothing)
         VstIntPtr reserved;
         VstEvent* events[1];
     } events{1, 0, {reinterpret_cast<VstEvent*>(&note)}};
-    gAllocations = 0;
     gCounting = true;
+    solvane_test::CountingScope scope;
     for (int i = 0; i < 10; ++i) {
         Dispatch(effProcessEvents, 0, 0, &events);
         effect->processReplacing(effect, io, io, 512);
         effect->processReplacing(effect, io, io, 100);
         effect->process(effect, io, io, 700);
     }
+    scope.Stop();
     gCounting = false;
-    EXPECT_EQ(gAllocations.load(), 0);
+    EXPECT_TRUE(scope.Clean()) << scope.Describe();
 }
 
 TEST_F(VSTHostTest, BlockSizeChangesAreIgnoredWhenZeroOrUnchanged)

@@ -4,57 +4,10 @@
 #include "QuintavelRig.h"
 
 #include "framework/core/KorrinParm.h"
+#include "tests/support/CountingAllocator.h"
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <random>
-
-// Counting allocator: every operator new made while `gCounting` is set is counted. The replacement pairs
-// malloc with free, which the compiler cannot see through.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace
-{
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-} // namespace
-
-void* operator new(std::size_t n)
-{
-    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n)
-{
-    return operator new(n);
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept
-{
-    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1);
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept
-{
-    return operator new(n, t);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace
 {
@@ -450,21 +403,24 @@ TEST(QuintavelProcess, ProcessAllocatesNothing)
         inPlace = op;
         for (size_t i = 0; i < ip.size() && i < inPlace.size(); ++i)
             inPlace[i] = ip[i];
-        long total = 0;
+        solvane_test::AllocationCounts total;
         for (int pass = 0; pass < 6; ++pass) {
             rig.SetLong(kQtvLFOChoice, 1 + pass % 5);
             rig.SetLong(kQtvSyncToBeats, pass % 2);
             rig.SetLong(kQtvLFOSpeed, 60 + pass);
             rig.settings->SetBypass(pass == 4);
-            gAllocations = 0;
-            gCounting = true;
+            solvane_test::CountingScope scope;
             rig.process->ReceiveMidi(0xB0, 18, 100, 0);
             rig.process->Process(ip.data(), op.data(), 512);
             rig.process->Process(ip.data(), inPlace.data(), 300); // in place
-            gCounting = false;
-            total += gAllocations.load();
+            scope.Stop();
+            total.allocations += scope.Counts().allocations;
+            total.frees += scope.Counts().frees;
+            total.locks += scope.Counts().locks;
         }
-        EXPECT_EQ(total, 0);
+        EXPECT_EQ(total.allocations, 0);
+        EXPECT_EQ(total.frees, 0);
+        EXPECT_EQ(total.locks, 0);
     }
 }
 

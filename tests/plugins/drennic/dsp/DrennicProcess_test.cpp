@@ -3,61 +3,9 @@
 #include "DrennicTestSupport.h"
 
 #include "plugins/drennic/dsp/DrennicGrainScheduler.h"
+#include "tests/support/CountingAllocator.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-// Counting allocator: every allocation made while gCounting is set is counted. The blocks come from
-// malloc through a pointer, so the compiler pairs them with the matching free.
-namespace
-{
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-void* (*volatile gAllocate)(size_t) = std::malloc;
-void (*volatile gRelease)(void*) = std::free;
-void* Counted(size_t n)
-{
-    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1);
-    return gAllocate(n ? n : 1);
-}
-} // namespace
-
-void* operator new(size_t n)
-{
-    if (void* p = Counted(n)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](size_t n)
-{
-    return operator new(n);
-}
-void* operator new(size_t n, const std::nothrow_t&) noexcept
-{
-    return Counted(n);
-}
-void* operator new[](size_t n, const std::nothrow_t&) noexcept
-{
-    return Counted(n);
-}
-void operator delete(void* p) noexcept
-{
-    gRelease(p);
-}
-void operator delete[](void* p) noexcept
-{
-    gRelease(p);
-}
-void operator delete(void* p, size_t) noexcept
-{
-    gRelease(p);
-}
-void operator delete[](void* p, size_t) noexcept
-{
-    gRelease(p);
-}
 
 namespace
 {
@@ -328,18 +276,15 @@ TEST(DrennicProcess, NoAllocationInProcess)
         d.RenderSilence(512); // the first block swaps in nothing new; warm up anyway
         std::vector<float> dc(1000, 0.25f);
         d.SnippetData()->SetCustomData(dc.data(), uint32_t(dc.size() * 4)); // swapped in by the next block
-        gAllocations = 0;
-        gCounting = true;
-        delete new int(1); // the counter itself works
-        ASSERT_EQ(gAllocations.exchange(0), 1);
+        solvane_test::CountingScope scope;
         for (int b = 0; b < 50; ++b) {
             d.process->Process(d.inPtr.data(), d.outPtr.data(), 512);
             if (b == 10) d.process->ReceiveMidi(0xC0, 2, 0, 0);    // envelope change
             if (b == 20) d.process->ReceiveMidi(0x90, 60, 100, 0); // window move
             if (b == 30) d.process->ReceiveMidi(0xB0, 14, 3, 0);   // speed change
         }
-        gCounting = false;
-        EXPECT_EQ(gAllocations.load(), 0) << variant;
+        scope.Stop();
+        EXPECT_TRUE(scope.Clean()) << "variant " << variant << ": " << scope.Describe();
     }
 }
 

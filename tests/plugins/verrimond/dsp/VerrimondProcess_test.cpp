@@ -6,6 +6,7 @@
 
 #include "framework/core/KorrinSettings.h"
 #include "framework/core/RingBuffer.h"
+#include "tests/support/CountingAllocator.h"
 #include "tests/support/TestHost.h"
 
 #include <gtest/gtest.h>
@@ -18,47 +19,6 @@
 #include <new>
 #include <random>
 #include <vector>
-
-// Counts operator new while armed (the audio path must not allocate). The replacements pair malloc
-// with free themselves, which GCC cannot see through.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-static std::atomic<bool> gCountAllocations{false};
-static std::atomic<int> gAllocations{0};
-void* operator new(std::size_t size)
-{
-    if (gCountAllocations.load()) ++gAllocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    if (gCountAllocations.load()) ++gAllocations;
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
-{
-    return operator new(size, tag);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace
 {
@@ -537,8 +497,7 @@ TEST(VerrimondProcessTest, ProcessAllocatesNothing)
         in[size_t(c)][3] = 1.0f;
     }
     rig.host.Render(ip.data(), op.data(), 256); // first design
-    gAllocations = 0;
-    gCountAllocations = true;
+    solvane_test::CountingScope scope;
     for (int block = 0; block < 200; ++block) {
         if (block % 10 == 0) rig.SetFader(block % 32, 100 + block % 100); // redesigns inside Process
         if (block == 50) rig.settings->SetBypass(1);
@@ -546,8 +505,8 @@ TEST(VerrimondProcessTest, ProcessAllocatesNothing)
         rig.process->ReceiveMidi(0x90, uint8_t(60 + block % 30), 90, 0);
         rig.host.Render(ip.data(), op.data(), 256);
     }
-    gCountAllocations = false;
-    EXPECT_EQ(gAllocations.load(), 0);
+    scope.Stop();
+    EXPECT_TRUE(scope.Clean()) << scope.Describe();
 }
 
 // The render holds denormal flushing: an exponentially decaying input (down through the subnormal
