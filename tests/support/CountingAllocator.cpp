@@ -15,7 +15,9 @@
 #endif
 
 #if SOLVANE_COUNT_BY_SANITIZER_HOOKS
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtimes' allocation hooks (declared here: GCC ships no header for them).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                                         void (*free_hook)(const volatile void*));
 #endif
 
 namespace
@@ -82,7 +84,8 @@ void* calloc(size_t count, size_t n)
 }
 void* realloc(void* p, size_t n)
 {
-    ++tAllocations;
+    ++tAllocations; // a new block, and the old one freed (as the sanitizers' hooks count it)
+    if (p) ++tFrees;
     return __libc_realloc(p, n);
 }
 void free(void* p)

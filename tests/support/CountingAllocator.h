@@ -23,7 +23,7 @@ namespace solvane_test
 
 struct AllocationCounts {
     long allocations = 0; // malloc, calloc, realloc, aligned allocations (operator new among them)
-    long frees = 0;       // free of a non-null pointer (operator delete among them)
+    long frees = 0;       // free of a non-null pointer (operator delete, realloc of a block among them)
     long locks = 0;       // pthread_mutex_lock (std::mutex::lock among them)
 };
 

@@ -41,7 +41,7 @@ TEST(CountingAllocator, CountsEveryKindOfAllocationFreeAndLock)
     scope.Stop();
     const auto c = scope.Counts();
     EXPECT_EQ(c.allocations, 5);
-    EXPECT_EQ(c.frees, 4);
+    EXPECT_EQ(c.frees, 5); // realloc freed the first block
     EXPECT_EQ(c.locks, 1);
     EXPECT_FALSE(scope.Clean());
 }
