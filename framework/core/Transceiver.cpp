@@ -1,5 +1,7 @@
 #include "framework/core/Transceiver.h"
 
+#include "platform/toolbox/EventLoopTimers.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <new>
@@ -125,6 +127,37 @@ IdleMessenger::IdleMessenger(KorrinHost*, bool oneShot, Transceiver* target, Fou
 void IdleMessenger::ReceiveMessage(Transceiver*, FourCharCode code, void*)
 {
     if (code == FourCC("idle") && fTarget) fTarget->ReceiveMessage(this, fCode, fData);
+}
+
+// ---- TimerMessenger
+
+TimerMessenger::TimerMessenger(double intervalSeconds, bool oneShot, Transceiver* target, FourCharCode code,
+                               void* data)
+    : fOneShot(oneShot), fTarget(target), fCode(code), fData(data)
+{
+    EventLoopTimerRef timer = nullptr;
+    if (InstallEventLoopTimer(GetCurrentEventLoop(), 0, intervalSeconds > 0 ? intervalSeconds : 0, Fire, this,
+                              &timer) == noErr)
+        fTimer = timer;
+}
+
+TimerMessenger::~TimerMessenger()
+{
+    StopTimer();
+}
+
+void TimerMessenger::StopTimer()
+{
+    if (!fTimer) return;
+    RemoveEventLoopTimer(fTimer);
+    fTimer = nullptr;
+}
+
+void TimerMessenger::Fire(OpaqueEventLoopTimerRef* timer, void* self)
+{
+    auto* messenger = static_cast<TimerMessenger*>(self);
+    if (messenger->fOneShot) SetEventLoopTimerNextFireTime(timer, kEventDurationForever);
+    if (messenger->fTarget) messenger->fTarget->ReceiveMessage(messenger, messenger->fCode, messenger->fData);
 }
 
 // ---- WalkieTalkieBunch

@@ -85,6 +85,31 @@ private:
     void* fData;
 };
 
+// Sends a target its code and data from an event-loop timer on the current event loop: at once, then
+// every `intervalSeconds`; with the one-shot flag only once. UI thread (the thread that runs the event
+// loop). StopTimer removes the timer; the destructor stops it. No deliverable makes one.
+struct OpaqueEventLoopTimerRef;
+class TimerMessenger : public Transceiver
+{
+public:
+    TimerMessenger(double intervalSeconds, bool oneShot, Transceiver* target, FourCharCode code, void* data);
+    ~TimerMessenger() override;
+    TimerMessenger(const TimerMessenger&) = delete;
+    TimerMessenger& operator=(const TimerMessenger&) = delete;
+
+    void StopTimer();
+    bool IsRunning() const { return fTimer != nullptr; }
+
+private:
+    static void Fire(OpaqueEventLoopTimerRef* timer, void* self);
+
+    OpaqueEventLoopTimerRef* fTimer = nullptr;
+    bool fOneShot;
+    Transceiver* fTarget;
+    FourCharCode fCode;
+    void* fData;
+};
+
 // A growable array of Transceiver pointers: 10 entries at first, grown by 10. Does not own them.
 class WalkieTalkieBunch
 {

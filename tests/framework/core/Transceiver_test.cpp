@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/core/Transceiver.h"
+#include "platform/toolbox/EventLoopTimers.h"
+#include "platform/toolbox/Time.h"
 
 namespace
 {
@@ -212,6 +215,67 @@ TEST(Transceiver, IdleMessengerForwardsAndReportsOneShot)
     EXPECT_EQ(target.sender, &once);
     EXPECT_EQ(target.code, FourCC("drwX"));
     EXPECT_EQ(target.data, &payload);
+}
+
+// The timer runs on the simulated clock: at once, then every interval; one-shot fires once; stopping
+// (or destroying) ends it, also from inside its own delivery.
+TEST(Transceiver, TimerMessengerFiresOnTheEventLoopTimers)
+{
+    SolvaneClock::UseSimulated(0);
+    struct Target : Transceiver {
+        std::vector<UInt64> at; // microseconds of each delivery
+        Transceiver* sender = nullptr;
+        FourCharCode code = 0;
+        void* data = nullptr;
+        std::function<void()> onReceive;
+        void ReceiveMessage(Transceiver* s, FourCharCode c, void* d) override
+        {
+            at.push_back(SolvaneClock::Now());
+            sender = s;
+            code = c;
+            data = d;
+            if (onReceive) onReceive();
+        }
+    };
+    int payload = 0;
+
+    Target repeating;
+    auto every = std::make_unique<TimerMessenger>(0.5, false, &repeating, FourCC("tick"), &payload);
+    EXPECT_TRUE(every->IsRunning());
+    SolvaneEvents::FireDueTimers();
+    ASSERT_EQ(repeating.at.size(), 1u); // at once
+    EXPECT_EQ(repeating.sender, every.get());
+    EXPECT_EQ(repeating.code, FourCC("tick"));
+    EXPECT_EQ(repeating.data, &payload);
+    SolvaneEvents::AdvanceTicks(60 * 2); // two seconds: four more
+    EXPECT_EQ(repeating.at, (std::vector<UInt64>{0, 500000, 1000000, 1500000, 2000000}));
+    every->StopTimer();
+    EXPECT_FALSE(every->IsRunning());
+    SolvaneEvents::AdvanceTicks(60);
+    EXPECT_EQ(repeating.at.size(), 5u);
+    every.reset();
+
+    Target once;
+    TimerMessenger single(0.25, true, &once, FourCC("once"), nullptr);
+    SolvaneEvents::AdvanceTicks(60);
+    EXPECT_EQ(once.at.size(), 1u);
+
+    // Destroyed by its own target inside the delivery, then destroyed nowhere else.
+    Target selfStopping;
+    auto* messenger = new TimerMessenger(0.1, false, &selfStopping, FourCC("stop"), nullptr);
+    selfStopping.onReceive = [&] { delete messenger; };
+    SolvaneEvents::AdvanceTicks(60);
+    EXPECT_EQ(selfStopping.at.size(), 1u);
+
+    // Destroying the messenger removes its timer.
+    Target dropped;
+    {
+        TimerMessenger scoped(0.1, false, &dropped, FourCC("drop"), nullptr);
+        SolvaneEvents::FireDueTimers();
+    }
+    SolvaneEvents::AdvanceTicks(60);
+    EXPECT_EQ(dropped.at.size(), 1u);
+    SolvaneClock::UseRealTime();
 }
 
 TEST(Transceiver, WalkieTalkieBunchGrowsByTen)
