@@ -452,8 +452,8 @@ TEST_F(Adapter, TheProcessSees512DuringInitThenTheQuantum)
     host.maximumQuantum = 64;
     RtasHost::Instance* p = Make(RtasType(1));
     ASSERT_NE(p, nullptr);
-    ASSERT_EQ(gInitBlockSizes.size(), 1u);
-    EXPECT_EQ(gInitBlockSizes[0], 512u);
+    // Made at 512 during init, then re-made for the quantum the host sets (buffers follow the block size).
+    EXPECT_EQ(gInitBlockSizes, (std::vector<uint32_t>{512u, 64u}));
     EXPECT_EQ(p->BufferSize(), 64);
     EXPECT_EQ(Adapted(p)->GetKorrinProcess()->GetBufferSize(), 64u);
     host.variableQuanta = false;
