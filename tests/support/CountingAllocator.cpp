@@ -56,7 +56,9 @@ const bool gLockResolved = (RealMutexLock(), true);
 
 } // namespace
 
-extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex)
+// Default visibility (the build hides symbols by default), so that the executable can export it to the
+// deliverables a test loads.
+extern "C" __attribute__((visibility("default"))) int pthread_mutex_lock(pthread_mutex_t* mutex)
 {
     ++tLocks;
     return RealMutexLock()(mutex);
