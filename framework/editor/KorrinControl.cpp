@@ -308,7 +308,7 @@ uint32_t KorrinControl::DoClick(Point* where, int32_t modifiers)
         if (!PtInRect(*where, &frame) || !c->ReceivesClick() || !c->Enabled()) continue;
         const uint32_t id = c->GetPublicParamID();
         KorrinParm* parm = fSettings ? fSettings->GetParameter(id) : nullptr;
-        const bool touch = parm && parm->GetAutomatable();
+        const bool touch = parm && parm->GetAutomatable() && c->PanelTouches();
         if (touch) fSettings->Override(id, true);
         c->DoClick(where, modifiers);
         if (touch) fSettings->Override(id, false);

@@ -73,6 +73,9 @@ public:
     int32_t GetPellanID() const { return fPellanID; }
     uint32_t GetPublicParamID() const { return fPublicParamID; }
     KorrinControl* GetPanel() const { return fPanel; }
+    // Whether the panel touches the bound parameter around this control's DoClick (host automation's
+    // touch and release). A control that edits several parameters and touches each one itself says no.
+    bool PanelTouches() const { return fPanelTouches; }
     // Frames the control's rectangle in grey 40000 (foreground restored).
     void Frame();
     // The mouse in the panel window's local coordinates, whatever port is current.
@@ -93,6 +96,7 @@ protected:
     int32_t fPellanID = 0;
     QDRect32 fFrame{0, 0, 0, 0};
     bool fReceivesClick = false;
+    bool fPanelTouches = true;
     bool fEnabled = true;
     KorrinControl* fPanel = nullptr;
     int32_t fHelpPictID = -1;
