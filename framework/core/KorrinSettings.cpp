@@ -60,6 +60,7 @@ void KorrinSettings::CreatePublicStorage()
         fBypass->SetSettings(this);
         fPublic[kBypassParmID] = fBypass;
     }
+    IndexSmallIDs();
 }
 
 void KorrinSettings::CreatePrivateStorage()
@@ -73,6 +74,7 @@ void KorrinSettings::CreatePrivateStorage()
             EnterParm(fPrivate, p);
     for (auto& [id, p] : fPrivate)
         if (p) p->ValidateParam();
+    IndexSmallIDs();
 }
 
 void KorrinSettings::DisposePublicStorage()
@@ -81,6 +83,7 @@ void KorrinSettings::DisposePublicStorage()
         delete p;
     fPublic.clear();
     fBypass = nullptr;
+    IndexSmallIDs();
 }
 
 void KorrinSettings::DisposePrivateStorage()
@@ -88,10 +91,21 @@ void KorrinSettings::DisposePrivateStorage()
     for (auto& [id, p] : fPrivate)
         delete p;
     fPrivate.clear();
+    IndexSmallIDs();
+}
+
+void KorrinSettings::IndexSmallIDs()
+{
+    for (uint32_t id = 0; id < kDirectIDs; ++id) {
+        auto pub = fPublic.find(id);
+        auto priv = fPrivate.find(id);
+        fDirect[id] = pub != fPublic.end() ? pub->second : priv != fPrivate.end() ? priv->second : nullptr;
+    }
 }
 
 KorrinParm* KorrinSettings::GetParamFromMap(uint32_t id)
 {
+    if (id < kDirectIDs) return fDirect[id];
     auto it = fPublic.find(id);
     if (it != fPublic.end()) return it->second;
     it = fPrivate.find(id);

@@ -114,9 +114,16 @@ public:
 
 private:
     void EnterParm(ParmMap& map, KorrinParm* p);
+    // Refills fDirect from the maps; called after every change to them.
+    void IndexSmallIDs();
 
     KorrinHost* fHost;
     ParmMap fPublic;
     ParmMap fPrivate;
     BypassParm* fBypass = nullptr;
+    // The parameters of the small IDs (below kDirectIDs) that the plug-ins number from 0, as the
+    // lookup of the maps finds them (public first): a block reads dozens of them, and walking two
+    // trees for each was a measurable part of a small block.
+    static constexpr uint32_t kDirectIDs = 64;
+    KorrinParm* fDirect[kDirectIDs] = {};
 };

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <limits>
 #include <random>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -158,6 +159,43 @@ TEST(SolvaneProcessAGC, MatchesPerSampleReferenceOverRandomBlockSizes)
                     ASSERT_EQ(signal[c][i], expected[c][i]) << "channel " << c << " sample " << i;
             EXPECT_EQ(p.GetAGCGain(), reference.gain);
             // The signal did drive the gain well below where it started.
+            EXPECT_LT(reference.lowestGain, 0.5f * k.gain);
+        }
+    }
+}
+
+// The block code works through a block in chunks of positions; look-aheads shorter than a chunk put
+// the sample a gain reaches inside the chunk whose levels are being measured, and a quiet stretch at
+// the ceiling takes a shortcut. Both must still give the per-sample numbers, also when a channel
+// carries NaN (whose level counts as nothing).
+TEST(SolvaneProcessAGC, MatchesPerSampleReferenceAtShortLookAheadsAndWithNaN)
+{
+    const size_t length = 6000;
+    const AgcConstants k = Phaser(48000.0);
+    for (int32_t lookAhead : {1, 5, 63, 64, 65, 129}) {
+        for (size_t channels : {1u, 3u}) {
+            SCOPED_TRACE("look-ahead " + std::to_string(lookAhead) + ", " + std::to_string(channels) +
+                         " channels");
+            AgcProcess p{static_cast<int32_t>(channels)};
+            ASSERT_EQ(p.InitAGC(k.gain, k.ceiling, k.attenuation, k.recovery, k.threshold, lookAhead), noErr);
+            auto signal = BurstyNoise(channels, length, unsigned(lookAhead));
+            // NaN beside a loud sample: the loud one alone sets the level.
+            signal[0][length / 2] = std::numeric_limits<float>::quiet_NaN();
+            if (channels > 1) signal[1][length / 2] = 2.0f;
+            auto expected = signal;
+            ReferenceAgc reference(k, channels, size_t(lookAhead));
+            for (size_t i = 0; i < length; ++i)
+                reference.Sample(expected, i);
+            RunBlocks(p, signal, BlockSizes(length, unsigned(channels + 3)));
+            for (size_t c = 0; c < channels; ++c)
+                for (size_t i = 0; i < length; ++i) {
+                    if (std::isnan(expected[c][i])) {
+                        ASSERT_TRUE(std::isnan(signal[c][i])) << "channel " << c << " sample " << i;
+                        continue;
+                    }
+                    ASSERT_EQ(signal[c][i], expected[c][i]) << "channel " << c << " sample " << i;
+                }
+            EXPECT_EQ(p.GetAGCGain(), reference.gain);
             EXPECT_LT(reference.lowestGain, 0.5f * k.gain);
         }
     }
