@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace
 {
@@ -17,9 +18,19 @@ struct CGContext {
     CGrafPtr port = nullptr;
     GState state;
     std::vector<GState> saved;
-    // Subpaths of the current path, each a polyline in context coordinates.
-    std::vector<std::vector<CGPoint>> path;
+    // The current path: its points in context coordinates, and where each subpath (a polyline) starts.
+    // Flat, so emptying it keeps the storage for the next path.
+    std::vector<CGPoint> points;
+    std::vector<size_t> subpaths;
+    std::vector<float> cover; // a stroke's coverage, kept between strokes
 };
+
+namespace
+{
+// The context last ended on this thread, kept with its storage: a display that begins and ends a
+// context on every drawing allocates nothing once warm.
+thread_local std::unique_ptr<CGContext> tSpareContext;
+} // namespace
 
 namespace
 {
@@ -53,15 +64,21 @@ OSStatus QDBeginCGContext(CGrafPtr port, CGContextRef* ctx)
     if (!ctx) return paramErr;
     *ctx = nullptr;
     if (!port || !port->portPixMap || !(*port->portPixMap)->baseAddr) return paramErr;
-    *ctx = new CGContext;
-    (*ctx)->port = port;
+    CGContext* made = tSpareContext ? tSpareContext.release() : new CGContext;
+    made->port = port;
+    made->state = GState{};
+    made->saved.clear();
+    made->points.clear();
+    made->subpaths.clear();
+    *ctx = made;
     return noErr;
 }
 
 OSStatus QDEndCGContext(CGrafPtr port, CGContextRef* ctx)
 {
     if (!ctx || !*ctx || (*ctx)->port != port) return paramErr;
-    delete *ctx;
+    (*ctx)->port = nullptr;
+    tSpareContext.reset(*ctx); // the one kept before, if any, is freed
     *ctx = nullptr;
     return noErr;
 }
@@ -98,20 +115,24 @@ void CGContextSetLineWidth(CGContextRef ctx, CGFloat width)
 
 void CGContextBeginPath(CGContextRef ctx)
 {
-    if (ctx) ctx->path.clear();
+    if (!ctx) return;
+    ctx->points.clear();
+    ctx->subpaths.clear();
 }
 
 void CGContextMoveToPoint(CGContextRef ctx, CGFloat x, CGFloat y)
 {
-    if (ctx) ctx->path.push_back({CGPoint{x, y}});
+    if (!ctx) return;
+    ctx->subpaths.push_back(ctx->points.size());
+    ctx->points.push_back(CGPoint{x, y});
 }
 
 void CGContextAddLineToPoint(CGContextRef ctx, CGFloat x, CGFloat y)
 {
     if (!ctx) return;
-    if (ctx->path.empty()) // no current point: the point starts a subpath, as Core Graphics does
-        ctx->path.push_back({});
-    ctx->path.back().push_back(CGPoint{x, y});
+    if (ctx->subpaths.empty()) // no current point: the point starts a subpath, as Core Graphics does
+        ctx->subpaths.push_back(ctx->points.size());
+    ctx->points.push_back(CGPoint{x, y});
 }
 
 void CGContextStrokePath(CGContextRef ctx)
@@ -128,23 +149,25 @@ void CGContextStrokePath(CGContextRef ctx)
         const int32_t left = port.portRect.left, bottom = port.portRect.bottom;
         // Bounding box of the path in local pixels, within the drawable box.
         float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f;
-        for (const auto& sub : ctx->path)
-            for (const CGPoint& p : sub)
-                if (std::isfinite(p.x) && std::isfinite(p.y)) {
-                    x0 = std::min(x0, p.x);
-                    x1 = std::max(x1, p.x);
-                    y0 = std::min(y0, p.y);
-                    y1 = std::max(y1, p.y);
-                }
+        for (const CGPoint& p : ctx->points)
+            if (std::isfinite(p.x) && std::isfinite(p.y)) {
+                x0 = std::min(x0, p.x);
+                x1 = std::max(x1, p.x);
+                y0 = std::min(y0, p.y);
+                y1 = std::max(y1, p.y);
+            }
         if (x0 <= x1) {
             QDRect32 box{Px(std::floor(bottom - y1 - half - 1)), Px(std::floor(left + x0 - half - 1)),
                          Px(std::ceil(bottom - y0 + half + 1)), Px(std::ceil(left + x1 + half + 1))};
             box = QDSect(box, t.box);
             const int32_t w = box.right - box.left;
-            std::vector<float> cover(size_t(std::max(0, w)) * std::max(0, box.bottom - box.top), 0.0f);
-            for (const auto& sub : ctx->path) {
-                for (size_t i = 0; i + 1 < sub.size(); ++i) { // a lone point strokes nothing
-                    const CGPoint a = sub[i], b = sub[i + 1];
+            std::vector<float>& cover = ctx->cover;
+            cover.assign(size_t(std::max(0, w)) * std::max(0, box.bottom - box.top), 0.0f);
+            for (size_t n = 0; n < ctx->subpaths.size(); ++n) {
+                const size_t first = ctx->subpaths[n];
+                const size_t end = n + 1 < ctx->subpaths.size() ? ctx->subpaths[n + 1] : ctx->points.size();
+                for (size_t i = first; i + 1 < end; ++i) { // a lone point strokes nothing
+                    const CGPoint a = ctx->points[i], b = ctx->points[i + 1];
                     if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) ||
                         !std::isfinite(b.y))
                         continue;
@@ -175,7 +198,8 @@ void CGContextStrokePath(CGContextRef ctx)
         }
     }
     SetGWorld(saved, nullptr);
-    ctx->path.clear();
+    ctx->points.clear();
+    ctx->subpaths.clear();
 }
 
 void CGContextSaveGState(CGContextRef ctx)

@@ -112,6 +112,7 @@ VerrimondControl::~VerrimondControl()
         DisposePixMapAndBits(*p);
         *p = nullptr;
     }
+    if (fSavedClip) DisposeRgn(fSavedClip);
 }
 
 int16_t VerrimondControl::ParseExtraParams(char*)
@@ -496,7 +497,8 @@ void VerrimondControl::Draw()
     const RGBColor freqLabel = ScaleColor(0.8f, kAverageGrey);
 
     fFeed->BeginDraw();
-    RgnHandle savedClip = NewRgn();
+    if (!fSavedClip) fSavedClip = NewRgn(); // kept: a drawing allocates nothing once warm
+    RgnHandle savedClip = fSavedClip;
     GetClip(savedClip);
     StartOffscreen();
     Offscreen* off = GetOffscreen();
@@ -635,7 +637,6 @@ void VerrimondControl::Draw()
     }
     StopOffscreen();
     SetClip(savedClip);
-    DisposeRgn(savedClip);
     fFeed->EndDraw();
     ++fDrawCount;
 }

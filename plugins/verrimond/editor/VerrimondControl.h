@@ -121,4 +121,5 @@ private:
     bool fZeroWhenStale = true;
     int32_t fDrawCount = 0;
     Point fLowLabelAt{0, 0}, fHighLabelAt{0, 0};
+    RgnHandle fSavedClip = nullptr; // the port's clip, kept across a drawing
 };

@@ -17,6 +17,7 @@
 #include "plugins/verrimond/editor/VerrimondControl.h"
 #include "plugins/verrimond/editor/VerrimondControls.h"
 #include "plugins/verrimond/editor/VerrimondEditMode.h"
+#include "tests/support/CountingAllocator.h"
 #include "tests/support/TestHost.h"
 
 #include <gtest/gtest.h>
@@ -211,6 +212,16 @@ int Green(uint32_t p)
 int Blue(uint32_t p)
 {
     return int(p) & 0xFF;
+}
+
+// The level range of a sine of amplitude a in both stereo inputs (see the spectrum tests).
+double SineLevelLow(double a)
+{
+    return std::log10(5.0 * a * std::sqrt(2.0) / 2.0) / 4.0 + 1.0;
+}
+double SineLevelHigh(double a)
+{
+    return std::log10(5.0 * a * std::sqrt(2.0) / 2.0 * std::sqrt(2.0)) / 4.0 + 1.0;
 }
 
 } // namespace
@@ -492,9 +503,11 @@ TEST(VerrimondEditModeStrip, ClicksAndModifierKeysChooseTheMode)
     SolvaneEvents::SetModifiers(0);
 }
 
-// Spectrum: a sine on an FFT bin centre through the unity filter. Worked by hand: a sine of amplitude A
-// on bin n, Hann-windowed, scaled by 1/D and transformed with the packed factor 2, has |Re| + |Im| between
-// A/2 and A/2 * sqrt(2) at bin n; the level is log10(5 v) / 4 + 1. For A = 0.1: 0.849 .. 0.887.
+// Spectrum: a sine on an FFT bin centre through the unity filter. Worked by hand: the stereo instance
+// feeds (left + right) / sqrt(2) to the display, so a sine of amplitude A in both inputs reaches it as
+// A sqrt(2); Hann-windowed, scaled by 1/D and transformed with the packed factor 2, a sine of amplitude
+// a on bin n has |Re| + |Im| between a/2 and a/2 sqrt(2) at bin n, whatever its phase; the level is
+// log10(5 v) / 4 + 1. For A = 0.1: 0.887 .. 0.925.
 TEST(VerrimondSpectrum, SineOnABinLandsWhereTheMappingPutsIt)
 {
     Panel p;
@@ -504,7 +517,7 @@ TEST(VerrimondSpectrum, SineOnABinLandsWhereTheMappingPutsIt)
     p.RenderSine(32768, 0.1, 100 * binHz); // bin 100, 1076.7 Hz
     p.DrawDisplay();
     // Log axis: column x stands for 18 (22050 / 18)^(x / 418) Hz; column 241 is 1086 Hz, in bin 100.
-    const double lo = std::log10(5 * 0.05) / 4 + 1, hi = std::log10(5 * 0.05 * std::sqrt(2.0)) / 4 + 1;
+    const double lo = SineLevelLow(0.1), hi = SineLevelHigh(0.1);
     EXPECT_GE(p.display->LogAverage()[241], lo - 0.002);
     EXPECT_LE(p.display->LogAverage()[241], hi + 0.002);
     // Far from the tone (column 120 is 104 Hz, column 380 is 11.3 kHz) nothing of it leaks.
@@ -654,4 +667,42 @@ TEST(VerrimondPanel, FaderDragChangesTheRenderedGain)
     }
     const double db = 10.0 * std::log10(energyOut / energyIn);
     EXPECT_NEAR(db, -32.0, 0.5);
+}
+
+// The display redraws up to 30 times a second: once its buffers are made, a drawing from Idle allocates
+// nothing and takes no lock.
+TEST(VerrimondSpectrum, IdleDrawingAllocatesNothingOnceWarm)
+{
+    Panel p;
+    ASSERT_TRUE(p.Ok());
+    p.RenderSine(8192, 0.1, 1000.0);
+    StPort port(GetWindowPort(p.window));
+    for (int i = 0; i < 3; ++i) {
+        SolvaneClock::AdvanceTicks(3);
+        p.display->Idle();
+    }
+    const int32_t before = p.display->DrawCount();
+    SolvaneClock::AdvanceTicks(3);
+    solvane_test::CountingScope scope;
+    p.display->Idle();
+    scope.Stop();
+    EXPECT_EQ(p.display->DrawCount(), before + 1);
+    EXPECT_TRUE(scope.Clean()) << scope.Describe();
+}
+
+// "draw fft size" broadcasts 'dfsc': the display remakes its analysis at the new size (and a size
+// outside the parameter's range never reaches the FFT).
+TEST(VerrimondSpectrum, NewDrawSizeRemakesTheAnalysis)
+{
+    Panel p;
+    ASSERT_TRUE(p.Ok());
+    p.SetLong(kVrmDrawFFTSize, 8192);
+    EXPECT_EQ(p.display->FFTSize(), 8192);
+    p.RenderSine(32768, 0.1, 201 * kRate / 8192.0); // bin 201 of 8192 (1082 Hz), where column 241 reads
+    p.DrawDisplay();
+    const double lo = SineLevelLow(0.1), hi = SineLevelHigh(0.1);
+    EXPECT_GE(p.display->LogAverage()[241], lo - 0.002);
+    EXPECT_LE(p.display->LogAverage()[241], hi + 0.002);
+    p.SetLong(kVrmDrawFFTSize, 16384);
+    EXPECT_EQ(p.display->FFTSize(), 16384);
 }
