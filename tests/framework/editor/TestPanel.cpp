@@ -19,6 +19,7 @@ namespace testpanel
 {
 
 std::vector<std::string> gLog;
+int32_t gLastClickModifiers = 0;
 
 namespace
 {
@@ -368,8 +369,9 @@ void TestRecorder::Draw()
     Frame();
 }
 
-void TestRecorder::DoClick(Point*, int32_t)
+void TestRecorder::DoClick(Point*, int32_t modifiers)
 {
+    gLastClickModifiers = modifiers;
     Log("click", fPellanID);
 }
 

@@ -30,6 +30,8 @@ enum : uint32_t { kGain = 0, kMode = 1, kLevel = 2, kSwitch = 3, kRecA = 4, kRec
 // What the test controls and the recording host did, in order ("click 30", "dbl 30", "touch 4",
 // "release 4", "idle 10", "draw 10", "text 12 <text>", ...).
 extern std::vector<std::string> gLog;
+// The modifiers of the last click a recorder control received.
+extern int32_t gLastClickModifiers;
 
 class TestPanelInfo : public KorrinPlugInInfo
 {

@@ -112,6 +112,32 @@ TEST_F(AUView, IdleTimeComesAfterAFifthOfASecondThenThirtyTimesASecond)
     EXPECT_LE(n, 31);
 }
 
+// A drag runs inside the click; every step of it idles the panel once through the host object and
+// publishes the value once (the host hears it twice: the parameter set, then the value event). The
+// view's own idle timer, due thirty times in the held second, must not idle the panel in the middle of
+// the click as well.
+TEST_F(AUView, TheIdleTimerIsSkippedWhileAClickIsTracked)
+{
+    host.AdvanceClock(0.25); // the timer is running
+    ClearLog();
+    host.events.clear();
+    ASSERT_EQ(host.ClickView(Point{30, 100}, 0, 60), noErr); // on the slider, held for a second
+    const std::vector<std::string> lines = Log();
+    const auto click = std::find(lines.begin(), lines.end(), "click 10");
+    ASSERT_NE(click, lines.end());
+    const int idles = int(std::count(click, lines.end(), "idle 10"));
+    const auto isValue = [](const AuHost::LoggedEvent& e) {
+        return e.type == kAudioUnitEvent_ParameterValueChange;
+    };
+    const int steps = int(std::count_if(host.events.begin(), host.events.end(), isValue)) / 2;
+    EXPECT_GE(steps, 50); // about one step per tick of the held second
+    EXPECT_EQ(idles, steps);
+
+    ClearLog(); // once the click is over the timer idles the panel again
+    host.AdvanceClock(0.1);
+    EXPECT_GE(Count(Log(), "idle 10"), 2);
+}
+
 TEST_F(AUView, ADragSendsBeginValuesAndEndToTheHost)
 {
     host.events.clear();
@@ -151,10 +177,82 @@ TEST_F(AUView, AutomationFromTheHostRedrawsTheControlOnTheNextIdle)
     EXPECT_EQ(host.ViewPixel(180, 30), kOrange);
 }
 
-TEST_F(AUView, AContextualClickReachesThePanel)
+// A control-click comes as a contextual-menu click, which carries no modifiers of its own: the panel
+// sees it as a click with the control key alone, whatever else was held.
+// A second view of the same unit, opened the way the host opens its own, in a window of its own, with
+// a Carbon-view event listener of its own.
+struct SecondView {
+    AudioUnitCarbonView view = nullptr;
+    const SolvaneCarbonBridge* bridge = nullptr;
+    WindowRef window = nullptr;
+    std::vector<AudioUnitCarbonViewEventID> viewEvents;
+
+    explicit SecondView(const AuHost& host)
+    {
+        EXPECT_EQ(OpenAComponent(host.Bundle()->view, &view), noErr);
+        EXPECT_EQ(SolvaneGetCarbonBridge(view, &bridge), noErr);
+        if (!bridge) return;
+        AudioUnitCarbonViewSetEventListener(view, Listen, this);
+        ControlRef root = nullptr, pane = nullptr;
+        EXPECT_EQ(bridge->newWindow(400, 300, &window, &root), noErr);
+        const Float32Point location{0, 0}, size{400, 300};
+        EXPECT_EQ(AudioUnitCarbonViewCreate(view, host.Unit(), window, root, &location, &size, &pane), noErr);
+    }
+    ~SecondView()
+    {
+        CloseComponent(view);
+        if (bridge && window) bridge->disposeWindow(window);
+    }
+    OSStatus Click(Point where, UInt32 holdTicks = 3)
+    {
+        return bridge ? bridge->click(window, where, 0, holdTicks) : OSStatus(paramErr);
+    }
+    static void Listen(void* self, AudioUnitCarbonView, const AudioUnitParameter*,
+                       AudioUnitCarbonViewEventID event, const void*)
+    {
+        static_cast<SecondView*>(self)->viewEvents.push_back(event);
+    }
+};
+
+// Touches, releases and values from either view's panel reach the host through the view that was
+// opened first; once it closes, the other one takes over.
+TEST_F(AUView, WithTwoViewsTheFirstCarriesTheChangesOfBoth)
 {
-    ASSERT_EQ(host.ClickView(Point{110, 40}, controlKey), noErr); // on recorder 30
-    EXPECT_EQ(Count(Log(), "click 30"), 1);
+    SecondView second(host);
+    host.events.clear();
+    host.viewEvents.clear();
+    ASSERT_EQ(second.Click(Point{30, 170}), noErr); // a drag on the second view's slider
+    EXPECT_NEAR(host.Get(testpanel::kGain), 0.75f, 0.01f);
+    ASSERT_EQ(host.viewEvents.size(), 2u);
+    EXPECT_EQ(host.viewEvents[0].event, kAudioUnitCarbonViewEvent_MouseDownInControl);
+    EXPECT_EQ(host.viewEvents[1].event, kAudioUnitCarbonViewEvent_MouseUpInControl);
+    EXPECT_TRUE(second.viewEvents.empty());
+    ASSERT_GE(host.events.size(), 3u);
+    EXPECT_EQ(host.events.front().type, UInt32(kAudioUnitEvent_BeginParameterChangeGesture));
+    EXPECT_EQ(host.events.back().type, UInt32(kAudioUnitEvent_EndParameterChangeGesture));
+
+    host.CloseView();
+    host.events.clear();
+    host.viewEvents.clear();
+    ASSERT_EQ(second.Click(Point{30, 70}), noErr); // at a quarter
+    EXPECT_NEAR(host.Get(testpanel::kGain), 0.25f, 0.01f);
+    EXPECT_TRUE(host.viewEvents.empty());
+    EXPECT_EQ(second.viewEvents,
+              (std::vector<AudioUnitCarbonViewEventID>{kAudioUnitCarbonViewEvent_MouseDownInControl,
+                                                       kAudioUnitCarbonViewEvent_MouseUpInControl}));
+    ASSERT_GE(host.events.size(), 3u); // the host's parameter listener still hears it all
+    EXPECT_EQ(host.events.front().type, UInt32(kAudioUnitEvent_BeginParameterChangeGesture));
+}
+
+TEST_F(AUView, AContextualClickReachesThePanelWithTheControlKey)
+{
+    auto modifiers = Export<AuFixtureCountFn>("AuFixtureLastClickModifiers");
+    ASSERT_NE(modifiers, nullptr);
+    ASSERT_EQ(host.ClickView(Point{110, 40}, shiftKey), noErr); // on recorder 30
+    EXPECT_EQ(modifiers(), shiftKey);
+    ASSERT_EQ(host.ClickView(Point{110, 40}, controlKey | shiftKey), noErr);
+    EXPECT_EQ(Count(Log(), "click 30"), 2);
+    EXPECT_EQ(modifiers(), 4096);
 }
 
 TEST_F(AUView, TheControlClassLivesAsLongAsOneOfItsControls)

@@ -185,3 +185,8 @@ FIXTURE_EXPORT void AuFixtureClearLog(void)
 {
     testpanel::gLog.clear();
 }
+
+FIXTURE_EXPORT int32_t AuFixtureLastClickModifiers(void)
+{
+    return testpanel::gLastClickModifiers;
+}

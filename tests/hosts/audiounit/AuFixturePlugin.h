@@ -40,6 +40,8 @@ int32_t AuFixtureControls(void);
 // The test panel's log of this module (lines joined by '\n', cut to capacity); ClearLog empties it.
 int32_t AuFixtureLog(char* out, int32_t capacity);
 void AuFixtureClearLog(void);
+// The modifiers of the last click a recorder control of the test panel received.
+int32_t AuFixtureLastClickModifiers(void);
 // Touches (on) or releases a parameter in the live process's settings, as a held control does.
 void AuFixtureTouch(uint32_t id, int32_t on);
 }
