@@ -11,14 +11,17 @@
 __attribute__((used)) static PellanControl* (*const kControlFactory)(const char*) =
     &PellanControl::CreatePellan;
 
+// The Component Manager calls both through its routine type (the storage as void*): they are defined
+// with exactly that type, since a call through a pointer of another function type is undefined.
 extern "C" __attribute__((visibility("default"))) ComponentResult
-KorrinAUBaseEntry(ComponentParameters* params, KorrinAUBase* object)
+KorrinAUBaseEntry(ComponentParameters* params, void* storage)
 {
-    return ComponentEntryPoint<KorrinAUBase>::Dispatch(params, object);
+    return ComponentEntryPoint<KorrinAUBase>::Dispatch(params, static_cast<KorrinAUBase*>(storage));
 }
 
 extern "C" __attribute__((visibility("default"))) ComponentResult
-KorrinControlRefClassEntry(ComponentParameters* params, KorrinControlRefClass* object)
+KorrinControlRefClassEntry(ComponentParameters* params, void* storage)
 {
-    return ComponentEntryPoint<KorrinControlRefClass>::Dispatch(params, object);
+    return ComponentEntryPoint<KorrinControlRefClass>::Dispatch(params,
+                                                                static_cast<KorrinControlRefClass*>(storage));
 }

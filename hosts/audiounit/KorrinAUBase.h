@@ -88,4 +88,5 @@ private:
     float* fOut[kMaxBuffers] = {};
 };
 
-extern "C" ComponentResult KorrinAUBaseEntry(ComponentParameters* params, KorrinAUBase* object);
+// The exported entry; storage is the KorrinAUBase of the instance (null for the open selector).
+extern "C" ComponentResult KorrinAUBaseEntry(ComponentParameters* params, void* storage);

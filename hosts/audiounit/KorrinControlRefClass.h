@@ -62,5 +62,5 @@ extern ToolboxObjectClassRef gClassRef;
 extern int32_t gClassRefCount;
 extern bool gToolboxClassInited;
 
-extern "C" ComponentResult KorrinControlRefClassEntry(ComponentParameters* params,
-                                                      KorrinControlRefClass* object);
+// The exported entry; storage is the view of the instance (null for the open selector).
+extern "C" ComponentResult KorrinControlRefClassEntry(ComponentParameters* params, void* storage);
