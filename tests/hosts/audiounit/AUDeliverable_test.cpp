@@ -2,16 +2,13 @@
 // against its own description and against its process run directly (the plug-in is linked into this
 // test too): layouts, parameters, value strings, render sample for sample, bypass and latency, state,
 // and real-time safety of render in every variant.
-#include "TestHost.h"
 #include "framework/core/KorrinContext.h"
 #include "framework/core/KorrinParm.h"
 #include "framework/core/KorrinPlugInInfo.h"
 #include "framework/core/KorrinSettings.h"
 #include "platform/audiounit/AuHost.h"
-
-#if SOLVANE_HAS_COUNTING_ALLOCATOR
-#include "CountingAllocator.h"
-#endif
+#include "tests/support/CountingAllocator.h"
+#include "tests/support/TestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -314,9 +311,9 @@ TEST_F(AUDeliverable, AStateOfAnotherPlugInIsRefused)
     EXPECT_EQ(host.RestoreStateXML(std::vector<uint8_t>(text.begin(), text.end())), -1);
 }
 
-#if SOLVANE_HAS_COUNTING_ALLOCATOR
 // Render allocates, frees and locks nothing, in every variant, whole blocks and odd ones, with the
-// host's callbacks, automation, MIDI and a bypass change between blocks.
+// host's callbacks moving tempo and transport, automation and MIDI between blocks (as a host sends them
+// on its render thread), bypassed and not.
 TEST_F(AUDeliverable, RenderIsRealTimeSafeInEveryVariant)
 {
     for (int32_t v = 0; v < desc->GetNumVariants(); ++v) {
@@ -338,15 +335,23 @@ TEST_F(AUDeliverable, RenderIsRealTimeSafeInEveryVariant)
         const std::vector<AudioUnitParameterID> ids = au.ParameterList();
         // Warm up once (first-use paths of the C++ library), then count.
         ASSERT_EQ(au.Render(ip.data(), op.data(), 1024), noErr);
-        solvane_test::CountingScope scope;
-        for (UInt32 frames : {1024u, 1u, 333u, 1024u, 64u}) {
-            for (AudioUnitParameterID id : ids)
-                au.Set(id, 0.0f);
-            au.SendMidi(0xB0, 1, 64);
-            ASSERT_EQ(au.Render(ip.data(), op.data(), frames), noErr);
+        for (UInt32 bypass : {0u, 1u, 0u}) {
+            ASSERT_EQ(au.SetBypass(bypass), noErr); // a property: the host's main thread
+            solvane_test::CountingScope scope;
+            int block = 0;
+            for (UInt32 frames : {1024u, 1u, 333u, 1024u, 64u}) {
+                for (AudioUnitParameterID id : ids)
+                    au.Set(id, block % 2 ? 1.0f : 0.0f);
+                au.SendMidi(0xB0, 1, UInt8(block * 20));
+                au.transport.tempo = block % 2 ? 97.5 : 140.0;
+                au.transport.playing = block != 2;
+                au.transport.changed = block == 2 || block == 3;
+                ASSERT_EQ(au.Render(ip.data(), op.data(), frames), noErr);
+                ++block;
+            }
+            scope.Stop();
+            EXPECT_TRUE(scope.Clean())
+                << "variant " << v << ", bypass " << bypass << ": " << scope.Describe();
         }
-        scope.Stop();
-        EXPECT_TRUE(scope.Clean()) << "variant " << v << ": " << scope.Describe();
     }
 }
-#endif
