@@ -542,3 +542,42 @@ SOLVANE_PICTURE(6134, kEnvRowW, kEnvRowH, "envelope menu: triangle, highlighted"
 SOLVANE_PICTURE(6135, kEnvRowW, kEnvRowH, "envelope menu: square, highlighted") { Paint p(c); EnvelopeRow(p, 2, true); }
 SOLVANE_PICTURE(6136, kEnvRowW, kEnvRowH, "envelope menu: sharp attack, highlighted") { Paint p(c); EnvelopeRow(p, 3, true); }
 SOLVANE_PICTURE(6137, kEnvRowW, kEnvRowH, "envelope menu: cosine, highlighted") { Paint p(c); EnvelopeRow(p, 4, true); }
+
+// ---- Load and save ----------------------------------------------------------------------------
+// Two keys over the frame: load on the left half, save on the right, the middle column between them
+// (it belongs to neither).
+constexpr int kLoadSaveMid = kLoadSave.w - kLoadSave.w / 2;
+
+static void LoadSaveKeys(cairo_t* cr, int pressed) // 0 load, 1 save, 2 none
+{
+    PanelUnder(cr, kLoadSave);
+    const struct {
+        double x, w;
+        const char* label;
+        bool down;
+    } keys[2] = {{0, double(kLoadSaveMid), "LOAD", pressed == 0},
+                 {double(kLoadSaveMid + 1), double(kLoadSave.w - kLoadSaveMid - 1), "SAVE", pressed == 1}};
+    for (const auto& k : keys) {
+        Button(cr, k.x + 1, 1, k.w - 2, kLoadSave.h - 2, 4, k.down);
+        Text(cr, k.x + k.w / 2, 14 + (k.down ? 0.5 : 0), k.label, k.down ? kAccent : kLabel, Align::Centre, 8,
+             true, 1.0);
+    }
+}
+
+SOLVANE_PICTURE(5120, kLoadSave.w, kLoadSave.h, "load and save: idle")
+{
+    Paint p(c);
+    LoadSaveKeys(p, 2);
+}
+
+SOLVANE_PICTURE(5122, kLoadSave.w, kLoadSave.h, "load and save: load pressed")
+{
+    Paint p(c);
+    LoadSaveKeys(p, 0);
+}
+
+SOLVANE_PICTURE(5121, kLoadSave.w, kLoadSave.h, "load and save: save pressed")
+{
+    Paint p(c);
+    LoadSaveKeys(p, 1);
+}

@@ -12,6 +12,7 @@
 #include "framework/editor/SolvaneKnobFloat.h"
 #include "plugins/drennic/editor/DrennicEnvelope.h"
 #include "plugins/drennic/editor/DrennicGrainSpeed.h"
+#include "plugins/drennic/editor/DrennicLoadSave.h"
 #include "plugins/drennic/editor/DrennicRecordButton.h"
 #include "plugins/drennic/editor/DrennicSmallControls.h"
 #include "plugins/drennic/editor/DrennicWaveform.h"
@@ -56,8 +57,6 @@ PellanControl* DrennicCreatePellan(const char* keyword)
 {
     if (!keyword) return nullptr;
     const auto is = [keyword](const char* k) { return std::strcmp(keyword, k) == 0; };
-    // Stand-in for the plug-in's own controls still to come (see the header).
-    const auto pending = [] { return new PellanControl; };
     if (is("KCPellan")) return new PellanControl;
     if (is("KCWaveDisplay")) return new DrennicWaveform;
     if (is("KCSliderPlus")) return new PellanSliderPlus;
@@ -65,7 +64,7 @@ PellanControl* DrennicCreatePellan(const char* keyword)
     if (is("KCSliderText")) return new PellanSliderText;
     if (is("KCEnvelopChoice")) return new DrennicEnvelopChoice;
     if (is("KCPitchGrid")) return new DrennicPitchGrid;
-    if (is("KCLoadSave")) return pending();
+    if (is("KCLoadSave")) return new DrennicLoadSave;
     if (is("KCDNSyncChoice")) return new DrennicSyncChoice;
     if (is("KCGrainSpeed")) return new DrennicSliderGrainSpeed;
     if (is("KCMonoStereo")) return new DrennicMonoStereo;

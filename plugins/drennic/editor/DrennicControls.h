@@ -10,10 +10,6 @@
 //   KCSolvaneKnobFloat, KCSimpleSlider, KCFineTune, KCSolvane
 // matched whole and case-sensitively, in that order; null for anything else. PellanControl::CreatePellan
 // of every Drennic deliverable is this function.
-//
-// The plug-in's own controls still to come (load and save) are not built
-// yet: their keywords give a plain
-// control, which binds to its parameter and draws nothing, so the panel builds whole from its layout.
 PellanControl* DrennicCreatePellan(const char* keyword);
 
 namespace dnc
