@@ -706,3 +706,36 @@ TEST(VerrimondSpectrum, NewDrawSizeRemakesTheAnalysis)
     p.SetLong(kVrmDrawFFTSize, 16384);
     EXPECT_EQ(p.display->FFTSize(), 16384);
 }
+
+// A fader's value label: drawn beside its thumb after a drag, in the fader label's green, and gone once
+// its 180 ticks have passed.
+TEST(VerrimondDisplay, FaderLabelShowsBesideTheThumbThenGoes)
+{
+    Panel p;
+    ASSERT_TRUE(p.Ok());
+    p.SetLong(kVrmFaderEditMode, 0);
+    p.Drag(Point{int16_t(RowFor(210)), int16_t(FaderX(12))}, {{FaderX(12), RowFor(210), 1}});
+    ASSERT_EQ(p.GetFaders()[12], 210);
+    ASSERT_EQ(p.display->LabelFader(), 12);
+    p.DrawDisplay();
+    EXPECT_FALSE(p.Snapshot("verrimond-fader-label").empty());
+    // The label box ends 3 columns left of the thumb (13 k + 4 from the frame's left), its text row at the
+    // thumb's bottom + 2 (272 - 210 + 2 rows below the frame's top): its text is bright green.
+    const int right = kFrameLeft + 13 * 12 + 4 - 3, row = kFrameTop + 272 - 210 + 2;
+    int greenish = 0;
+    for (int h = right - 30; h < right; ++h)
+        for (int v = row - 8; v <= row + 2; ++v) {
+            const uint32_t px = p.Pixel(h, v);
+            greenish += Green(px) > 2 * Red(px) + 20 && Green(px) > 2 * Blue(px) + 20 && Green(px) > 120;
+        }
+    EXPECT_GT(greenish, 10); // the text (the grid's green and the box are darker)
+    SolvaneClock::AdvanceTicks(200);
+    p.DrawDisplay();
+    greenish = 0;
+    for (int h = right - 30; h < right; ++h)
+        for (int v = row - 8; v <= row + 2; ++v) {
+            const uint32_t px = p.Pixel(h, v);
+            greenish += Green(px) > 2 * Red(px) + 20 && Green(px) > 2 * Blue(px) + 20 && Green(px) > 120;
+        }
+    EXPECT_EQ(greenish, 0);
+}
