@@ -73,9 +73,12 @@ double ClockCostNs()
 
 // ns per first-order pole of every run, by a short name ("quintavel/3", "lfoPhaser"...), for the table
 // of ratios printed at the end (the median of the repetitions).
-std::map<std::string, std::vector<double>>& PoleFigures()
+// Each entry keeps the run's iteration count: Google Benchmark also calls a benchmark with small counts
+// while it works out how many to run, and only the runs of the final count are repetitions.
+using Runs = std::vector<std::pair<int64_t, double>>;
+std::map<std::string, Runs>& PoleFigures()
 {
-    static std::map<std::string, std::vector<double>> figures;
+    static std::map<std::string, Runs> figures;
     return figures;
 }
 
@@ -84,6 +87,17 @@ double Median(std::vector<double> v)
     if (v.empty()) return 0.0;
     std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
     return v[v.size() / 2];
+}
+
+double MedianOfRepetitions(const Runs& runs)
+{
+    int64_t most = 0;
+    for (const auto& [iterations, value] : runs)
+        most = std::max(most, iterations);
+    std::vector<double> values;
+    for (const auto& [iterations, value] : runs)
+        if (iterations == most) values.push_back(value);
+    return Median(values);
 }
 
 std::vector<float> Noise(size_t n, unsigned seed, float amplitude)
@@ -130,7 +144,8 @@ struct BlockTimer {
         state.counters["ns_pole"] = perSample / (sections * polesPerSection);
         state.counters["median_of_budget"] = Quantile(0.5) / budget;
         state.counters["p999_of_budget"] = Quantile(0.999) / budget;
-        if (!figure.empty()) PoleFigures()[figure].push_back(perSample / (sections * polesPerSection));
+        if (!figure.empty())
+            PoleFigures()[figure].emplace_back(int64_t(state.iterations()), perSample / (sections * polesPerSection));
     }
 };
 
@@ -672,10 +687,10 @@ void PrintRatios()
                 kBlock);
     std::vector<std::pair<std::string, double>> peers;
     for (const auto& [name, v] : figures)
-        if (name.rfind("Quintavel", 0) != 0) peers.emplace_back(name, Median(v));
+        if (name.rfind("Quintavel", 0) != 0) peers.emplace_back(name, MedianOfRepetitions(v));
     for (const auto& [name, v] : figures) {
         if (name.rfind("Quintavel", 0) != 0) continue;
-        const double q = Median(v);
+        const double q = MedianOfRepetitions(v);
         std::printf("%-32s %6.3f\n", name.c_str(), q);
         for (const auto& [peer, p] : peers)
             std::printf("    vs %-44s %6.3f  ratio %5.2f\n", peer.c_str(), p, p > 0 ? q / p : 0.0);

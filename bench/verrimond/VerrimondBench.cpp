@@ -11,11 +11,18 @@
 //  - BM_FFTWOverlapAdd: the same convolution written directly on FFTW (r2c 4096, multiply, c2r,
 //    overlap-add, 2048-sample blocks): what any FFT convolution of this size must pay.
 //  - BM_LSPGraphEq32: LSP's "Graphic Equalizer x32" (lsp-plugins-ladspa) through a minimal LADSPA host,
-//    mono instances for 1 channel, stereo instances for 2 and 6 (three of them).
+//    mono instances for 1 channel, stereo instances for 2 and 6 (three of them), in each of its
+//    equaliser modes IIR (its default), FIR and FFT.
 //
 // Every run's output is checked before timing: Verrimond and the FFTW floor must delay an impulse by
-// exactly their latency with a flat curve; LSP must produce finite, non-silent output. A failed check
-// reports an error instead of a time.
+// exactly their latency with a flat curve; LSP, in the mode timed, must bring noise down by at least
+// 20 dB with every band at its lowest (-36 dB), so it is filtering and not bypassed, and give finite,
+// non-silent output with the timed curve. A failed check reports an error instead of a time.
+//
+// Times are thread CPU time with the clock's own cost subtracted, per call; ns_smp_ch is their mean
+// per sample and channel, median_of_budget and p999_of_budget the median and 99.9th percentile call
+// against the call's real-time budget. The program ends with a table of ratios at every size: Verrimond
+// against the FFTW floor and against each LSP mode, medians of interleaved repetitions.
 #include "framework/core/KorrinHost.h"
 #include "framework/core/KorrinProcess.h"
 #include "framework/core/KorrinSettings.h"
@@ -32,8 +39,10 @@
 #include <chrono>
 #include <cmath>
 #include <complex>
-#include <functional>
+#include <cstdio>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -143,27 +152,91 @@ bool CheckDelay(const std::function<void(float**, float**, uint32_t)>& process, 
     return true;
 }
 
-void Report(benchmark::State& state, double totalNs, double worstNs, int64_t calls, int64_t block,
-            int64_t channels, double rate)
+double ThreadCpuNs()
 {
-    state.counters["ns/smp/ch"] = totalNs / double(calls * block * channels);
-    state.counters["worst/budget"] = worstNs / (double(block) / rate * 1e9);
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e9 + double(ts.tv_nsec);
+}
+
+// The median cost of reading the thread clock, subtracted from every timed call.
+double ClockCostNs()
+{
+    static const double cost = [] {
+        std::vector<double> d(2001);
+        for (double& x : d) {
+            const double t0 = ThreadCpuNs();
+            x = ThreadCpuNs() - t0;
+        }
+        std::nth_element(d.begin(), d.begin() + 1000, d.end());
+        return d[1000];
+    }();
+    return cost;
+}
+
+double Quantile(std::vector<double>& v, double q)
+{
+    if (v.empty()) return 0.0;
+    const size_t k = std::min(v.size() - 1, size_t(q * double(v.size() - 1) + 0.5));
+    std::nth_element(v.begin(), v.begin() + long(k), v.end());
+    return v[k];
+}
+
+double Median(std::vector<double> v)
+{
+    return Quantile(v, 0.5);
+}
+
+// ns per sample and channel of every timed run, by size ("2 ch, 512") and by name ("Verrimond",
+// "FFTW floor", "LSP IIR"...), with the run's iteration count, for the table of ratios.
+using Runs = std::vector<std::pair<int64_t, double>>;
+std::map<std::string, std::map<std::string, Runs>>& Figures()
+{
+    static std::map<std::string, std::map<std::string, Runs>> figures;
+    return figures;
+}
+
+// The median over the repetitions: Google Benchmark also calls a benchmark with small iteration counts
+// while it works out how many to run; only the runs of the final count are repetitions.
+double MedianOfRepetitions(const Runs& runs)
+{
+    int64_t most = 0;
+    for (const auto& [iterations, value] : runs)
+        most = std::max(most, iterations);
+    std::vector<double> values;
+    for (const auto& [iterations, value] : runs)
+        if (iterations == most) values.push_back(value);
+    return Median(values);
+}
+
+std::string SizeName(int64_t channels, int64_t block)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld ch, %4lld", (long long)channels, (long long)block);
+    return text;
 }
 
 template <typename Fn>
-void Time(benchmark::State& state, Fn&& call, int64_t block, int64_t channels, double rate)
+void Time(benchmark::State& state, Fn&& call, int64_t block, int64_t channels, double rate,
+          const std::string& name)
 {
-    double total = 0, worst = 0;
-    int64_t calls = 0;
+    std::vector<double> calls;
+    calls.reserve(1 << 20);
+    double total = 0;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
+        const double t0 = ThreadCpuNs();
         call();
-        const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+        const double ns = std::max(0.0, ThreadCpuNs() - t0 - ClockCostNs());
         total += ns;
-        worst = std::max(worst, ns);
-        ++calls;
+        calls.push_back(ns);
     }
-    Report(state, total, worst, calls, block, channels, rate);
+    if (calls.empty()) return;
+    const double perSample = total / double(int64_t(calls.size()) * block * channels);
+    const double budgetNs = double(block) / rate * 1e9;
+    state.counters["ns_smp_ch"] = perSample;
+    state.counters["median_of_budget"] = Quantile(calls, 0.5) / budgetNs;
+    state.counters["p999_of_budget"] = Quantile(calls, 0.999) / budgetNs;
+    Figures()[SizeName(channels, block)][name].emplace_back(int64_t(state.iterations()), perSample);
 }
 
 void BM_Verrimond(benchmark::State& state)
@@ -186,14 +259,8 @@ void BM_Verrimond(benchmark::State& state)
     for (int i = 0; i < 64; ++i)
         v.process->Process(b.ip.data(), b.op.data(), block); // design, warm up
     Time(
-        state, [&] { v.process->Process(b.ip.data(), b.op.data(), block); }, block, channels, kRate);
-}
-
-double ThreadCpuNs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e9 + double(ts.tv_nsec);
+        state, [&] { v.process->Process(b.ip.data(), b.op.data(), block); }, block, channels, kRate,
+        "Verrimond");
 }
 
 void BM_VerrimondWorstCall(benchmark::State& state)
@@ -255,8 +322,8 @@ void BM_VerrimondWorstCall(benchmark::State& state)
         double(std::count_if(cpuTimes.begin(), cpuTimes.end(), [&](double t) { return t > budgetNs; }));
 }
 
-// The mean cost of a call that redesigns the filter (a fader moves before every call): robust to the
-// preemption that dominates single worst calls on a loaded machine.
+// The mean cost, in thread CPU time, of a call that redesigns the filter (a fader moves before every
+// call): robust to the preemption that dominates single worst calls on a loaded machine.
 void BM_VerrimondRedesignCall(benchmark::State& state)
 {
     Verrimond v(kWorstRate, kWorstBlock, kWorstChannels);
@@ -272,9 +339,9 @@ void BM_VerrimondRedesignCall(benchmark::State& state)
     for (auto _ : state) {
         v.settings->GetParameter(kVrmFirstFader + uint32_t(k % 32))->SetLongValue(90 + (k * 7) % 150);
         ++k;
-        const auto t0 = Clock::now();
+        const double t0 = ThreadCpuNs();
         v.process->Process(b.ip.data(), b.op.data(), kWorstBlock);
-        total += std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+        total += std::max(0.0, ThreadCpuNs() - t0 - ClockCostNs());
         ++calls;
     }
     const double budgetNs = double(kWorstBlock) / kWorstRate * 1e9;
@@ -376,7 +443,8 @@ void BM_FFTWOverlapAdd(benchmark::State& state)
     for (int i = 0; i < 64; ++i)
         floor.Process(b.ip.data(), b.op.data(), block);
     Time(
-        state, [&] { floor.Process(b.ip.data(), b.op.data(), block); }, block, channels, kRate);
+        state, [&] { floor.Process(b.ip.data(), b.op.data(), block); }, block, channels, kRate,
+        "FFTW overlap-add floor");
 }
 
 // A minimal LADSPA host for one plug-in label.
@@ -425,6 +493,19 @@ public:
         if (fLib) dlclose(fLib);
     }
     bool Ready() const { return fHandle != nullptr; }
+    // Sets every input control whose name contains `part`; returns how many it set.
+    int SetControls(const char* part, float value)
+    {
+        int n = 0;
+        for (unsigned long p = 0; fDesc && p < fDesc->PortCount; ++p) {
+            const LADSPA_PortDescriptor pd = fDesc->PortDescriptors[p];
+            if (LADSPA_IS_PORT_CONTROL(pd) && LADSPA_IS_PORT_INPUT(pd) && std::strstr(fDesc->PortNames[p], part)) {
+                fControls[p] = value;
+                ++n;
+            }
+        }
+        return n;
+    }
     size_t NumInputs() const { return fInputs.size(); }
     void Run(float* const* in, float* const* out, uint32_t n)
     {
@@ -474,32 +555,85 @@ private:
     std::vector<unsigned long> fInputs, fOutputs;
 };
 
+// LSP's equaliser modes ("Equalizer mode"): its default IIR, and the FIR and FFT forms, which work as
+// Verrimond does, by blocks of a long filter.
+const char* const kLSPModes[] = {"IIR", "FIR", "FFT"};
+
+// `instances` LSP equalisers side by side over `channels` channels, in one mode.
+struct LSPBank {
+    std::vector<std::unique_ptr<LadspaPlugin>> eq;
+    bool mono;
+    LSPBank(int32_t channels, uint32_t block, int32_t mode) : mono(channels == 1)
+    {
+        const int32_t instances = mono ? 1 : channels / 2;
+        for (int32_t i = 0; i < instances; ++i) {
+            eq.push_back(std::make_unique<LadspaPlugin>(
+                kLSPLibrary, mono ? "graph_equalizer_x32_mono" : "graph_equalizer_x32_stereo",
+                (unsigned long)kRate, block));
+            LadspaPlugin& e = *eq.back();
+            if (!e.Ready() || e.NumInputs() != (mono ? 1u : 2u) || e.SetControls("Equalizer mode", float(mode)) != 1) {
+                eq.clear();
+                return;
+            }
+            e.SetControls("Bypass", 0.0f);
+        }
+    }
+    bool Ready() const { return !eq.empty(); }
+    void SetBandGains(float gain)
+    {
+        for (auto& e : eq)
+            e->SetControls("Band gain", gain);
+    }
+    void Run(Buffers& b, uint32_t block)
+    {
+        for (size_t i = 0; i < eq.size(); ++i) {
+            const size_t first = mono ? 0 : 2 * i;
+            eq[i]->Run(b.ip.data() + first, b.op.data() + first, block);
+        }
+    }
+};
+
+// With every band at -36 dB, one second of noise must come out at least 20 dB quieter on every
+// channel (measured over its last half, past any latency).
+bool LSPAttenuates(int32_t channels, int32_t mode)
+{
+    const uint32_t block = 512;
+    LSPBank bank(channels, block, mode);
+    if (!bank.Ready()) return false;
+    bank.SetBandGains(0.01585f);
+    Buffers b(channels, block);
+    const int blocks = int(kRate) / int(block);
+    std::vector<double> in(static_cast<size_t>(channels)), out(static_cast<size_t>(channels));
+    for (int k = 0; k < blocks; ++k) {
+        b.Noise(unsigned(100 + k));
+        bank.Run(b, block);
+        if (k < blocks / 2) continue;
+        for (int32_t c = 0; c < channels; ++c)
+            for (uint32_t i = 0; i < block; ++i) {
+                in[size_t(c)] += double(b.in[size_t(c)][i]) * b.in[size_t(c)][i];
+                out[size_t(c)] += double(b.out[size_t(c)][i]) * b.out[size_t(c)][i];
+            }
+    }
+    for (int32_t c = 0; c < channels; ++c)
+        if (!(out[size_t(c)] < in[size_t(c)] * 0.01)) return false;
+    return true;
+}
+
 void BM_LSPGraphEq32(benchmark::State& state)
 {
     const int32_t channels = int32_t(state.range(0));
     const uint32_t block = uint32_t(state.range(1));
-    const bool mono = channels == 1;
-    const int32_t instances = mono ? 1 : channels / 2;
-    std::vector<std::unique_ptr<LadspaPlugin>> eq;
-    for (int32_t i = 0; i < instances; ++i) {
-        eq.push_back(std::make_unique<LadspaPlugin>(
-            kLSPLibrary, mono ? "graph_equalizer_x32_mono" : "graph_equalizer_x32_stereo",
-            (unsigned long)kRate, block));
-        if (!eq.back()->Ready() || eq.back()->NumInputs() != (mono ? 1u : 2u)) {
-            state.SkipWithError("LSP Graphic Equalizer x32 not loadable from lsp-plugins-ladspa");
-            return;
-        }
+    const int32_t mode = int32_t(state.range(2));
+    if (!LSPAttenuates(channels, mode)) {
+        state.SkipWithError("LSP Graphic Equalizer x32 not loadable, or not filtering with every band at -36 dB");
+        return;
     }
+    LSPBank bank(channels, block, mode);
     Buffers b(channels, block);
     b.Noise(4);
-    auto run = [&] {
-        for (int32_t i = 0; i < instances; ++i) {
-            const int32_t first = mono ? 0 : 2 * i;
-            eq[size_t(i)]->Run(b.ip.data() + first, b.op.data() + first, block);
-        }
-    };
-    for (int i = 0; i < 64; ++i)
-        run();
+    // Past the latency of the FIR and FFT modes (thousands of samples) before the output is checked.
+    for (uint32_t done = 0; done < 65536; done += block)
+        bank.Run(b, block);
     double energy = 0;
     bool finite = true;
     for (const auto& ch : b.out)
@@ -511,7 +645,8 @@ void BM_LSPGraphEq32(benchmark::State& state)
         state.SkipWithError("LSP output is silent or not finite");
         return;
     }
-    Time(state, run, block, channels, kRate);
+    Time(
+        state, [&] { bank.Run(b, block); }, block, channels, kRate, std::string("LSP ") + kLSPModes[mode]);
 }
 
 void Sizes(benchmark::internal::Benchmark* b)
@@ -522,12 +657,61 @@ void Sizes(benchmark::internal::Benchmark* b)
     b->ArgNames({"ch", "block"});
 }
 
+void SizesAndModes(benchmark::internal::Benchmark* b)
+{
+    for (int64_t c : kChannels)
+        for (int64_t n : kBlocks)
+            for (int64_t mode = 0; mode < 3; ++mode)
+                b->Args({c, n, mode});
+    b->ArgNames({"ch", "block", "mode"});
+}
+
+// Verrimond's ns per sample and channel at each size against every other run of that size (ratio below
+// 1: Verrimond is faster), medians of the repetitions.
+void PrintRatios()
+{
+    std::printf("\nns per sample and channel at %.0f Hz (thread CPU time, median of repetitions); ratio = "
+                "Verrimond / other\n",
+                kRate);
+    for (const auto& [size, runs] : Figures()) {
+        const auto own = runs.find("Verrimond");
+        if (own == runs.end()) continue;
+        const double v = MedianOfRepetitions(own->second);
+        std::printf("%s  Verrimond %7.3f\n", size.c_str(), v);
+        for (const auto& [name, figures] : runs) {
+            if (name == "Verrimond") continue;
+            const double p = MedianOfRepetitions(figures);
+            std::printf("    vs %-24s %7.3f  ratio %5.2f\n", name.c_str(), p, p > 0 ? v / p : 0.0);
+        }
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_Verrimond)->Apply(Sizes);
 BENCHMARK(BM_FFTWOverlapAdd)->Apply(Sizes);
-BENCHMARK(BM_LSPGraphEq32)->Apply(Sizes);
+BENCHMARK(BM_LSPGraphEq32)->Apply(SizesAndModes);
 BENCHMARK(BM_VerrimondWorstCall)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VerrimondRedesignCall);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // Medians of five repetitions run in random interleaved order, unless the command line says otherwise.
+    std::vector<char*> args(argv, argv + argc);
+    std::string reps = "--benchmark_repetitions=5", interleave = "--benchmark_enable_random_interleaving=true",
+                aggregates = "--benchmark_report_aggregates_only=true";
+    bool given = false;
+    for (int i = 1; i < argc; ++i)
+        given = given || std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
+    if (!given) {
+        args.push_back(reps.data());
+        args.push_back(interleave.data());
+        args.push_back(aggregates.data());
+    }
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintRatios();
+    return 0;
+}

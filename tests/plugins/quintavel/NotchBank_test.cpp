@@ -2,6 +2,7 @@
 // frequencies of the cascade, the LFO's reflections, one-shots, hold and the sample-and-hold generator.
 #include "QuintavelRig.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <random>
@@ -372,6 +373,84 @@ TEST_F(BankFixture, NonFiniteCoefficientsKeepThePreviousSet)
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(num[i], num2[i]);
         EXPECT_EQ(den[i], den2[i]);
+    }
+}
+
+// The cascade written out plainly, one sample at a time: every section as the normalised lattice of
+// its coefficients (k2 = a2, k1 = a1 / (1 + a2), c = sqrt(1 - k^2)), the feedback taken from the last
+// section, smoothed on the left channel of a pair. The bank keeps the histories of small section counts
+// in registers; every count must give exactly these samples.
+struct PlainCascade {
+    float s0[24] = {}, s1[24] = {};
+    float state = 0.0f;
+    float k1 = 0, c1 = 0, k2 = 0, c2 = 0;
+
+    explicit PlainCascade(const float* den)
+    {
+        const double dk2 = std::clamp(double(den[2]), -1.0, 1.0);
+        const double dk1 = std::clamp(double(den[1]) / (1.0 + double(den[2])), -1.0, 1.0);
+        k1 = float(dk1);
+        c1 = float(std::sqrt(1.0 - dk1 * dk1));
+        k2 = float(dk2);
+        c2 = float(std::sqrt(1.0 - dk2 * dk2));
+    }
+    float Run(float s, float feedback, float depth, int sections, bool smoothed)
+    {
+        float in = s + feedback * state;
+        for (int k = 0; k < sections; ++k) {
+            const float f1 = c2 * in - k2 * s1[k];
+            const float y = k2 * in + c2 * s1[k];
+            const float f0 = c1 * f1 - k1 * s0[k];
+            s1[k] = k1 * f1 + c1 * s0[k];
+            s0[k] = f0;
+            in = y;
+        }
+        state = smoothed ? float(0.1 * double(in) + 0.9 * double(state)) : in;
+        return s + depth * in;
+    }
+};
+
+TEST_F(BankFixture, EverySectionCountFiltersAsThePlainCascade)
+{
+    constexpr int kFrames = 3000;
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+    std::vector<float> l(kFrames), r(kFrames);
+    for (int i = 0; i < kFrames; ++i) {
+        l[size_t(i)] = noise(rng);
+        r[size_t(i)] = noise(rng);
+    }
+    Hold(0.3f); // constant coefficients
+    for (int sections : {1, 2, 3, 4, 5, 8, 24}) {
+        SCOPED_TRACE(std::to_string(sections) + " sections");
+        auto configure = [&](NotchBank& b) {
+            b.NumStages(2 * sections);
+            b.Feedback(0.8f);
+            b.Depth(0.9f);
+            b.lfoOffset(0.25f);
+        };
+        auto pair = MakeBank(kQtvTriangle);
+        auto one = MakeBank(kQtvTriangle);
+        configure(*pair);
+        configure(*one);
+        std::vector<float> pl = l, pr = r, po = l;
+        // Pieces that end inside and across the 123-sample control interval.
+        for (int at = 0; at < kFrames;) {
+            const int n = std::min(kFrames - at, int(rng() % 200) + 1);
+            pair->UpdateTwoBuffers(pl.data() + at, pr.data() + at, n);
+            one->UpdateOneBuffer(po.data() + at, n);
+            at += n;
+        }
+        float num[3], denL[3], denR[3], denO[3];
+        pair->GetLeftFilterCoefs(num, denL);
+        pair->GetRightFilterCoefs(num, denR);
+        one->GetLeftFilterCoefs(num, denO);
+        PlainCascade left(denL), right(denR), single(denO);
+        for (size_t i = 0; i < size_t(kFrames); ++i) {
+            ASSERT_EQ(pl[i], left.Run(l[i], 0.8f, 0.9f, sections, true)) << "left, sample " << i;
+            ASSERT_EQ(pr[i], right.Run(r[i], 0.8f, 0.9f, sections, false)) << "right, sample " << i;
+            ASSERT_EQ(po[i], single.Run(l[i], 0.8f, 0.9f, sections, false)) << "single, sample " << i;
+        }
     }
 }
 
