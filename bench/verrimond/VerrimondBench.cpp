@@ -499,7 +499,8 @@ public:
         int n = 0;
         for (unsigned long p = 0; fDesc && p < fDesc->PortCount; ++p) {
             const LADSPA_PortDescriptor pd = fDesc->PortDescriptors[p];
-            if (LADSPA_IS_PORT_CONTROL(pd) && LADSPA_IS_PORT_INPUT(pd) && std::strstr(fDesc->PortNames[p], part)) {
+            if (LADSPA_IS_PORT_CONTROL(pd) && LADSPA_IS_PORT_INPUT(pd) &&
+                std::strstr(fDesc->PortNames[p], part)) {
                 fControls[p] = value;
                 ++n;
             }
@@ -571,7 +572,8 @@ struct LSPBank {
                 kLSPLibrary, mono ? "graph_equalizer_x32_mono" : "graph_equalizer_x32_stereo",
                 (unsigned long)kRate, block));
             LadspaPlugin& e = *eq.back();
-            if (!e.Ready() || e.NumInputs() != (mono ? 1u : 2u) || e.SetControls("Equalizer mode", float(mode)) != 1) {
+            if (!e.Ready() || e.NumInputs() != (mono ? 1u : 2u) ||
+                e.SetControls("Equalizer mode", float(mode)) != 1) {
                 eq.clear();
                 return;
             }
@@ -625,7 +627,8 @@ void BM_LSPGraphEq32(benchmark::State& state)
     const uint32_t block = uint32_t(state.range(1));
     const int32_t mode = int32_t(state.range(2));
     if (!LSPAttenuates(channels, mode)) {
-        state.SkipWithError("LSP Graphic Equalizer x32 not loadable, or not filtering with every band at -36 dB");
+        state.SkipWithError(
+            "LSP Graphic Equalizer x32 not loadable, or not filtering with every band at -36 dB");
         return;
     }
     LSPBank bank(channels, block, mode);
@@ -698,7 +701,8 @@ int main(int argc, char** argv)
 {
     // Medians of five repetitions run in random interleaved order, unless the command line says otherwise.
     std::vector<char*> args(argv, argv + argc);
-    std::string reps = "--benchmark_repetitions=5", interleave = "--benchmark_enable_random_interleaving=true",
+    std::string reps = "--benchmark_repetitions=5",
+                interleave = "--benchmark_enable_random_interleaving=true",
                 aggregates = "--benchmark_report_aggregates_only=true";
     bool given = false;
     for (int i = 1; i < argc; ++i)

@@ -47,8 +47,9 @@ inline float RunSections(const NotchBank::Coefs& c, float* __restrict s0, float*
 // Samples of one channel between two control updates, with coefficients c, through S sections whose
 // histories travel in registers (S known when compiled) or in the bank's arrays (S = 0: `sections`).
 template <int S>
-[[gnu::always_inline]] inline float RunOne(const NotchBank::Coefs& c, float* s0, float* s1, float* p, SInt32 run, float feedback,
-             float depth, float state, SInt32 sections)
+[[gnu::always_inline]] inline float RunOne(const NotchBank::Coefs& c, float* s0, float* s1, float* p,
+                                           SInt32 run, float feedback, float depth, float state,
+                                           SInt32 sections)
 {
     if constexpr (S == 0) {
         const NotchBank::Coefs local = c; // the stores to p[] cannot touch it
@@ -103,8 +104,8 @@ struct PairState {
 // order as RunSections.
 template <int S>
 inline void PairSections(const NotchBank::Coefs& cl, const NotchBank::Coefs& cr, float* __restrict l0,
-                         float* __restrict l1, float* __restrict r0, float* __restrict r1, float& inL, float& inR,
-                         SInt32 sections)
+                         float* __restrict l1, float* __restrict r0, float* __restrict r1, float& inL,
+                         float& inR, SInt32 sections)
 {
     const float k1l = cl.k1, c1l = cl.c1, k2l = cl.k2, c2l = cl.c2;
     const float k1r = cr.k1, c1r = cr.c1, k2r = cr.k2, c2r = cr.c2;
@@ -133,9 +134,10 @@ inline void PairSections(const NotchBank::Coefs& cl, const NotchBank::Coefs& cr,
 }
 
 template <int S>
-[[gnu::always_inline]] inline PairState RunPair(const NotchBank::Coefs& cl, const NotchBank::Coefs& cr, float* ls0, float* ls1, float* rs0,
-                  float* rs1, float* pl, float* pr, SInt32 run, float feedback, float depth, PairState st,
-                  SInt32 sections)
+[[gnu::always_inline]] inline PairState RunPair(const NotchBank::Coefs& cl, const NotchBank::Coefs& cr,
+                                                float* ls0, float* ls1, float* rs0, float* rs1, float* pl,
+                                                float* pr, SInt32 run, float feedback, float depth,
+                                                PairState st, SInt32 sections)
 {
     float stateL = st.stateL, stateR = st.stateR;
     // The rest of a sample once the cascades are through: the feedback memories and the outputs.
@@ -450,9 +452,9 @@ void NotchBank::UpdateTwoBuffers(float* left, float* right, SInt32 frames)
         float* pl = left + done;
         float* pr = right + done;
         auto pair = [&](auto sectionsKnown) {
-            return RunPair<decltype(sectionsKnown)::value>(fLeftCoefs, fRightCoefs, fLeft.s0, fLeft.s1, fRight.s0,
-                                                           fRight.s1, pl, pr, run, fFeedback, fDepth, st,
-                                                           sections);
+            return RunPair<decltype(sectionsKnown)::value>(fLeftCoefs, fRightCoefs, fLeft.s0, fLeft.s1,
+                                                           fRight.s0, fRight.s1, pl, pr, run, fFeedback,
+                                                           fDepth, st, sections);
         };
         switch (sections) {
         case 1:
