@@ -1,12 +1,10 @@
 // One RTAS deliverable through the simulated Digidesign host, exactly as a host loads it. Built once
 // per plug-in (RTAS_PLUGIN: 0 drennic, 1 quintavel, 2 verrimond); the same plug-in's process is also
 // linked in and run directly behind the test host, to compare against.
-#define RTCOUNTER_DEFINE
-#include "RtCounter.h"
-
 #include "framework/core/KorrinParm.h"
 #include "framework/core/KorrinSettings.h"
 #include "platform/digidesign/sim/RtasHost.h"
+#include "tests/support/CountingAllocator.h"
 #include "tests/support/TestHost.h"
 
 #include <gtest/gtest.h>
@@ -484,11 +482,10 @@ TEST_F(Deliverable, AutomationPlayedIntoAFreshInstanceSoundsTheSame)
             ASSERT_NEAR(outA.ch[size_t(c)][s], outB.ch[size_t(c)][s], tolerance) << s;
 }
 
-// Nothing on the render paths allocates or locks, for every variant, real time and offline, with MIDI
-// waiting in the queue.
+// Nothing on the render paths allocates, frees or locks, for every variant, real time and offline,
+// with MIDI waiting in the queue, bypassed and not.
 TEST_F(Deliverable, RenderPathsNeitherAllocateNorLock)
 {
-    if (!rtcounter::kActive) GTEST_SKIP() << "the sanitizers own the allocator";
     host.transport.playing = true;
     for (int v = 0; v < int(kFacts.variants.size()); ++v) {
         const Layout l = kFacts.variants[size_t(v)];
@@ -502,25 +499,25 @@ TEST_F(Deliverable, RenderPathsNeitherAllocateNorLock)
             p->SendMidi(0x90, 60, 100);
             p->Automate(p->BypassIndex(), INT32_MAX);
             {
-                rtcounter::Scope scope;
+                solvane_test::CountingScope scope;
                 for (int r = 0; r < 4; ++r) {
                     if (offline)
                         p->ProcessOffline(in.data(), out.data(), 1000, false);
                     else
                         p->Render(in.data(), out.data(), 1024);
                 }
-                EXPECT_EQ(scope.heap(), 0);
-                EXPECT_EQ(scope.locks(), 0);
+                scope.Stop();
+                EXPECT_TRUE(scope.Clean()) << "bypassed: " << scope.Describe();
             }
             p->Automate(p->BypassIndex(), INT32_MIN);
             {
-                rtcounter::Scope scope;
+                solvane_test::CountingScope scope;
                 if (offline)
                     p->ProcessOffline(in.data(), out.data(), 4096, false);
                 else
                     p->Render(in.data(), out.data(), 1024);
-                EXPECT_EQ(scope.heap(), 0);
-                EXPECT_EQ(scope.locks(), 0);
+                scope.Stop();
+                EXPECT_TRUE(scope.Clean()) << scope.Describe();
             }
             host.Delete(p);
         }
