@@ -3,6 +3,7 @@
 // tempo changes and transport toggles against the process behind the test host, bypass in time with
 // the reported latency, automation against values set at slice boundaries, and the settings round
 // trip. Built once per plug-in.
+#include "platform/mas/CoreMIDI.h"
 #include "platform/mas/MasHost.h"
 #include "platform/mas/MotuPublicObjects.h"
 
@@ -10,10 +11,8 @@
 #include "framework/core/KorrinPlugInInfo.h"
 #include "framework/core/KorrinProcess.h"
 #include "framework/core/KorrinSettings.h"
-#include "tests/support/TestHost.h"
-#if MAS_COUNTING_ALLOCATOR
 #include "tests/support/CountingAllocator.h"
-#endif
+#include "tests/support/TestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -310,9 +309,9 @@ TEST_F(MasDeliverable, AutomationOnTwoParametersEqualsValuesSetAtSliceBoundaries
     ExpectSame(mas, direct, PLUGIN_TOLERANCE);
 }
 
-#if MAS_COUNTING_ALLOCATOR
 // The slice path, host side included, in every variant: no allocation, no free, and no lock but the
-// ramp iterator's, once per slice.
+// ramp iterator's, once per slice; with automation playing, tempo and transport moving, MIDI waiting
+// for the counted slices (sent beforehand, as the MIDI thread does), bypassed and not.
 TEST_F(MasDeliverable, SlicesAllocateNothingAndLockOnlyTheRampIterator)
 {
     for (int32_t variant = 0; variant < info->GetNumVariants(); ++variant) {
@@ -331,19 +330,32 @@ TEST_F(MasDeliverable, SlicesAllocateNothingAndLockOnlyTheRampIterator)
                             {{0, 0.0f}, {40000, 1.0f}});
         for (int s = 0; s < 4; ++s)
             inst->RunSlice(ip.data(), op.data()); // settle
+        const MIDIEndpointRef midi = SolvaneMIDI::FindDestination("Insert 1");
+        ASSERT_NE(midi, 0u);
         constexpr int kSlices = 16;
-        bool ok = true;
-        solvane_test::CountingScope scope;
-        for (int s = 0; s < kSlices; ++s)
-            ok &= inst->RunSlice(ip.data(), op.data());
-        scope.Stop();
-        EXPECT_TRUE(ok);
-        EXPECT_EQ(scope.Counts().allocations, 0) << scope.Describe();
-        EXPECT_EQ(scope.Counts().frees, 0) << scope.Describe();
-        EXPECT_EQ(scope.Counts().locks, kSlices) << scope.Describe(); // counted inside the module too
+        for (bool bypassed : {false, true}) {
+            inst->settings->SetIsBypassed(bypassed); // the host's main thread, between slices
+            const int64_t first = inst->engineTime;
+            for (int s = 0; s < kSlices; s += 3)
+                ASSERT_EQ(SolvaneMIDI::Send(midi, {0x90, uint8_t(60 + s), 100, 0xB0, 1, uint8_t(s)},
+                                            MIDITimeStamp(first + s * int64_t(kSlice) + 17)),
+                          0);
+            bool ok = true;
+            solvane_test::CountingScope scope;
+            for (int s = 0; s < kSlices; ++s) {
+                inst->tempo = s % 2 ? 97.5 : 140.0;
+                inst->playing = s % 5 != 2;
+                ok &= inst->RunSlice(ip.data(), op.data());
+            }
+            scope.Stop();
+            EXPECT_TRUE(ok);
+            EXPECT_EQ(scope.Counts().allocations, 0) << bypassed << ": " << scope.Describe();
+            EXPECT_EQ(scope.Counts().frees, 0) << bypassed << ": " << scope.Describe();
+            // The iterator's lock is taken inside the module: it is counted too.
+            EXPECT_EQ(scope.Counts().locks, kSlices) << bypassed << ": " << scope.Describe();
+        }
     }
 }
-#endif
 
 TEST_F(MasDeliverable, ThePaneShowsThePlugInsEditorAndIdlesUntilReleased)
 {
