@@ -38,10 +38,33 @@ int32_t ArrangementTypeForCount(int32_t channels)
         return kSpeakerArrUserDefined;
     }
 }
+
+// Opcodes hosts send only from their main (UI) thread: the moments the host object may call the
+// host back with what the audio thread deferred.
+bool IsMainThreadOpcode(VstInt32 opcode)
+{
+    switch (opcode) {
+    case effOpen:
+    case effSetSampleRate:
+    case effSetBlockSize:
+    case effMainsChanged:
+    case effEditGetRect:
+    case effEditOpen:
+    case effEditClose:
+    case effEditIdle:
+    case effGetChunk:
+    case effSetChunk:
+    case effIdle:
+        return true;
+    default:
+        return false;
+    }
+}
 } // namespace
 
 VstIntPtr VSTKorrinHost::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
+    if (IsMainThreadOpcode(opcode)) SendDeferredNotifications();
     switch (opcode) {
     case effGetProgramName:
     case effGetParamLabel:

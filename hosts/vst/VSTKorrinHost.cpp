@@ -85,6 +85,8 @@ VSTKorrinHost::VSTKorrinHost(audioMasterCallback audioMaster) : fAudioMaster(aud
     fEffect.processReplacing = ProcessReplaceEntry;
     fEffect.processDoubleReplacing = ProcessDoubleReplaceEntry;
 
+    fDeferred.reset(new DeferredNotification[size_t(fEffect.numParams)]);
+
     auto* settings = new KorrinSettings(this); // registers itself with this host
     settings->IKorrinSettings(fVariant);
     fReady = PeekSettings() == settings;
@@ -105,7 +107,8 @@ VSTKorrinHost* VSTKorrinHost::FromEffect(AEffect* effect)
 }
 
 // ---------------------------------------------------------------------------------------------------
-// Parameters (main thread for the editor's Put and Override; setParameter from any thread)
+// Parameters (main thread for the editor's Put and Override, the audio thread for the process's own
+// changes; setParameter from any thread)
 // ---------------------------------------------------------------------------------------------------
 
 // The host's index is the parameter ID; only the public parameters below numParams are reachable, so
@@ -139,14 +142,22 @@ float VSTKorrinHost::GetParameter(VstInt32 index)
     return (settings->GetParamFloat(uint32_t(index)) - min) / (max - min);
 }
 
+// The editor's changes (main thread) go to the host at once: automation, an idle call so it records
+// it, then the value on the parameter. A change the process makes itself during a render (Verrimond
+// moves a cut-off when the bands would collide) is set on the parameter at once, but the host hears
+// of it only from the next main-thread call (SendDeferredNotifications): the audio thread must not
+// call into the host where it may block, nor ask it for idle time.
 void VSTKorrinHost::PutFloat(uint32_t id, float v)
 {
     KorrinSettings* settings = PeekSettings();
     KorrinParm* p = settings ? settings->GetParameter(id) : nullptr;
     if (!p) return;
-    float min = p->GetMinFloatValue(), max = p->GetMaxFloatValue();
-    CallHost(audioMasterAutomate, VstInt32(id), 0, nullptr, max != min ? (v - min) / (max - min) : 0.0f);
-    CallHost(audioMasterIdle);
+    if (OnRenderThread()) {
+        DeferNotification(id, Normalised(p, v), kDeferAutomate);
+    } else {
+        CallHost(audioMasterAutomate, VstInt32(id), 0, nullptr, Normalised(p, v));
+        CallHost(audioMasterIdle);
+    }
     p->SetFloatValue(v);
 }
 
@@ -155,11 +166,19 @@ void VSTKorrinHost::PutLong(uint32_t id, int32_t v)
     KorrinSettings* settings = PeekSettings();
     KorrinParm* p = settings ? settings->GetParameter(id) : nullptr;
     if (!p) return;
-    float min = p->GetMinFloatValue(), max = p->GetMaxFloatValue();
-    CallHost(audioMasterAutomate, VstInt32(id), 0, nullptr,
-             max != min ? (float(v) - min) / (max - min) : 0.0f);
-    CallHost(audioMasterIdle);
+    if (OnRenderThread()) {
+        DeferNotification(id, Normalised(p, float(v)), kDeferAutomate);
+    } else {
+        CallHost(audioMasterAutomate, VstInt32(id), 0, nullptr, Normalised(p, float(v)));
+        CallHost(audioMasterIdle);
+    }
     p->SetLongValue(v);
+}
+
+float VSTKorrinHost::Normalised(KorrinParm* p, float v) const
+{
+    float min = p->GetMinFloatValue(), max = p->GetMaxFloatValue();
+    return max != min ? (v - min) / (max - min) : 0.0f;
 }
 
 float VSTKorrinHost::GetFloat(uint32_t id)
@@ -178,14 +197,52 @@ int32_t VSTKorrinHost::GetLong(uint32_t id)
 
 void VSTKorrinHost::Override(uint32_t id, bool on)
 {
+    if (OnRenderThread()) {
+        // A gesture the process makes around its own change: sent whole (begin, automation, end)
+        // with the deferred automation.
+        if (on) DeferNotification(id, 0.0f, kDeferGesture);
+        return;
+    }
     CallHost(on ? audioMasterBeginEdit : audioMasterEndEdit, VstInt32(id));
+}
+
+// Audio thread: lock-free, allocates nothing. Only the host's parameters have a slot (the host has
+// no index for the bypass or the private parameters); the latest value of each wins.
+void VSTKorrinHost::DeferNotification(uint32_t id, float normalised, uint8_t what)
+{
+    if (!fDeferred || id >= uint32_t(std::max(0, fEffect.numParams))) return;
+    DeferredNotification& slot = fDeferred[id];
+    if (what & kDeferAutomate) slot.normalised.store(normalised, std::memory_order_relaxed);
+    slot.what.fetch_or(what, std::memory_order_release);
+    fAnyDeferred.store(true, std::memory_order_release);
+}
+
+void VSTKorrinHost::SendDeferredNotifications()
+{
+    if (!fDeferred || OnRenderThread() || !fAnyDeferred.exchange(false, std::memory_order_acquire)) return;
+    bool automated = false;
+    for (VstInt32 id = 0; id < fEffect.numParams; ++id) {
+        const uint8_t what = fDeferred[id].what.exchange(0, std::memory_order_acquire);
+        if (!what) continue;
+        if (what & kDeferGesture) CallHost(audioMasterBeginEdit, id);
+        if (what & kDeferAutomate) {
+            CallHost(audioMasterAutomate, id, 0, nullptr,
+                     fDeferred[id].normalised.load(std::memory_order_relaxed));
+            automated = true;
+        }
+        if (what & kDeferGesture) CallHost(audioMasterEndEdit, id);
+    }
+    if (automated) CallHost(audioMasterIdle);
 }
 
 // ---------------------------------------------------------------------------------------------------
 // Host object answers
 // ---------------------------------------------------------------------------------------------------
 
-void VSTKorrinHost::Idle() {}
+void VSTKorrinHost::Idle()
+{
+    SendDeferredNotifications();
+}
 
 // The rate the host told with effSetSampleRate; the host is asked only if it never said.
 double VSTKorrinHost::GetSampleRate()

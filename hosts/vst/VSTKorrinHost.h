@@ -12,7 +12,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <thread>
 #include <vector>
+
+class KorrinParm;
 
 class VSTKorrinHost : public KorrinHost
 {
@@ -67,6 +71,11 @@ public:
     int32_t IsInputConnected(int32_t) { return 1; }
     int32_t IsOutputConnected(int32_t) { return 1; }
 
+    // Main thread: sends the host what the audio thread asked to tell it (automation and gestures of
+    // parameters the process moved itself, see PutFloat), then one audioMasterIdle. Called by the
+    // dispatcher's main-thread opcodes and by Idle; never blocks, safe against a running render.
+    void SendDeferredNotifications();
+
 private:
     // One translation function per dispatcher opcode that does more than answer a constant.
     VstIntPtr DoGetParamText(VstInt32 opcode, VstInt32 index, void* ptr);
@@ -94,6 +103,12 @@ private:
     int32_t HostOutputs() const;
     void RenderInto(float** inputs, float** outputs, VstInt32 frames);
 
+    // True on the thread that is running this instance's render right now.
+    bool OnRenderThread() const;
+    // Audio thread: remember the automation (and the gesture around it) for SendDeferredNotifications.
+    void DeferNotification(uint32_t id, float normalised, uint8_t what);
+    float Normalised(KorrinParm* p, float v) const;
+
     // Rate, block-size and switch-on changes against the render: a change waits for a running render
     // to end and holds renders off while it runs; a render that finds a change under way outputs
     // silence for that block (the audio thread never waits).
@@ -104,6 +119,19 @@ private:
     static constexpr int32_t kGateIdle = 0, kGateRendering = 1, kGateChanging = 2;
     // Writers: the render entries (audio thread) and the changes (main thread).
     std::atomic<int32_t> fGate{kGateIdle};
+    // The thread inside this instance's render (writer: the render entries; readers: any thread).
+    std::atomic<std::thread::id> fRenderThread{};
+
+    // Host notifications the audio thread deferred, one slot per host parameter (index = ID), each
+    // holding the latest normalised value and what to send. Writer: the audio thread (PutFloat,
+    // PutLong, Override during a render); reader: SendDeferredNotifications on the main thread.
+    static constexpr uint8_t kDeferAutomate = 1, kDeferGesture = 2;
+    struct DeferredNotification {
+        std::atomic<float> normalised{0.0f};
+        std::atomic<uint8_t> what{0};
+    };
+    std::unique_ptr<DeferredNotification[]> fDeferred; // fEffect.numParams slots
+    std::atomic<bool> fAnyDeferred{false};
     uint32_t fSprokkelFrames = 0; // frames each scratch buffer holds
 
     AEffect fEffect{};

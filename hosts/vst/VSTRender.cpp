@@ -110,34 +110,37 @@ int32_t VSTKorrinHost::HostOutputs() const
     return std::min<int32_t>(fArrangedOutputs > 0 ? fArrangedOutputs : fEffect.numOutputs, kMaxChannels);
 }
 
-namespace
-{
-// Set while this thread runs a render of some instance: a host that calls the dispatcher from inside
-// its render callback must not wait for itself.
-thread_local int tRenderDepth = 0;
-} // namespace
-
 // Audio thread: true when the render may run; false (the render outputs silence) while a rate,
-// block-size or switch-on change is under way on another thread.
+// block-size or switch-on change is under way on another thread. The rendering thread is kept (no
+// thread_local: its first use on a thread allocates in a loaded module) so that the host object knows
+// which calls come from inside the render, and a host calling the dispatcher from inside its render
+// callback does not wait for itself.
 bool VSTKorrinHost::EnterRender()
 {
     int32_t idle = kGateIdle;
     if (!fGate.compare_exchange_strong(idle, kGateRendering, std::memory_order_acquire)) return false;
-    ++tRenderDepth;
+    fRenderThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
     return true;
 }
 
 void VSTKorrinHost::LeaveRender()
 {
-    --tRenderDepth;
+    fRenderThread.store(std::thread::id(), std::memory_order_relaxed);
     fGate.store(kGateIdle, std::memory_order_release);
 }
 
+static_assert(std::atomic<std::thread::id>::is_always_lock_free);
+
+bool VSTKorrinHost::OnRenderThread() const
+{
+    return fRenderThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
+}
+
 // Host main thread: waits for a running render to end, then holds renders off until EndChange.
-// Returns false, taking nothing, when called from inside a render on this thread.
+// Returns false, taking nothing, when called from inside this instance's render.
 bool VSTKorrinHost::BeginChange()
 {
-    if (tRenderDepth > 0) return false;
+    if (OnRenderThread()) return false;
     for (;;) {
         int32_t idle = kGateIdle;
         if (fGate.compare_exchange_weak(idle, kGateChanging, std::memory_order_acquire)) return true;

@@ -31,12 +31,14 @@ struct Master {
     std::vector<std::pair<VstInt32, VstInt32>> calls; // opcode, index
     std::vector<float> automated;
     int sampleRateAsked = 0;
+    int counted[64] = {}; // per opcode, also while counting (no allocation)
 };
 Master* gMaster = nullptr;
 
 VstIntPtr AudioMaster(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void* ptr, float opt)
 {
     Master& m = *gMaster;
+    if (opcode >= 0 && opcode < 64) ++m.counted[opcode];
     switch (opcode) {
     case audioMasterVersion:
         return m.version;
@@ -49,7 +51,7 @@ VstIntPtr AudioMaster(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void
     case audioMasterGetTime:
         return m.answerTime ? reinterpret_cast<VstIntPtr>(&m.time) : 0;
     case audioMasterAutomate:
-        m.automated.push_back(opt);
+        if (!gCounting.load()) m.automated.push_back(opt);
         break;
     }
     if (!gCounting.load()) m.calls.push_back({opcode, index});
@@ -627,6 +629,58 @@ TEST_F(VSTHostTest, RenderAndEventsAllocateNothing)
     scope.Stop();
     gCounting = false;
     EXPECT_TRUE(scope.Clean()) << scope.Describe();
+}
+
+// A parameter the process moves itself while rendering (as Verrimond's design moves a cut-off): the
+// value is set at once, the render calls nothing in the host, allocates and locks nothing, and the
+// host hears of it (gesture, automation, then idle) from the next main-thread call, once.
+TEST_F(VSTHostTest, AParameterTheProcessMovesReachesTheHostFromTheMainThread)
+{
+    SwitchOn();
+    std::vector<float> buf(512, 0.5f);
+    float* io[6] = {buf.data(), buf.data(), buf.data(), buf.data(), buf.data(), buf.data()};
+    VstMidiEvent moves[2]{};
+    for (int i = 0; i < 2; ++i) {
+        moves[i].type = kVstMidiType;
+        moves[i].midiData[0] = char(0xB0);
+        moves[i].midiData[1] = char(7 + i); // 7: the level (value / 64), 8: the count, forced
+        moves[i].midiData[2] = char(i == 0 ? 96 : 20);
+    }
+    struct {
+        VstInt32 numEvents;
+        VstIntPtr reserved;
+        VstEvent* events[2];
+    } events{2, 0, {reinterpret_cast<VstEvent*>(&moves[0]), reinterpret_cast<VstEvent*>(&moves[1])}};
+    Dispatch(effProcessEvents, 0, 0, &events);
+    master.calls.clear();
+    const Master before = master;
+
+    gAllocations = 0;
+    gCounting = true;
+    effect->processReplacing(effect, io, io, 512);
+    gCounting = false;
+    EXPECT_EQ(gAllocations.load(), 0);
+    for (VstInt32 op : {audioMasterAutomate, audioMasterIdle, audioMasterBeginEdit, audioMasterEndEdit})
+        EXPECT_EQ(master.counted[op], before.counted[op]) << "host call " << op << " from the render";
+    EXPECT_FLOAT_EQ(host->PeekSettings()->GetParamFloat(0), 1.5f);
+    EXPECT_EQ(host->PeekSettings()->GetParamLong(1), 20);
+    EXPECT_TRUE(master.automated.empty());
+
+    Dispatch(effEditIdle);
+    std::vector<std::pair<VstInt32, VstInt32>> expected{{audioMasterAutomate, 0},
+                                                        {audioMasterBeginEdit, 1},
+                                                        {audioMasterAutomate, 1},
+                                                        {audioMasterEndEdit, 1},
+                                                        {audioMasterIdle, 0}};
+    EXPECT_EQ(master.calls, expected);
+    ASSERT_EQ(master.automated.size(), 2u);
+    EXPECT_FLOAT_EQ(master.automated[0], 0.75f);         // 1.5 of 0..2
+    EXPECT_FLOAT_EQ(master.automated[1], 19.0f / 23.0f); // 20 of 1..24
+
+    master.calls.clear();
+    Dispatch(effEditIdle); // sent once
+    host->Idle();
+    EXPECT_TRUE(master.calls.empty());
 }
 
 TEST_F(VSTHostTest, BlockSizeChangesAreIgnoredWhenZeroOrUnchanged)
