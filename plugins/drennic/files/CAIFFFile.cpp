@@ -75,46 +75,13 @@ std::unique_ptr<CAIFFFile> CAIFFFile::Make(const std::string& path)
     return std::make_unique<CAIFFFile>(path);
 }
 
-CAIFFFile::CAIFFFile(const std::string& path) : CSoundFile(path) {}
+const CSoundFile::ChunkLayout CAIFFFile::kLayout{true, CAIFFFile::kHeaderBytes, &CAIFFFile::WriteHeader};
+
+CAIFFFile::CAIFFFile(const std::string& path) : CSoundFile(path, &kLayout) {}
 
 CAIFFFile::CAIFFFile(const std::string& path, double sampleRate, UInt32 channels, UInt32 bytesPerSample)
-    : CSoundFile(path, sampleRate, channels, bytesPerSample)
+    : CSoundFile(path, sampleRate, channels, bytesPerSample, &kLayout)
 {
-    if (IsOpen()) WriteInfo();
-}
-
-CAIFFFile::~CAIFFFile()
-{
-    if (IsOpen() && mWritten) WriteInfo();
-}
-
-OSErr CAIFFFile::Open()
-{
-    if (OSErr err = CFile::Open()) return err;
-    OSErr err = ReadInfo();
-    if (err != noErr) Close();
-    return err;
-}
-
-OSErr CAIFFFile::PositionAtID(UInt32 id, UInt32* size)
-{
-    if (!IsOpen()) return fnfErr;
-    const SInt64 length = Length();
-    if (length < 0) return fnfErr;
-    UInt64 pos = 12;
-    while (pos + 8 <= UInt64(length)) {
-        UInt8 header[8];
-        UInt32 count = sizeof header;
-        if (ReadBytes(count, pos, header) != noErr) return fnfErr;
-        const UInt32 chunkSize = GetBE32(header + 4);
-        if (GetBE32(header) == id) {
-            *size = chunkSize;
-            mChunkData = pos + 8;
-            return noErr;
-        }
-        pos += 8 + UInt64(chunkSize) + (chunkSize & 1);
-    }
-    return fnfErr;
 }
 
 OSErr CAIFFFile::ReadInfo()
@@ -194,11 +161,11 @@ OSErr CAIFFFile::WriteRaw(void* buffer, UInt32 startFrame, UInt32& frames)
     return WriteBytes(count, mDataOffset + startFrame * frameBytes, buffer);
 }
 
-OSErr CAIFFFile::WriteInfo()
+OSErr CAIFFFile::WriteHeader(CSoundFile& file)
 {
-    mDataOffset = kHeaderBytes;
-    if (mChannels > 0xFFFF || !IsSupportedSampleSize(mBytesPerSample)) return paramErr;
-    const UInt64 data64 = UInt64(mBytesPerSample) * mChannels * mFrames;
+    const UInt32 channels = file.GetChannels(), bytes = file.GetBytesPerSample();
+    if (channels > 0xFFFF || !IsSupportedSampleSize(bytes)) return paramErr;
+    const UInt64 data64 = UInt64(bytes) * channels * file.GetFrames();
     if (data64 > kMaxDataBytes) return paramErr;
     const UInt32 data = UInt32(data64);
     UInt8 h[kHeaderBytes];
@@ -207,14 +174,14 @@ OSErr CAIFFFile::WriteInfo()
     PutBE32(h + 8, FourCC("AIFF"));
     PutBE32(h + 12, FourCC("COMM"));
     PutBE32(h + 16, 18);
-    PutBE16(h + 20, mChannels);
-    PutBE32(h + 22, mFrames);
-    PutBE16(h + 26, mBytesPerSample * 8);
-    const Float80 rate = BigEndian(DblToExt80(mSampleRate));
+    PutBE16(h + 20, channels);
+    PutBE32(h + 22, file.GetFrames());
+    PutBE16(h + 26, bytes * 8);
+    const Float80 rate = BigEndian(DblToExt80(file.GetSampleRate()));
     std::memcpy(h + 28, &rate, sizeof rate);
     PutBE32(h + 38, FourCC("SSND"));
     PutBE32(h + 42, data + 8);
     PutBE32(h + 46, 0);
     PutBE32(h + 50, 0);
-    return WriteBytes(kHeaderBytes, 0, h);
+    return file.WriteBytes(kHeaderBytes, 0, h);
 }

@@ -40,34 +40,25 @@ public:
 
     // A reader.
     explicit CAIFFFile(const std::string& path);
-    // A writer: creates the file and writes the header with 0 frames at once.
+    // A writer: creates the file and writes the header with 0 frames at once; the header is
+    // rewritten to match the frames written when the object goes (CSoundFile).
     CAIFFFile(const std::string& path, double sampleRate, UInt32 channels, UInt32 bytesPerSample);
-    // A writer rewrites the header so that it matches the frames written; then the file is closed.
-    ~CAIFFFile() override;
 
-    // Opens for reading and reads the header: noErr, fnfErr (missing file, "COMM" or "SSND"), eofErr
-    // (header cut short), badFileFormat (not a FORM file, channels 0, a sample size other than 8, 16 or
-    // 24 bits, a rate that is not a positive number, a compression other than 'NONE' and 'sowt').
-    // On failure the file is closed and the fields keep their previous values.
-    OSErr Open() override;
+    // Open (CSoundFile) reads the header with ReadInfo: noErr, fnfErr (missing file, "COMM" or
+    // "SSND"), eofErr (header cut short), badFileFormat (not a FORM file, channels 0, a sample size
+    // of 0 or more than 24 bits, a rate that is not a positive number, a compression other than
+    // 'NONE', 'twos' and 'sowt').
     OSErr ReadRaw(void* buffer, UInt32 startFrame, UInt32& frames) override;
     OSErr WriteRaw(void* buffer, UInt32 startFrame, UInt32& frames) override;
     OSErr ReadInfo() override;
 
-    // Writes the 54-byte header from the current fields and sets the data offset after it.
-    OSErr WriteInfo();
-    // Finds the chunk id walking from byte 12: on noErr size holds its size and the file is at its data.
-    OSErr PositionAtID(UInt32 id, UInt32* size);
-    // Where the chunk's data starts after a successful PositionAtID.
-    UInt64 ChunkDataOffset() const { return mChunkData; }
-
     static double Ext80ToDbl(Float80 value);
     static Float80 DblToExt80(double value);
 
-    UInt64 GetDataOffset() const { return mDataOffset; }
-
 private:
-    UInt64 mDataOffset = 0;
-    UInt64 mChunkData = 0;
+    // The 54-byte header from the file's fields.
+    static OSErr WriteHeader(CSoundFile& file);
+    static const ChunkLayout kLayout;
+
     bool mLittleEndianSamples = false; // AIFF-C 'sowt'
 };

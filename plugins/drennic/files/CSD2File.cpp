@@ -77,14 +77,6 @@ std::unique_ptr<CSD2File> CSD2File::Make(const std::string& path)
 
 CSD2File::CSD2File(const std::string& path) : CSoundFile(path) {}
 
-OSErr CSD2File::Open()
-{
-    if (OSErr err = CFile::Open()) return err;
-    OSErr err = ReadInfo();
-    if (err != noErr) Close();
-    return err;
-}
-
 OSErr CSD2File::ReadInfo()
 {
     if (!IsOpen()) return fnOpnErr;

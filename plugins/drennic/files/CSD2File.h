@@ -22,11 +22,11 @@ public:
 
     explicit CSD2File(const std::string& path);
 
-    // Opens the data fork and reads the format: noErr, fnfErr (no file, or no resource fork to read),
-    // badFileFormat (channels below 1 or above 65535, bytes per sample other than 1, 2 or 3, a rate
-    // that is not a positive number). A missing 'STR ' leaves its default (3 bytes, 48000 Hz, 1
-    // channel). On failure the file is closed and the fields keep their previous values.
-    OSErr Open() override;
+    // Open (CSoundFile) opens the data fork and reads the format with ReadInfo: noErr, fnfErr (no
+    // file, or no resource fork to read), badFileFormat (channels below 1 or above 65535, bytes per
+    // sample other than 1, 2 or 3, a rate that is not a positive number). A missing 'STR ' leaves its
+    // default (3 bytes, 48000 Hz, 1 channel). On failure the file is closed and the fields keep their
+    // previous values.
     // Reads whole frames from startFrame of the data fork; at the end of the file, the whole frames
     // present and noErr.
     OSErr ReadRaw(void* buffer, UInt32 startFrame, UInt32& frames) override;

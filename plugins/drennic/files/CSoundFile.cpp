@@ -1,5 +1,7 @@
 #include "plugins/drennic/files/CSoundFile.h"
 
+#include "platform/toolbox/ByteOrder.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -21,15 +23,59 @@ int32_t SaturateToInt(double v, double lo, double hi)
 
 } // namespace
 
-CSoundFile::CSoundFile(const std::string& path) : CFile(path) {}
+CSoundFile::CSoundFile(const std::string& path, const ChunkLayout* layout) : CFile(path), mLayout(layout) {}
 
-CSoundFile::CSoundFile(const std::string& path, double sampleRate, UInt32 channels, UInt32 bytesPerSample)
-    : CFile(path), mWritten(true)
+CSoundFile::CSoundFile(const std::string& path, double sampleRate, UInt32 channels, UInt32 bytesPerSample,
+                       const ChunkLayout* layout)
+    : CFile(path), mWritten(true), mLayout(layout)
 {
     Create(sampleRate, channels, bytesPerSample, kCreator);
     mSampleRate = sampleRate;
     mChannels = channels;
     mBytesPerSample = bytesPerSample;
+    if (IsOpen() && mLayout) WriteInfo();
+}
+
+CSoundFile::~CSoundFile()
+{
+    if (IsOpen() && mWritten && mLayout) WriteInfo();
+}
+
+OSErr CSoundFile::Open()
+{
+    if (OSErr err = CFile::Open()) return err;
+    OSErr err = ReadInfo();
+    if (err != noErr) Close();
+    return err;
+}
+
+OSErr CSoundFile::PositionAtID(UInt32 id, UInt32* size)
+{
+    if (!IsOpen() || !mLayout) return fnfErr;
+    const SInt64 length = Length();
+    if (length < 0) return fnfErr;
+    UInt64 pos = 12;
+    while (pos + 8 <= UInt64(length)) {
+        UInt8 header[8];
+        UInt32 count = sizeof header;
+        if (ReadBytes(count, pos, header) != noErr) return fnfErr;
+        // Identifiers are four characters in file order in both formats.
+        const UInt32 chunkSize = mLayout->bigEndianSizes ? GetBE32(header + 4) : GetLE32(header + 4);
+        if (GetBE32(header) == id) {
+            *size = chunkSize;
+            mChunkData = pos + 8;
+            return noErr;
+        }
+        pos += 8 + UInt64(chunkSize) + (chunkSize & 1);
+    }
+    return fnfErr;
+}
+
+OSErr CSoundFile::WriteInfo()
+{
+    if (!mLayout) return paramErr;
+    mDataOffset = mLayout->headerBytes;
+    return mLayout->writeHeader(*this);
 }
 
 OSErr CSoundFile::Create(double sampleRate, UInt32 channels, UInt32 bytesPerSample, unsigned short creator)

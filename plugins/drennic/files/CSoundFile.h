@@ -1,6 +1,8 @@
 // A sound file: conversion between float samples (full scale 1.0) and the file's 8-, 16- or 24-bit
-// integer samples, and the frame bookkeeping. The formats (CAIFFFile, CWaveFile, CSD2File) supply the
-// header and the raw sample transfer.
+// integer samples, the frame bookkeeping, opening, and for the chunked formats (AIFF and WAV: a
+// 12-byte form header, then chunks of an identifier and a size) the chunk walk and the writer's
+// header at creation and at the end. The formats (CAIFFFile, CWaveFile, CSD2File) supply the header
+// contents and the raw sample transfer.
 //
 // Everything in a file's header is outside input: a format's ReadInfo checks channels >= 1 and a
 // sample size of 8, 16 or 24 bits before anything uses them, and a failed Open leaves the defaults
@@ -17,11 +19,29 @@ class CSoundFile : public CFile
 public:
     static constexpr unsigned short kCreator = 511;
 
-    // A reader: 48000 Hz, 1 channel, 3 bytes per sample until a format's Open reads the header.
-    explicit CSoundFile(const std::string& path);
-    // A writer: creates the file at once (Create). The object keeps the given values even when the
-    // file cannot be created; later writes then report fnOpnErr.
-    CSoundFile(const std::string& path, double sampleRate, UInt32 channels, UInt32 bytesPerSample);
+    // How a chunked format lays out its file. writeHeader writes the header that goes before the
+    // samples from the file's fields; it uses only the public interface, so that the base can call it
+    // from its destructor, when the format's own part is gone.
+    struct ChunkLayout {
+        bool bigEndianSizes; // chunk sizes big-endian (AIFF) or little-endian (RIFF)
+        UInt64 headerBytes;  // what writeHeader writes: the samples start after it
+        OSErr (*writeHeader)(CSoundFile& file);
+    };
+
+    // A reader: 48000 Hz, 1 channel, 3 bytes per sample until Open reads the header.
+    explicit CSoundFile(const std::string& path, const ChunkLayout* layout = nullptr);
+    // A writer: creates the file at once (Create) and, for a chunked format, writes its header with 0
+    // frames. The object keeps the given values even when the file cannot be created; later writes
+    // then report fnOpnErr.
+    CSoundFile(const std::string& path, double sampleRate, UInt32 channels, UInt32 bytesPerSample,
+               const ChunkLayout* layout = nullptr);
+    // A chunked format's writer rewrites its header so that it matches the frames written; then the
+    // file is closed.
+    ~CSoundFile() override;
+
+    // Opens for reading and reads the header (ReadInfo). On failure the file is closed again and the
+    // fields keep their previous values.
+    OSErr Open() override;
 
     // Creates the file and, on success, stores the three values. Returns CreateFile's result.
     virtual OSErr Create(double sampleRate, UInt32 channels, UInt32 bytesPerSample, unsigned short creator);
@@ -44,6 +64,16 @@ public:
     virtual OSErr WriteRaw(void* buffer, UInt32 startFrame, UInt32& frames) = 0;
     // Reads and checks the header; noErr in the base.
     virtual OSErr ReadInfo() { return noErr; }
+
+    // Chunked formats: finds the chunk id walking from byte 12 (64-bit positions, honouring the pad
+    // byte of odd chunks). On noErr size holds its size and ChunkDataOffset where its data starts;
+    // fnfErr when the file is not open, the chunk is missing, or the format is not chunked.
+    OSErr PositionAtID(UInt32 id, UInt32* size);
+    UInt64 ChunkDataOffset() const { return mChunkData; }
+    // Chunked formats: writes the header from the current fields and puts the data offset after it.
+    OSErr WriteInfo();
+    // File position of the first sample.
+    UInt64 GetDataOffset() const { return mDataOffset; }
 
     double GetSampleRate() const { return mSampleRate; }
     UInt32 GetChannels() const { return mChannels; }
@@ -77,7 +107,12 @@ protected:
     UInt32 mBytesPerSample = 3;
     UInt32 mFrames = 0;
     bool mWritten = false;
+    UInt64 mDataOffset = 0;
+    UInt64 mChunkData = 0;
     std::vector<UInt8> mScratch;
 
     static constexpr size_t kScratchBytes = 64 * 1024;
+
+private:
+    const ChunkLayout* mLayout = nullptr;
 };

@@ -33,46 +33,13 @@ std::unique_ptr<CWaveFile> CWaveFile::Make(const std::string& path)
     return std::make_unique<CWaveFile>(path);
 }
 
-CWaveFile::CWaveFile(const std::string& path) : CSoundFile(path) {}
+const CSoundFile::ChunkLayout CWaveFile::kLayout{false, CWaveFile::kHeaderBytes, &CWaveFile::WriteHeader};
+
+CWaveFile::CWaveFile(const std::string& path) : CSoundFile(path, &kLayout) {}
 
 CWaveFile::CWaveFile(const std::string& path, double sampleRate, UInt32 channels, UInt32 bytesPerSample)
-    : CSoundFile(path, sampleRate, channels, bytesPerSample)
+    : CSoundFile(path, sampleRate, channels, bytesPerSample, &kLayout)
 {
-    if (IsOpen()) WriteInfo();
-}
-
-CWaveFile::~CWaveFile()
-{
-    if (IsOpen() && mWritten) WriteInfo();
-}
-
-OSErr CWaveFile::Open()
-{
-    if (OSErr err = CFile::Open()) return err;
-    OSErr err = ReadInfo();
-    if (err != noErr) Close();
-    return err;
-}
-
-OSErr CWaveFile::PositionAtID(UInt32 id, UInt32* size)
-{
-    if (!IsOpen()) return fnfErr;
-    const SInt64 length = Length();
-    if (length < 0) return fnfErr;
-    UInt64 pos = 12;
-    while (pos + 8 <= UInt64(length)) {
-        UInt8 header[8];
-        UInt32 count = sizeof header;
-        if (ReadBytes(count, pos, header) != noErr) return fnfErr;
-        const UInt32 chunkSize = GetLE32(header + 4);
-        if (ChunkID(header) == id) {
-            *size = chunkSize;
-            mChunkData = pos + 8;
-            return noErr;
-        }
-        pos += 8 + UInt64(chunkSize) + (chunkSize & 1);
-    }
-    return fnfErr;
 }
 
 OSErr CWaveFile::ReadInfo()
@@ -144,14 +111,15 @@ OSErr CWaveFile::WriteRaw(void* buffer, UInt32 startFrame, UInt32& frames)
     return WriteBytes(count, mDataOffset + startFrame * frameBytes, buffer);
 }
 
-OSErr CWaveFile::WriteInfo()
+OSErr CWaveFile::WriteHeader(CSoundFile& file)
 {
-    mDataOffset = kHeaderBytes;
-    if (mChannels > 0xFFFF || !IsSupportedSampleSize(mBytesPerSample)) return paramErr;
-    const UInt64 data64 = UInt64(mBytesPerSample) * mChannels * mFrames;
+    const UInt32 channels = file.GetChannels(), bytes = file.GetBytesPerSample();
+    if (channels > 0xFFFF || !IsSupportedSampleSize(bytes)) return paramErr;
+    const UInt64 data64 = UInt64(bytes) * channels * file.GetFrames();
     if (data64 > kMaxDataBytes) return paramErr;
     const UInt32 data = UInt32(data64);
-    const UInt32 rate = mSampleRate >= 0.0 && mSampleRate < 4294967296.0 ? UInt32(mSampleRate) : 0;
+    const double sampleRate = file.GetSampleRate();
+    const UInt32 rate = sampleRate >= 0.0 && sampleRate < 4294967296.0 ? UInt32(sampleRate) : 0;
     UInt8 h[kHeaderBytes];
     PutBE32(h + 0, FourCC("RIFF"));
     PutLE32(h + 4, data + kRiffSizeExtra);
@@ -159,12 +127,12 @@ OSErr CWaveFile::WriteInfo()
     PutBE32(h + 12, FourCC("fmt "));
     PutLE32(h + 16, 16);
     PutLE16(h + 20, kFormatPCM);
-    PutLE16(h + 22, mChannels);
+    PutLE16(h + 22, channels);
     PutLE32(h + 24, rate);
-    PutLE32(h + 28, UInt32(UInt64(rate) * mBytesPerSample * mChannels));
-    PutLE16(h + 32, mBytesPerSample * mChannels);
-    PutLE16(h + 34, mBytesPerSample * 8);
+    PutLE32(h + 28, UInt32(UInt64(rate) * bytes * channels));
+    PutLE16(h + 32, bytes * channels);
+    PutLE16(h + 34, bytes * 8);
     PutBE32(h + 36, FourCC("data"));
     PutLE32(h + 40, data);
-    return WriteBytes(kHeaderBytes, 0, h);
+    return file.WriteBytes(kHeaderBytes, 0, h);
 }

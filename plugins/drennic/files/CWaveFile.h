@@ -18,26 +18,20 @@ public:
     static std::unique_ptr<CWaveFile> Make(const std::string& path);
 
     explicit CWaveFile(const std::string& path);
-    // A writer: creates the file and writes the 44-byte header at once.
+    // A writer: creates the file and writes the 44-byte header at once; the header is rewritten with
+    // the final frame count when the object goes (CSoundFile).
     CWaveFile(const std::string& path, double sampleRate, UInt32 channels, UInt32 bytesPerSample);
-    // A writer rewrites the header with the final frame count.
-    ~CWaveFile() override;
 
-    // Opens for reading and reads the header: noErr, fnfErr (missing file, "fmt " or "data"), eofErr
-    // (header cut short, or sound data running past the end of the file), badFileFormat (not RIFF
-    // WAVE, "fmt " shorter than 16 bytes, not PCM, channels 0, a sample size other than 8, 16 or 24
-    // bits, a rate of 0). On failure the file is closed and the fields keep their previous values.
-    OSErr Open() override;
+    // Open (CSoundFile) reads the header with ReadInfo: noErr, fnfErr (missing file, "fmt " or
+    // "data"), eofErr (header cut short), badFileFormat (not RIFF WAVE, "fmt " shorter than 16 bytes,
+    // not PCM, channels 0, a sample size other than 8, 16 or 24 bits, a rate of 0). A data chunk
+    // running past the end of the file yields the whole frames present.
     OSErr ReadRaw(void* buffer, UInt32 startFrame, UInt32& frames) override;
     OSErr WriteRaw(void* buffer, UInt32 startFrame, UInt32& frames) override;
     OSErr ReadInfo() override;
 
-    OSErr WriteInfo();
-    OSErr PositionAtID(UInt32 id, UInt32* size);
-
-    UInt64 GetDataOffset() const { return mDataOffset; }
-
 private:
-    UInt64 mDataOffset = 0;
-    UInt64 mChunkData = 0;
+    // The 44-byte header from the file's fields.
+    static OSErr WriteHeader(CSoundFile& file);
+    static const ChunkLayout kLayout;
 };
