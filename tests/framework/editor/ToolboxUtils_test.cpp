@@ -1,6 +1,7 @@
 // Stack savers and the toolbox helpers of the editor toolkit.
 #include "framework/editor/StackSavers.h"
 #include "framework/editor/ToolboxUtils.h"
+#include "tests/support/World.h"
 
 #include <gtest/gtest.h>
 
@@ -12,20 +13,7 @@
 
 namespace
 {
-
-struct World {
-    GWorldPtr gw = nullptr;
-    explicit World(Rect bounds)
-    {
-        EXPECT_EQ(NewGWorld(&gw, 32, &bounds, nullptr, nullptr, 0), noErr);
-        SetGWorld(gw, nullptr);
-    }
-    ~World()
-    {
-        SetGWorld(nullptr, nullptr);
-        DisposeGWorld(gw);
-    }
-};
+using solvane_test::World;
 
 bool Same(const RGBColor& a, const RGBColor& b)
 {

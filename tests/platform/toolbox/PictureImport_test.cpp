@@ -2,6 +2,7 @@
 #include "platform/toolbox/CoreGraphics.h"
 #include "platform/toolbox/PictureImport.h"
 #include "platform/toolbox/PortPNG.h"
+#include "tests/support/World.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@ namespace fs = std::filesystem;
 
 namespace
 {
+using solvane_test::World;
 
 struct TempDir {
     fs::path path;
@@ -73,22 +75,6 @@ void WriteJPEG(const std::string& path, int w, int h, uint8_t r, uint8_t g, uint
     jpeg_destroy_compress(&c);
     std::fclose(f);
 }
-
-struct World {
-    GWorldPtr gw = nullptr;
-    explicit World(Rect bounds, int16_t depth = 32)
-    {
-        EXPECT_EQ(NewGWorld(&gw, depth, &bounds, nullptr, nullptr, 0), noErr);
-        SetGWorld(gw, nullptr);
-    }
-    ~World()
-    {
-        SetGWorld(nullptr, nullptr);
-        DisposeGWorld(gw);
-    }
-    const BitMap* Bits() const { return GetPortBitMapForCopyBits(gw); }
-    uint32_t At(int h, int v) const { return QDGetPixel32(Bits(), h, v); }
-};
 
 TEST(PictureImport, PngWithAlphaLandsOnTheWorldsPixels)
 {

@@ -1,6 +1,7 @@
 // Text: FreeType glyphs through QuickDraw's text calls.
 #include "platform/toolbox/QuickDraw.h"
 #include "platform/toolbox/TextEncoding.h"
+#include "tests/support/World.h"
 
 #include <gtest/gtest.h>
 
@@ -11,33 +12,7 @@
 
 namespace
 {
-
-struct World {
-    GWorldPtr gw = nullptr;
-    explicit World(Rect bounds)
-    {
-        EXPECT_EQ(NewGWorld(&gw, 32, &bounds, nullptr, nullptr, 0), noErr);
-        SetGWorld(gw, nullptr);
-    }
-    ~World()
-    {
-        SetGWorld(nullptr, nullptr);
-        DisposeGWorld(gw);
-    }
-    const BitMap* Bits() const { return GetPortBitMapForCopyBits(gw); }
-    // Leftmost and rightmost columns with ink (any non-white pixel); -1 when none.
-    std::pair<int, int> InkColumns() const
-    {
-        int lo = -1, hi = -1;
-        for (int h = Bits()->bounds.left; h < Bits()->bounds.right; ++h)
-            for (int v = Bits()->bounds.top; v < Bits()->bounds.bottom; ++v)
-                if (QDGetPixel32(Bits(), h, v) != 0xFFFFFF) {
-                    if (lo < 0) lo = h;
-                    hi = h;
-                }
-        return {lo, hi};
-    }
-};
+using solvane_test::World;
 
 const unsigned char* P(const char* s)
 {

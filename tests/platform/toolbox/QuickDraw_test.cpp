@@ -1,5 +1,6 @@
 // Ports, GWorlds, coordinates, shapes and the copies of the QuickDraw stand-in.
 #include "platform/toolbox/QuickDraw.h"
+#include "tests/support/World.h"
 
 #include <gtest/gtest.h>
 
@@ -8,30 +9,12 @@
 
 namespace
 {
+using solvane_test::World;
 
 Rect R(int top, int left, int bottom, int right)
 {
     return Rect{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)};
 }
-
-// A GWorld made current for the test's lifetime.
-struct World {
-    GWorldPtr gw = nullptr;
-    CGrafPtr saved = nullptr;
-    explicit World(Rect bounds, int16_t depth = 32)
-    {
-        GetGWorld(&saved, nullptr);
-        EXPECT_EQ(NewGWorld(&gw, depth, &bounds, nullptr, nullptr, 0), noErr);
-        SetGWorld(gw, nullptr);
-    }
-    ~World()
-    {
-        SetGWorld(saved, nullptr);
-        DisposeGWorld(gw);
-    }
-    const BitMap* Bits() const { return GetPortBitMapForCopyBits(gw); }
-    uint32_t At(int h, int v) const { return QDGetPixel32(Bits(), h, v); }
-};
 
 TEST(GWorld, DepthsRowBytesAndWhiteStart)
 {
