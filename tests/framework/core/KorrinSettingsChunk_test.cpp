@@ -7,73 +7,14 @@
 
 #include "framework/core/KorrinPlugInInfo.h"
 #include "framework/core/KorrinSettings.h"
+#include "tests/support/AllKindsPlugIn.h"
 #include "tests/support/TestHost.h"
 
 namespace
 {
 
-// Custom data of a fixed size; `deliver` is how many bytes GetCustomData claims (to test clamping).
-struct BlobParm : CustomDataParm {
-    std::vector<unsigned char> bytes;
-    uint32_t deliver;
-    explicit BlobParm(uint32_t id, uint32_t size = 0x10203)
-        : CustomDataParm(id), bytes(size, 0), deliver(size)
-    {
-    }
-    int32_t GetDataSize() override { return int32_t(bytes.size()); }
-    uint32_t GetCustomData(void* buffer, uint32_t& size) override
-    {
-        const uint32_t n = std::min<uint32_t>(size, uint32_t(bytes.size()));
-        std::memcpy(buffer, bytes.data(), n);
-        return deliver;
-    }
-    void SetCustomData(const void* data, uint32_t size) override
-    {
-        const uint32_t n = std::min<uint32_t>(size, uint32_t(bytes.size()));
-        std::memcpy(bytes.data(), data, n);
-        SetChanged(1);
-    }
-};
-
-// Every kind that the chunk stores, in ID order: float, long, switch, text, file, custom, float.
-struct AllKindsInfo : KorrinPlugInInfo {
-    int32_t count = 7;
-    int32_t GetNumParameters(int32_t) override { return count; }
-    KorrinParm* GetParameter(int32_t i) override
-    {
-        KorrinParm* p = nullptr;
-        switch (i) {
-        case 0:
-            p = new FloatParm(0, 0.5f, 0, 1);
-            break;
-        case 1:
-            p = new LongParm(1, 3, -10, 10);
-            break;
-        case 2:
-            p = new SwitchParm(2, 0);
-            break;
-        case 3:
-            p = new CStringParm(3, "initial");
-            break;
-        case 4: {
-            FSSpec s{};
-            p = new FileSpecParm(4, &s);
-            break;
-        }
-        case 5:
-            p = new BlobParm(5);
-            break;
-        case 6:
-            p = new FloatParm(6, 100, 20, 20000);
-            break;
-        default:
-            return nullptr;
-        }
-        const char* names[] = {"Gain", "Steps", "Mode", "Text", "File", "Blob", "Freq"};
-        p->SetParmName(names[i]);
-        return p;
-    }
-};
+using solvane_test::AllKindsInfo;
+using solvane_test::BlobParm;
 
 // Three floats, for the size example.
 struct ThreeFloats : KorrinPlugInInfo {

@@ -2,6 +2,7 @@
 #include "framework/editor/ToolboxUtils.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/Resources.h"
+#include "tests/support/ResourceBuilders.h"
 #include "platform/toolbox/Time.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,9 @@
 
 namespace
 {
+using solvane_test::Add;
+using solvane_test::Ditl;
+using solvane_test::Dlog;
 
 TEST(Keys, ModifierKeysFromTheKeyMap)
 {
@@ -35,13 +39,6 @@ TEST(Keys, ModifierKeysFromTheKeyMap)
     SolvaneEvents::SetModifiers(0);
 }
 
-void Put16(std::vector<uint8_t>& d, int16_t v)
-{
-    const size_t at = d.size();
-    d.resize(at + 2);
-    std::memcpy(&d[at], &v, 2);
-}
-
 // Dialog 300: an OK button (item 1) and two static texts (items 2 and 3).
 class ModalDialogTest : public ::testing::Test
 {
@@ -56,19 +53,10 @@ protected:
         ASSERT_EQ(CreateResFileAtPath(path.c_str()), noErr);
         ref = OpenResFileAtPath(path.c_str(), fsRdWrPerm);
         ASSERT_GT(ref, 0);
-        std::vector<uint8_t> dlog;
-        for (int16_t v : {int16_t(100), int16_t(100), int16_t(200), int16_t(400), int16_t(0)})
-            Put16(dlog, v);
-        dlog.insert(dlog.end(), {0, 0, 0, 0, 0, 0, 0, 0});
-        Put16(dlog, 300);
-        dlog.insert(dlog.end(), {4, 'N', 'o', 't', 'e'});
-        Add(FourCC("DLOG"), 300, dlog);
-        std::vector<uint8_t> ditl;
-        Put16(ditl, 2);
-        Item(ditl, Rect{70, 220, 90, 290}, 4, "OK");
-        Item(ditl, Rect{10, 10, 30, 290}, 8, "first");
-        Item(ditl, Rect{40, 10, 60, 290}, 8, "second");
-        Add(FourCC("DITL"), 300, ditl);
+        Add(FourCC("DLOG"), 300, Dlog(Rect{100, 100, 200, 400}, 300, false, "Note"));
+        Add(FourCC("DITL"), 300, Ditl({{Rect{70, 220, 90, 290}, 4, "OK"},
+                                      {Rect{10, 10, 30, 290}, 8, "first"},
+                                      {Rect{40, 10, 60, 290}, 8, "second"}}));
         UpdateResFile(ref);
         GWorldPtr gw = nullptr;
         Rect r{0, 0, 10, 10};
@@ -84,22 +72,6 @@ protected:
         UseResFile(saved);
         SolvaneEvents::Reset();
         std::remove(path.c_str());
-    }
-    static void Item(std::vector<uint8_t>& d, Rect r, uint8_t type, const char* text)
-    {
-        d.resize(d.size() + 4);
-        for (int16_t v : {r.top, r.left, r.bottom, r.right})
-            Put16(d, v);
-        d.push_back(type);
-        d.push_back(uint8_t(std::strlen(text)));
-        d.insert(d.end(), text, text + std::strlen(text));
-        if (d.size() & 1) d.push_back(0);
-    }
-    static void Add(ResType type, ResID id, const std::vector<uint8_t>& data)
-    {
-        Handle h = nullptr;
-        PtrToHand(data.data(), &h, Size(data.size()));
-        AddResource(h, type, id, nullptr);
     }
     std::string path;
     int16_t ref = 0, saved = 0;

@@ -14,6 +14,7 @@
 #include "platform/toolbox/PortPNG.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/Windows.h"
+#include "tests/support/ResourceBuilders.h"
 
 namespace testpanel
 {
@@ -41,69 +42,10 @@ KorrinParm* Named(KorrinParm* p, const char* name, bool automatable, int32_t pel
 
 // ---- Resource data ------------------------------------------------------------------------------
 
-void Put16(std::vector<uint8_t>& d, int16_t v)
-{
-    const size_t at = d.size();
-    d.resize(at + 2);
-    std::memcpy(&d[at], &v, 2);
-}
-
-std::vector<uint8_t> Dlog(Rect bounds, int16_t itemsID)
-{
-    std::vector<uint8_t> d;
-    for (int16_t v : {bounds.top, bounds.left, bounds.bottom, bounds.right, int16_t(0)})
-        Put16(d, v);
-    d.push_back(1); // visible
-    d.push_back(0);
-    d.push_back(0); // no close box
-    d.push_back(0);
-    d.resize(d.size() + 4); // refCon
-    Put16(d, itemsID);
-    d.push_back(0); // empty title
-    d.push_back(0);
-    return d;
-}
-
-struct ItemSpec {
-    Rect box;
-    uint8_t type;
-    std::string text;
-};
-
-std::vector<uint8_t> Ditl(const std::vector<ItemSpec>& items)
-{
-    std::vector<uint8_t> d;
-    Put16(d, int16_t(items.size() - 1));
-    for (const ItemSpec& it : items) {
-        d.resize(d.size() + 4);
-        for (int16_t v : {it.box.top, it.box.left, it.box.bottom, it.box.right})
-            Put16(d, v);
-        d.push_back(it.type);
-        d.push_back(uint8_t(it.text.size()));
-        d.insert(d.end(), it.text.begin(), it.text.end());
-        if (d.size() & 1) d.push_back(0);
-    }
-    return d;
-}
-
-void Add(ResType type, ResID id, const std::vector<uint8_t>& data)
-{
-    Handle h = nullptr;
-    PtrToHand(data.data(), &h, Size(data.size()));
-    AddResource(h, type, id, nullptr);
-}
-
-void PaintPicture(const std::string& path, Rect bounds, void (*paint)(const Rect&))
-{
-    GWorldPtr world = nullptr;
-    if (NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0) != noErr) return;
-    GrafPtr saved = QDCurrentPort();
-    SetPort(world);
-    paint(bounds);
-    SetPort(saved);
-    WritePortPNG(world, path.c_str());
-    DisposeGWorld(world);
-}
+using solvane_test::Add;
+using solvane_test::Ditl;
+using solvane_test::Dlog;
+using solvane_test::PaintPicture;
 
 void PaintBackground(const Rect& b)
 {

@@ -15,68 +15,20 @@
 
 #include "framework/core/KorrinPlugInInfo.h"
 #include "framework/core/KorrinSettings.h"
+#include "tests/support/AllKindsPlugIn.h"
 #include "tests/support/TestHost.h"
 
 namespace
 {
-
-struct Blob : CustomDataParm {
-    unsigned char bytes[100] = {};
-    explicit Blob(uint32_t id) : CustomDataParm(id) {}
-    int32_t GetDataSize() override { return sizeof(bytes); }
-    uint32_t GetCustomData(void* buffer, uint32_t& size) override
-    {
-        const uint32_t n = size < sizeof(bytes) ? size : uint32_t(sizeof(bytes));
-        std::memcpy(buffer, bytes, n);
-        return n;
-    }
-    void SetCustomData(const void* data, uint32_t size) override
-    {
-        std::memcpy(bytes, data, size < sizeof(bytes) ? size : sizeof(bytes));
-    }
-};
-
-struct Info : KorrinPlugInInfo {
-    int32_t GetNumParameters(int32_t) override { return 6; }
-    KorrinParm* GetParameter(int32_t i) override
-    {
-        KorrinParm* p = nullptr;
-        switch (i) {
-        case 0:
-            p = new FloatParm(0, 0.5f, 0, 1);
-            break;
-        case 1:
-            p = new LongParm(1, 0, -5, 5);
-            break;
-        case 2:
-            p = new CStringParm(2, "");
-            break;
-        case 3: {
-            FSSpec s{};
-            p = new FileSpecParm(3, &s);
-            break;
-        }
-        case 4:
-            p = new Blob(4);
-            break;
-        case 5:
-            p = new SwitchParm(5, 0);
-            break;
-        default:
-            return nullptr;
-        }
-        const char* names[] = {"A", "B", "C", "D", "E", "F"};
-        p->SetParmName(names[i]);
-        return p;
-    }
-};
 
 KorrinPlugInInfo* MakeDescription()
 {
 #ifdef SOLVANE_FUZZ_PLUGIN
     return CreatePlugInDescription();
 #else
-    return new Info;
+    auto* info = new solvane_test::AllKindsInfo;
+    info->blobSize = 100; // keeps every run's chunk small
+    return info;
 #endif
 }
 

@@ -11,6 +11,7 @@
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/PortPNG.h"
 #include "platform/toolbox/Resources.h"
+#include "tests/support/ResourceBuilders.h"
 
 namespace menuspanel
 {
@@ -21,74 +22,12 @@ int32_t gAboutID = 5000;
 namespace
 {
 
-void Put16(std::vector<uint8_t>& d, int16_t v)
-{
-    const size_t at = d.size();
-    d.resize(at + 2);
-    std::memcpy(&d[at], &v, 2);
-}
-
-std::vector<uint8_t> Dlog(Rect bounds, int16_t itemsID, bool visible)
-{
-    std::vector<uint8_t> d;
-    for (int16_t v : {bounds.top, bounds.left, bounds.bottom, bounds.right, int16_t(0)})
-        Put16(d, v);
-    d.push_back(visible ? 1 : 0);
-    d.push_back(0);
-    d.push_back(0);
-    d.push_back(0);
-    d.resize(d.size() + 4);
-    Put16(d, itemsID);
-    d.push_back(0);
-    d.push_back(0);
-    return d;
-}
-
-struct ItemSpec {
-    Rect box;
-    uint8_t type;
-    std::string text;
-};
-
-std::vector<uint8_t> Ditl(const std::vector<ItemSpec>& items)
-{
-    std::vector<uint8_t> d;
-    Put16(d, int16_t(items.size() - 1));
-    for (const ItemSpec& it : items) {
-        d.resize(d.size() + 4);
-        for (int16_t v : {it.box.top, it.box.left, it.box.bottom, it.box.right})
-            Put16(d, v);
-        d.push_back(it.type);
-        d.push_back(uint8_t(it.text.size()));
-        d.insert(d.end(), it.text.begin(), it.text.end());
-        if (d.size() & 1) d.push_back(0);
-    }
-    return d;
-}
-
-std::string PictureID(int16_t id)
-{
-    return std::string(reinterpret_cast<const char*>(&id), 2);
-}
-
-void Add(ResType type, ResID id, const std::vector<uint8_t>& data)
-{
-    Handle h = nullptr;
-    PtrToHand(data.data(), &h, Size(data.size()));
-    AddResource(h, type, id, nullptr);
-}
-
-void Paint(const std::string& path, Rect bounds, void (*paint)(const Rect&))
-{
-    GWorldPtr world = nullptr;
-    if (NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0) != noErr) return;
-    GrafPtr saved = QDCurrentPort();
-    SetPort(world);
-    paint(bounds);
-    SetPort(saved);
-    WritePortPNG(world, path.c_str());
-    DisposeGWorld(world);
-}
+using solvane_test::Add;
+using solvane_test::Ditl;
+using solvane_test::Dlog;
+using solvane_test::PaintPicture;
+using solvane_test::PictureID;
+using solvane_test::Put16;
 
 void Fill(const Rect& r, uint16_t red, uint16_t green, uint16_t blue)
 {
@@ -191,12 +130,12 @@ int16_t MakeBundle(const std::string& dir, bool aboutPicture)
         return d;
     }());
     UpdateResFile(ref);
-    Paint(dir + "/128.png", Rect{0, 0, 200, 300}, PaintBackground);
-    if (aboutPicture) Paint(dir + "/5000.png", Rect{0, 0, 100, 120}, PaintAbout);
-    Paint(dir + "/700.png", Rect{0, 0, 40, 80}, PaintLogo);
-    Paint(dir + "/701.png", Rect{0, 0, 40, 80}, PaintLogoMask);
-    Paint(dir + "/129.png", Rect{0, 0, 24, 70}, PaintOKUp);
-    Paint(dir + "/130.png", Rect{0, 0, 24, 70}, PaintOKDown);
+    PaintPicture(dir + "/128.png", Rect{0, 0, 200, 300}, PaintBackground);
+    if (aboutPicture) PaintPicture(dir + "/5000.png", Rect{0, 0, 100, 120}, PaintAbout);
+    PaintPicture(dir + "/700.png", Rect{0, 0, 40, 80}, PaintLogo);
+    PaintPicture(dir + "/701.png", Rect{0, 0, 40, 80}, PaintLogoMask);
+    PaintPicture(dir + "/129.png", Rect{0, 0, 24, 70}, PaintOKUp);
+    PaintPicture(dir + "/130.png", Rect{0, 0, 24, 70}, PaintOKDown);
     return ref;
 }
 
