@@ -19,7 +19,8 @@ namespace solvane_test
 struct BlobParm : CustomDataParm {
     std::vector<unsigned char> bytes;
     uint32_t deliver;
-    explicit BlobParm(uint32_t id, uint32_t size = 0x10203) : CustomDataParm(id), bytes(size, 0), deliver(size)
+    explicit BlobParm(uint32_t id, uint32_t size = 0x10203)
+        : CustomDataParm(id), bytes(size, 0), deliver(size)
     {
     }
     int32_t GetDataSize() override { return int32_t(bytes.size()); }
@@ -38,8 +39,8 @@ struct BlobParm : CustomDataParm {
 };
 
 struct AllKindsInfo : KorrinPlugInInfo {
-    int32_t count = 7;            // how many of the seven the description declares
-    uint32_t blobSize = 0x10203;  // bytes of the custom data
+    int32_t count = 7;           // how many of the seven the description declares
+    uint32_t blobSize = 0x10203; // bytes of the custom data
     int32_t GetNumParameters(int32_t) override { return count; }
     KorrinParm* GetParameter(int32_t i) override
     {

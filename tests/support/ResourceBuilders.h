@@ -28,7 +28,8 @@ inline void Put16(std::vector<uint8_t>& d, int16_t v)
 }
 
 // A 'DLOG': bounds, window definition 0, visibility, no close box, refCon 0, the 'DITL' ID, the title.
-inline std::vector<uint8_t> Dlog(Rect bounds, int16_t itemsID, bool visible = true, const std::string& title = "")
+inline std::vector<uint8_t> Dlog(Rect bounds, int16_t itemsID, bool visible = true,
+                                 const std::string& title = "")
 {
     std::vector<uint8_t> d;
     for (int16_t v : {bounds.top, bounds.left, bounds.bottom, bounds.right, int16_t(0)})
