@@ -12,7 +12,7 @@
 #include "plugins/drennic/dsp/DrennicPlugInInfo.h"
 #include "plugins/drennic/dsp/DrennicProcess.h"
 #include "plugins/drennic/dsp/DrennicRecording.h"
-#include "tests/support/TestHost.h"
+#include "tools/support/TestHost.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,7 +11,7 @@
 #include "plugins/quintavel/dsp/QuintavelParamIDs.h"
 #include "plugins/quintavel/dsp/QuintavelPlugInInfo.h"
 #include "plugins/quintavel/dsp/QuintavelProcess.h"
-#include "tests/support/TestHost.h"
+#include "tools/support/TestHost.h"
 
 #include <benchmark/benchmark.h>
 #include <time.h>

@@ -26,7 +26,7 @@
 #include "platform/toolbox/PortPNG.h"
 #include "platform/toolbox/Time.h"
 #include "platform/toolbox/Windows.h"
-#include "tests/support/TestHost.h"
+#include "tools/support/TestHost.h"
 
 namespace
 {

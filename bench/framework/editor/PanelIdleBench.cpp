@@ -32,7 +32,7 @@
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/Time.h"
 #include "platform/toolbox/Windows.h"
-#include "tests/support/TestHost.h"
+#include "tools/support/TestHost.h"
 #include "tools/panel-demo/toolkit/ToolkitPanel.h"
 
 // ---- Counting allocator ---------------------------------------------------------------------------

@@ -9,7 +9,7 @@
 #include "framework/core/KorrinPlugInInfo.h"
 #include "framework/core/KorrinProcess.h"
 #include "framework/core/KorrinSettings.h"
-#include "tests/support/TestHost.h"
+#include "tools/support/TestHost.h"
 
 namespace
 {

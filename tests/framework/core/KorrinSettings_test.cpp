@@ -6,7 +6,7 @@
 
 #include "framework/core/KorrinPlugInInfo.h"
 #include "framework/core/KorrinSettings.h"
-#include "tests/support/TestHost.h"
+#include "tools/support/TestHost.h"
 
 namespace
 {

@@ -20,7 +20,7 @@
 #include "framework/core/KorrinPlugInInfo.h"
 #include "framework/editor/KorrinControl.h"
 #include "framework/editor/PellanControl.h"
-#include "tests/support/TestHost.h"
+#include "tools/support/TestHost.h"
 
 namespace testpanel
 {

@@ -8,7 +8,7 @@
 #include "framework/core/KorrinSettings.h"
 #include "platform/audiounit/AuHost.h"
 #include "tests/support/CountingAllocator.h"
-#include "tests/support/TestHost.h"
+#include "tools/support/TestHost.h"
 
 #include <gtest/gtest.h>
 

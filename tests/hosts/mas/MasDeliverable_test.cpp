@@ -12,7 +12,7 @@
 #include "framework/core/KorrinProcess.h"
 #include "framework/core/KorrinSettings.h"
 #include "tests/support/CountingAllocator.h"
-#include "tests/support/TestHost.h"
+#include "tools/support/TestHost.h"
 
 #include <gtest/gtest.h>
 

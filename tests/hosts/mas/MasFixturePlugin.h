@@ -9,7 +9,7 @@
 //   MAS_FIXTURE_FAIL_INIT       the process's buffers cannot be made (-108)
 #pragma once
 
-#include "tests/support/testplug/TestPlugInInfo.h"
+#include "tools/support/testplug/TestPlugInInfo.h"
 
 class MasFixtureInfo : public TestPlugInInfo
 {

@@ -5,7 +5,7 @@
 #include "framework/core/KorrinSettings.h"
 #include "platform/digidesign/sim/RtasHost.h"
 #include "tests/support/CountingAllocator.h"
-#include "tests/support/TestHost.h"
+#include "tools/support/TestHost.h"
 
 #include <gtest/gtest.h>
 

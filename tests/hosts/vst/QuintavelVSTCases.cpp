@@ -1,7 +1,7 @@
 // The phaser's VST deliverable, loaded by the VST host as a Linux host loads it.
 #include "platform/vst/VstHost.h"
 
-#include "TestHost.h"
+#include "tools/support/TestHost.h"
 #include "framework/core/KorrinPlugInInfo.h"
 
 #include <gtest/gtest.h>

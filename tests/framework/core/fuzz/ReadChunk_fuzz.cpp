@@ -16,7 +16,7 @@
 #include "framework/core/KorrinPlugInInfo.h"
 #include "framework/core/KorrinSettings.h"
 #include "tests/support/AllKindsPlugIn.h"
-#include "tests/support/TestHost.h"
+#include "tools/support/TestHost.h"
 
 namespace
 {

@@ -17,7 +17,7 @@
 #include "framework/editor/DragAndDrop.h"
 #include "framework/editor/KorrinControl.h"
 #include "framework/editor/PellanPopUp.h"
-#include "tests/support/TestHost.h"
+#include "tools/support/TestHost.h"
 
 namespace menuspanel
 {

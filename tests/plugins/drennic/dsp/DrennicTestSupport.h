@@ -8,7 +8,7 @@
 #include "plugins/drennic/dsp/DrennicPlugInInfo.h"
 #include "plugins/drennic/dsp/DrennicProcess.h"
 #include "plugins/drennic/dsp/DrennicSnapshotBuffer.h"
-#include "tests/support/TestHost.h"
+#include "tools/support/TestHost.h"
 
 #include <cmath>
 #include <cstring>

@@ -12,7 +12,7 @@
 #include "platform/toolbox/Windows.h"
 #include "plugins/drennic/dsp/DrennicParms.h"
 #include "plugins/drennic/dsp/DrennicProcess.h"
-#include "tests/support/TestHost.h"
+#include "tools/support/TestHost.h"
 
 #include <string>
 #include <vector>

@@ -11,7 +11,7 @@
 #include "plugins/drennic/dsp/DrennicScales.h"
 #include "plugins/drennic/editor/DrennicControls.h"
 #include "plugins/drennic/editor/DrennicRecordButton.h"
-#include "tests/support/TestHost.h"
+#include "tools/support/TestHost.h"
 
 #include <gtest/gtest.h>
 

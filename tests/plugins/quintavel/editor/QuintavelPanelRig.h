@@ -11,7 +11,7 @@
 #include "platform/toolbox/Windows.h"
 #include "plugins/quintavel/dsp/QuintavelParamIDs.h"
 #include "plugins/quintavel/dsp/QuintavelProcess.h"
-#include "tests/support/TestHost.h"
+#include "tools/support/TestHost.h"
 
 #include <functional>
 #include <string>

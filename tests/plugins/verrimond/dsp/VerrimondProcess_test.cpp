@@ -7,7 +7,7 @@
 #include "framework/core/KorrinSettings.h"
 #include "framework/core/RingBuffer.h"
 #include "tests/support/CountingAllocator.h"
-#include "tests/support/TestHost.h"
+#include "tools/support/TestHost.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "framework/core/KorrinSettings.h"
 #include "plugins/verrimond/dsp/VerrimondParamIDs.h"
 #include "plugins/verrimond/dsp/VerrimondPlugInInfo.h"
-#include "tests/support/TestHost.h"
+#include "tools/support/TestHost.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tests/support/TestHost.h"
+#include "tools/support/TestHost.h"
 
 #include <algorithm>
 #include <cmath>

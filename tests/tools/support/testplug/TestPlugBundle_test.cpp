@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/testplug/TestPlugEntry.h"
+#include "tools/support/testplug/TestPlugEntry.h"
 
 namespace
 {

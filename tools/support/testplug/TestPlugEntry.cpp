@@ -1,5 +1,5 @@
 // The exported entry points of the test bundles. Everything else in the bundle is hidden.
-#include "tests/support/testplug/TestPlugEntry.h"
+#include "tools/support/testplug/TestPlugEntry.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,8 +9,8 @@
 
 #include "framework/core/WithShLibRes.h"
 #include "platform/toolbox/Resources.h"
-#include "tests/support/TestHost.h"
-#include "tests/support/testplug/TestPlugInInfo.h"
+#include "tools/support/TestHost.h"
+#include "tools/support/testplug/TestPlugInInfo.h"
 
 extern "C" const char kSolvaneBundleIdentifier[];
 

@@ -1,4 +1,5 @@
-// A KorrinHost for tests, reusable across the project.
+// A KorrinHost without a plug-in format, for the tests and the tools (the panel demo renders through
+// it): a plug-in driven directly, block by block.
 //
 // Settable sample rate, block size, variant and tempo; records every PutFloat, PutLong and Override
 // call in order; echoes a Put to the parameter as the Audio Unit and VST hosts do (switch `echo` off

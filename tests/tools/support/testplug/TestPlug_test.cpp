@@ -4,8 +4,8 @@
 #include <random>
 #include <vector>
 
-#include "tests/support/TestHost.h"
-#include "tests/support/testplug/TestPlugInInfo.h"
+#include "tools/support/TestHost.h"
+#include "tools/support/testplug/TestPlugInInfo.h"
 
 namespace
 {

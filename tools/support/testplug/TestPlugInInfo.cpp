@@ -1,4 +1,4 @@
-#include "tests/support/testplug/TestPlugInInfo.h"
+#include "tools/support/testplug/TestPlugInInfo.h"
 
 #include <cmath>
 #include <cstring>
