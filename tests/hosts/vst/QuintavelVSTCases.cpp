@@ -1,13 +1,15 @@
 // The phaser's VST deliverable, loaded by the VST host as a Linux host loads it.
 #include "platform/vst/VstHost.h"
 
-#include "tools/support/TestHost.h"
 #include "framework/core/KorrinPlugInInfo.h"
+#include "tests/support/CountingAllocator.h"
+#include "tools/support/TestHost.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -297,4 +299,68 @@ TEST_F(QuintavelVST, TheEditorRectIsThePanelsSize)
     EXPECT_EQ(rect->left, 0);
     EXPECT_EQ(rect->bottom, 354);
     EXPECT_EQ(rect->right, 660);
+}
+
+// Every layout the phaser offers, through the deliverable as a host loads it, with deep feedback and
+// the LFO at its fastest: render calls of the block size, shorter and longer ones, the accumulating
+// render and MIDI events allocate nothing, free nothing and lock nothing on the audio thread.
+TEST(QuintavelVSTRealTime, EveryLayoutRendersWithoutAllocatingFreeingOrLocking)
+{
+    std::unique_ptr<KorrinPlugInInfo> info(CreatePlugInDescription());
+    ASSERT_EQ(info->GetNumVariants(), 12);
+    std::vector<std::vector<float>> in(6, std::vector<float>(1024)), out(6, std::vector<float>(1024));
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+    for (auto& channel : in)
+        for (float& v : channel)
+            v = noise(random);
+    float* ip[6];
+    float* op[6];
+    for (int c = 0; c < 6; ++c) {
+        ip[c] = in[size_t(c)].data();
+        op[c] = out[size_t(c)].data();
+    }
+    VstMidiEvent notes[2]{};
+    for (int i = 0; i < 2; ++i) {
+        notes[i].type = kVstMidiType;
+        notes[i].byteSize = sizeof notes[i];
+        notes[i].midiData[0] = char(i == 0 ? 0x90 : 0xB0);
+        notes[i].midiData[1] = char(i == 0 ? 60 : 18);
+        notes[i].midiData[2] = 100;
+    }
+    struct {
+        VstInt32 numEvents;
+        VstIntPtr reserved;
+        VstEvent* events[2];
+    } events{2, 0, {reinterpret_cast<VstEvent*>(&notes[0]), reinterpret_cast<VstEvent*>(&notes[1])}};
+
+    for (int32_t v = 0; v < info->GetNumVariants(); ++v) {
+        const int inputs = info->GetNumInputs(v), outputs = info->GetNumOutputs(v);
+        SCOPED_TRACE(std::to_string(inputs) + " in, " + std::to_string(outputs) + " out");
+        VstHost host;
+        std::string error;
+        ASSERT_TRUE(host.Load(QUINTAVEL_BUNDLE, &error)) << error;
+        host.blockSize = 256;
+        host.transport.playing = true;
+        host.Start(inputs, outputs);
+        host.SetParameter(1, 1.0f);  // feedback at its maximum
+        host.SetParameter(0, 1.0f);  // 24 notches
+        host.SetParameter(7, 1.0f);  // the fastest LFO
+        host.SetParameter(11, 0.5f); // a stereo offset
+        AEffect* effect = host.Effect();
+        host.Render(ip, op, 256); // the first render of the instance
+        const VstInt32 sizes[] = {256, 100, 1, 700};
+        solvane_test::CountingScope scope;
+        for (int k = 0; k < 24; ++k) {
+            effect->dispatcher(effect, effProcessEvents, 0, 0, &events, 0.0f);
+            host.Render(ip, op, sizes[k % 4]);
+            effect->process(effect, ip, op, 300);
+            if (k == 12) host.SetParameter(6, 0.5f); // another LFO shape, from the audio thread
+        }
+        scope.Stop();
+        EXPECT_TRUE(scope.Clean()) << scope.Describe();
+        for (int c = 0; c < outputs; ++c)
+            for (float s : out[size_t(c)])
+                ASSERT_TRUE(std::isfinite(s)) << "output " << c;
+    }
 }

@@ -655,11 +655,12 @@ TEST_F(VSTHostTest, AParameterTheProcessMovesReachesTheHostFromTheMainThread)
     master.calls.clear();
     const Master before = master;
 
-    gAllocations = 0;
     gCounting = true;
+    solvane_test::CountingScope scope;
     effect->processReplacing(effect, io, io, 512);
+    scope.Stop();
     gCounting = false;
-    EXPECT_EQ(gAllocations.load(), 0);
+    EXPECT_TRUE(scope.Clean()) << scope.Describe();
     for (VstInt32 op : {audioMasterAutomate, audioMasterIdle, audioMasterBeginEdit, audioMasterEndEdit})
         EXPECT_EQ(master.counted[op], before.counted[op]) << "host call " << op << " from the render";
     EXPECT_FLOAT_EQ(host->PeekSettings()->GetParamFloat(0), 1.5f);

@@ -388,9 +388,13 @@ TEST(QuintavelProcess, OutputDoesNotDependOnTheBlockSplit)
     EXPECT_EQ(run(false), run(true));
 }
 
+// Every layout, with the LFO shapes, sync, bypass and MIDI moving between blocks: no allocation, no
+// free, no lock inside Process.
 TEST(QuintavelProcess, ProcessAllocatesNothing)
 {
-    for (int32_t v : {0, 7, 11}) {
+    const int32_t variants = QuintavelRig(0).info->GetNumVariants();
+    ASSERT_EQ(variants, 12);
+    for (int32_t v = 0; v < variants; ++v) {
         SCOPED_TRACE(v);
         QuintavelRig rig(v, 48000.0, 512);
         std::vector<std::vector<float>> in(size_t(rig.nIn), Noise(512, 9, 0.5f));

@@ -265,9 +265,13 @@ TEST(DrennicProcess, HostBlocksOfAnySize)
     }
 }
 
+// Every layout, recording, with a new recording swapped in and MIDI moving the grains: no
+// allocation, no free, no lock inside Process.
 TEST(DrennicProcess, NoAllocationInProcess)
 {
-    for (int32_t variant : {1, 4, 5}) {
+    const int32_t variants = DrennicPlugInInfo().GetNumVariants();
+    ASSERT_EQ(variants, 6);
+    for (int32_t variant = 0; variant < variants; ++variant) {
         DrennicInstance d(96000.0, variant, 512);
         d.SetLong(kDrennicRecord, 1);
         d.SetFloat(kDrennicGrainSpeed, 286);

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <random>
@@ -486,27 +487,44 @@ TEST(VerrimondProcessTest, InitBuffersFailsWithoutTheFilterBlockAndProcessStaysS
     conv->PtrParm::SetPtrValue(block);
 }
 
+// Every layout, with redesigns, bypass switches, MIDI and the design's push of a cut-off it moves
+// (through the host's PutFloat, as the adapters' host objects take it): no allocation, no free, no
+// lock inside Process.
 TEST(VerrimondProcessTest, ProcessAllocatesNothing)
 {
-    Rig rig(44100.0, 256, 4);
-    Signal in = Silence(6, 256), out = Silence(6, 256);
-    std::vector<float*> ip, op;
-    for (int c = 0; c < 6; ++c) {
-        ip.push_back(in[size_t(c)].data());
-        op.push_back(out[size_t(c)].data());
-        in[size_t(c)][3] = 1.0f;
+    const double sr = 44100.0;
+    for (int32_t variant = 0; variant < int32_t(std::size(kVariantChannels)); ++variant) {
+        SCOPED_TRACE(variant);
+        Rig rig(sr, 256, variant);
+        ASSERT_EQ(rig.host.GetInfo()->GetNumVariants(), int32_t(std::size(kVariantChannels)));
+        const size_t channels = size_t(rig.channels);
+        Signal in = Silence(int32_t(channels), 256), out = Silence(int32_t(channels), 256);
+        std::vector<float*> ip, op;
+        for (size_t c = 0; c < channels; ++c) {
+            ip.push_back(in[c].data());
+            op.push_back(out[c].data());
+            in[c][3] = 1.0f;
+        }
+        rig.host.Render(ip.data(), op.data(), 256); // first design
+        rig.host.ClearCalls();
+        rig.host.calls.reserve(256); // the test host's own record of the pushes must not allocate
+        solvane_test::CountingScope scope;
+        for (int block = 0; block < 200; ++block) {
+            if (block % 10 == 0) rig.SetFader(block % 32, 100 + block % 100); // redesigns inside Process
+            if (block == 50) rig.settings->SetBypass(1);
+            if (block == 80) rig.settings->SetBypass(0);
+            if (block == 120) rig.SetStep(kVrmLoCutOff, float(StepOfHz(sr, 2900))); // pushes the high one up
+            if (block == 160) rig.SetStep(kVrmHiCutOff, float(StepOfHz(sr, 2000))); // pushes the low one down
+            rig.process->ReceiveMidi(0x90, uint8_t(60 + block % 30), 90, 0);
+            rig.host.Render(ip.data(), op.data(), 256);
+        }
+        scope.Stop();
+        EXPECT_TRUE(scope.Clean()) << scope.Describe();
+        std::vector<uint32_t> pushed;
+        for (const TestHost::Call& call : rig.host.calls)
+            if (call.kind == TestHost::CallKind::PutFloat) pushed.push_back(call.id);
+        EXPECT_EQ(pushed, (std::vector<uint32_t>{kVrmHiCutOff, kVrmLoCutOff}));
     }
-    rig.host.Render(ip.data(), op.data(), 256); // first design
-    solvane_test::CountingScope scope;
-    for (int block = 0; block < 200; ++block) {
-        if (block % 10 == 0) rig.SetFader(block % 32, 100 + block % 100); // redesigns inside Process
-        if (block == 50) rig.settings->SetBypass(1);
-        if (block == 80) rig.settings->SetBypass(0);
-        rig.process->ReceiveMidi(0x90, uint8_t(60 + block % 30), 90, 0);
-        rig.host.Render(ip.data(), op.data(), 256);
-    }
-    scope.Stop();
-    EXPECT_TRUE(scope.Clean()) << scope.Describe();
 }
 
 // The render holds denormal flushing: an exponentially decaying input (down through the subnormal
