@@ -18,7 +18,7 @@
 #include "plugins/verrimond/editor/VerrimondControls.h"
 #include "plugins/verrimond/editor/VerrimondEditMode.h"
 #include "tests/support/CountingAllocator.h"
-#include "tests/support/TestHost.h"
+#include "tools/support/TestHost.h"
 
 #include <gtest/gtest.h>
 
