@@ -54,9 +54,10 @@ protected:
         ref = OpenResFileAtPath(path.c_str(), fsRdWrPerm);
         ASSERT_GT(ref, 0);
         Add(FourCC("DLOG"), 300, Dlog(Rect{100, 100, 200, 400}, 300, false, "Note"));
-        Add(FourCC("DITL"), 300, Ditl({{Rect{70, 220, 90, 290}, 4, "OK"},
-                                      {Rect{10, 10, 30, 290}, 8, "first"},
-                                      {Rect{40, 10, 60, 290}, 8, "second"}}));
+        Add(FourCC("DITL"), 300,
+            Ditl({{Rect{70, 220, 90, 290}, 4, "OK"},
+                  {Rect{10, 10, 30, 290}, 8, "first"},
+                  {Rect{40, 10, 60, 290}, 8, "second"}}));
         UpdateResFile(ref);
         GWorldPtr gw = nullptr;
         Rect r{0, 0, 10, 10};

@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 struct QuintavelVST : ::testing::Test {
     VstHost host;
     AEffect* effect = nullptr;
@@ -116,8 +117,10 @@ TEST_F(QuintavelVST, RendersLikeTheProcessItself)
     const int pattern[] = {256, 100, 156, 1, 255, 256};
     for (int at = 0, k = 0; at < kFrames; ++k) {
         int n = std::min(pattern[k % 6], kFrames - at);
-        float* in[6] = {inL.data() + at, inR.data() + at, spare.data(), spare.data(), spare.data(), spare.data()};
-        float* out[6] = {outL.data() + at, outR.data() + at, spare.data(), spare.data(), spare.data(), spare.data()};
+        float* in[6] = {inL.data() + at, inR.data() + at, spare.data(),
+                        spare.data(),    spare.data(),    spare.data()};
+        float* out[6] = {outL.data() + at, outR.data() + at, spare.data(),
+                         spare.data(),     spare.data(),     spare.data()};
         host.Render(in, out, n);
         at += n;
     }
@@ -130,7 +133,8 @@ TEST_F(QuintavelVST, RendersLikeTheProcessItself)
     EXPECT_GT(energy, 1.0); // not silence: after the 300-sample delay the phased noise comes through
 }
 
-namespace {
+namespace
+{
 // Renders `frames` of `input` (every input channel the same) in blocks of `block` and returns the
 // two outputs of the stereo layout; checks every output sample is finite and not subnormal.
 std::vector<float> RenderStereo(VstHost& host, const std::vector<float>& input, int block, bool* clean)
@@ -140,9 +144,11 @@ std::vector<float> RenderStereo(VstHost& host, const std::vector<float>& input, 
     *clean = true;
     for (size_t at = 0; at < input.size();) {
         int n = int(std::min<size_t>(size_t(block), input.size() - at));
-        float* ins[6] = {in.data() + at, in.data() + at, spare.data(), spare.data(), spare.data(), spare.data()};
-        float* outs[6] = {out.data() + at, out.data() + input.size() + at, spare.data(), spare.data(),
-                          spare.data(), spare.data()};
+        float* ins[6] = {in.data() + at, in.data() + at, spare.data(),
+                         spare.data(),   spare.data(),   spare.data()};
+        float* outs[6] = {out.data() + at, out.data() + input.size() + at,
+                          spare.data(),    spare.data(),
+                          spare.data(),    spare.data()};
         host.Render(ins, outs, n);
         at += size_t(n);
     }
@@ -158,7 +164,8 @@ TEST(QuintavelVSTStrict, EveryRateAndBlockSizeGivesCleanOutput)
     std::mt19937 random(3);
     std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
     std::vector<float> input(8192);
-    for (float& v : input) v = noise(random) * 1e-3f; // quiet, so the feedback path decays towards denormals
+    for (float& v : input)
+        v = noise(random) * 1e-3f; // quiet, so the feedback path decays towards denormals
     for (double rate : {44100.0, 48000.0, 96000.0})
         for (int block : {64, 128, 256, 512, 1024}) {
             VstHost host;
@@ -210,14 +217,16 @@ TEST(QuintavelVSTStrict, SilenceInGivesSilenceOutAndResumeStartsClean)
     std::mt19937 random(5);
     std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
     std::vector<float> loud(4096);
-    for (float& v : loud) v = noise(random);
+    for (float& v : loud)
+        v = noise(random);
     RenderStereo(host, loud, 512, &clean);
     host.Stop();
     host.Start(2, 2); // resume: tails cleared
     std::vector<float> silence(20 * 44100, 0.0f);
     std::vector<float> out = RenderStereo(host, silence, 512, &clean);
     EXPECT_TRUE(clean);
-    for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], 0.0f) << i;
+    for (size_t i = 0; i < out.size(); ++i)
+        ASSERT_EQ(out[i], 0.0f) << i;
 }
 
 TEST(QuintavelVSTStrict, InPlaceRenderingEqualsSeparateBuffers)
@@ -236,9 +245,14 @@ TEST(QuintavelVSTStrict, InPlaceRenderingEqualsSeparateBuffers)
         host.Start(2, 2);
         std::vector<float> a(l), b(r), oa(l.size()), ob(r.size()), spare(l.size());
         for (size_t at = 0; at < l.size(); at += 512) {
-            float* ins[6] = {a.data() + at, b.data() + at, spare.data(), spare.data(), spare.data(), spare.data()};
-            float* outs[6] = {inPlace ? a.data() + at : oa.data() + at, inPlace ? b.data() + at : ob.data() + at,
-                              spare.data(), spare.data(), spare.data(), spare.data()};
+            float* ins[6] = {a.data() + at, b.data() + at, spare.data(),
+                             spare.data(),  spare.data(),  spare.data()};
+            float* outs[6] = {inPlace ? a.data() + at : oa.data() + at,
+                              inPlace ? b.data() + at : ob.data() + at,
+                              spare.data(),
+                              spare.data(),
+                              spare.data(),
+                              spare.data()};
             host.Render(ins, outs, 512);
         }
         return inPlace ? std::make_pair(a, b) : std::make_pair(oa, ob);
@@ -284,7 +298,8 @@ TEST(QuintavelVSTStrict, StateSurvivesRandomisationByteForByte)
         }
         host.SetChunk(saved);
         EXPECT_EQ(host.GetChunk(), saved) << round;
-        for (VstInt32 i = 0; i < 12; ++i) host.SetParameter(i, unit(random)); // a new state for the next round
+        for (VstInt32 i = 0; i < 12; ++i)
+            host.SetParameter(i, unit(random)); // a new state for the next round
     }
 }
 

@@ -6,7 +6,8 @@
 
 #include <cstring>
 
-namespace {
+namespace
+{
 class FixtureInfo : public KorrinPlugInInfo
 {
 public:
@@ -59,7 +60,10 @@ public:
 };
 } // namespace
 
-KorrinPlugInInfo* CreatePlugInDescription() { return new FixtureInfo; }
+KorrinPlugInInfo* CreatePlugInDescription()
+{
+    return new FixtureInfo;
+}
 
 OSStatus FixtureProcess::InitBuffers()
 {
@@ -81,10 +85,12 @@ void FixtureProcess::ReceiveMidi(unsigned char status, unsigned char data1, unsi
 void FixtureProcess::Render(float** inputs, float** outputs, uint32_t frames)
 {
     if (fSettings) {
-        if (int32_t level = fPushLevel.exchange(-1); level >= 0) fSettings->SetParamFloat(0, float(level) / 64.0f);
+        if (int32_t level = fPushLevel.exchange(-1); level >= 0)
+            fSettings->SetParamFloat(0, float(level) / 64.0f);
         if (int32_t count = fPushCount.exchange(-1); count >= 0) fSettings->SetParamLongWithForce(1, count);
     }
     float level = fSettings ? fSettings->GetParamFloat(0) : 1.0f;
     for (int32_t c = 0; c < fNumOutputs; ++c)
-        for (uint32_t i = 0; i < frames; ++i) outputs[c][i] = inputs[c][i] * level;
+        for (uint32_t i = 0; i < frames; ++i)
+            outputs[c][i] = inputs[c][i] * level;
 }

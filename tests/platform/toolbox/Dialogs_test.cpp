@@ -32,9 +32,10 @@ protected:
         ref = OpenResFileAtPath(path.c_str(), fsRdWrPerm);
         ASSERT_GT(ref, 0);
         Add(FourCC("DLOG"), 300, Dlog(Rect{100, 100, 200, 400}, 300, false, "Note"));
-        Add(FourCC("DITL"), 300, Ditl({{Rect{70, 220, 90, 290}, 4, "OK"},
-                                      {Rect{10, 10, 60, 290}, 8, "Hello"},
-                                      {Rect{70, 10, 90, 80}, 4 | 128, "Off"}}));
+        Add(FourCC("DITL"), 300,
+            Ditl({{Rect{70, 220, 90, 290}, 4, "OK"},
+                  {Rect{10, 10, 60, 290}, 8, "Hello"},
+                  {Rect{70, 10, 90, 80}, 4 | 128, "Off"}}));
         UpdateResFile(ref);
     }
     void TearDown() override

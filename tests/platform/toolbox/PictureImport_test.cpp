@@ -150,8 +150,7 @@ std::vector<uint8_t> Slurp(const std::string& path)
 void Spit(const std::string& path, const std::vector<uint8_t>& data)
 {
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!data.empty())
-        std::fwrite(data.data(), 1, data.size(), f);
+    if (!data.empty()) std::fwrite(data.data(), 1, data.size(), f);
     std::fclose(f);
 }
 
