@@ -5,31 +5,41 @@
 #include <cstring>
 
 #include "framework/core/CpuMeter.h"
+#include "framework/core/KorrinEditorLink.h"
 #include "framework/core/KorrinPlugInInfo.h"
 #include "framework/core/KorrinProcess.h"
 #include "framework/core/KorrinSettings.h"
 
-// Weak defaults for the editor types the host owns but the core does not include.
-// The real definitions live beside those classes' constructors, so they are linked whenever such an
-// object can exist.
-__attribute__((weak)) void KorrinControlIdle(KorrinControl*) {}
-
-__attribute__((weak)) void KorrinControlGetFrame(KorrinControl*, Rect* frame)
+namespace
 {
-    if (frame) *frame = Rect{0, 0, 0, 0};
+// The host's road to the editor's panels and window (KorrinEditorLink.h). A panel or window can only
+// exist once the editor library has installed its link; deleting one without a link is a fault.
+void IdlePanel(KorrinControl* panel)
+{
+    if (KorrinEditorLink* link = GetKorrinEditorLink()) link->IdlePanel(panel);
 }
 
-__attribute__((weak)) void KorrinControlDelete(KorrinControl* panel)
+void GetPanelFrame(KorrinControl* panel, Rect* frame)
 {
-    assert(!panel && "KorrinControlDelete: the editor library is not linked");
-    (void)panel;
+    *frame = Rect{0, 0, 0, 0};
+    if (KorrinEditorLink* link = GetKorrinEditorLink()) link->GetPanelFrame(panel, frame);
 }
 
-__attribute__((weak)) void KorrinWindowDelete(KorrinWindow* window)
+void DeletePanel(KorrinControl* panel)
 {
-    assert(!window && "KorrinWindowDelete: the editor library is not linked");
-    (void)window;
+    KorrinEditorLink* link = GetKorrinEditorLink();
+    assert(link && "a panel without the editor library's link");
+    if (link) link->DeletePanel(panel);
 }
+
+void DeleteWindow(KorrinWindow* window)
+{
+    if (!window) return;
+    KorrinEditorLink* link = GetKorrinEditorLink();
+    assert(link && "a window without the editor library's link");
+    if (link) link->DeleteWindow(window);
+}
+} // namespace
 
 KorrinHost::KorrinHost() = default;
 
@@ -42,7 +52,7 @@ KorrinHost::~KorrinHost()
     // Each panel's destructor removes it from the list; remove it here too in case it does not.
     while (!fPanels.empty()) {
         KorrinControl* panel = fPanels.front();
-        KorrinControlDelete(panel);
+        DeletePanel(panel);
         if (!fPanels.empty() && fPanels.front() == panel) fPanels.erase(fPanels.begin());
     }
     if (KorrinSettings* s = fSettings) {
@@ -53,7 +63,7 @@ KorrinHost::~KorrinHost()
     fInfo = nullptr;
     delete fCPUMeter;
     fCPUMeter = nullptr;
-    KorrinWindowDelete(fExtraWindow);
+    DeleteWindow(fExtraWindow);
     fExtraWindow = nullptr;
 }
 
@@ -76,7 +86,7 @@ void KorrinHost::CloseExtraWindow(KorrinWindow* window)
 {
     if (window && window == fExtraWindow) {
         fExtraWindow = nullptr;
-        KorrinWindowDelete(window);
+        DeleteWindow(window);
     }
 }
 
@@ -85,7 +95,7 @@ void KorrinHost::Idle()
     // A panel may unregister during its idle: walk a snapshot and skip those gone.
     const std::vector<KorrinControl*> panels = fPanels;
     for (KorrinControl* panel : panels)
-        if (std::find(fPanels.begin(), fPanels.end(), panel) != fPanels.end()) KorrinControlIdle(panel);
+        if (std::find(fPanels.begin(), fPanels.end(), panel) != fPanels.end()) IdlePanel(panel);
 }
 
 double KorrinHost::GetSampleRate()
@@ -154,7 +164,7 @@ void KorrinHost::GetBox(Rect* out)
     *out = Rect{0, 0, 0, 0};
     if (fPanels.empty()) return;
     Rect frame{0, 0, 0, 0};
-    KorrinControlGetFrame(fPanels.front(), &frame);
+    GetPanelFrame(fPanels.front(), &frame);
     out->top = 0;
     out->left = 0;
     out->bottom = int16_t(int32_t(frame.bottom) - int32_t(frame.top));

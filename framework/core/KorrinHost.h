@@ -5,11 +5,8 @@
 // settings, the description, the CPU meter and the extra window.
 //
 // Editor types: the core does not include the editor. KorrinControl (the editor panel) and
-// KorrinWindow (the extra window) are only declared here; the host reaches them through the free
-// functions below, which the editor library defines in the same source files as the classes'
-// constructors (KorrinControl.cpp, KorrinWindow.cpp). The core carries weak defaults that do nothing
-// (deleting asserts): a program without the editor never has a panel or window to reach, and a test
-// may define its own versions for stand-in panels.
+// KorrinWindow (the extra window) are only declared here; the host reaches them through the editor
+// link (KorrinEditorLink.h), which the editor library installs.
 //
 // Threads: GetSampleRate, GetBufferSize, GetSettings (once the settings exist), GetProcess and
 // ReceiveMidi are also called on the audio thread; everything else belongs to the UI thread.
@@ -28,12 +25,6 @@ class KorrinPlugInInfo;
 class KorrinProcess;
 class CpuMeter;
 struct KorrinSurvivalKit;
-
-// Defined by the editor library (weak no-op defaults in the core).
-void KorrinControlIdle(KorrinControl* panel);
-void KorrinControlGetFrame(KorrinControl* panel, Rect* frame); // the panel's frame
-void KorrinControlDelete(KorrinControl* panel);                // delete panel
-void KorrinWindowDelete(KorrinWindow* window);                 // delete window
 
 class KorrinHost : public Transceiver
 {

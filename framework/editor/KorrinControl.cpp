@@ -5,6 +5,7 @@
 #include "framework/core/KorrinPlugInInfo.h"
 #include "framework/core/KorrinSettings.h"
 #include "framework/core/WithShLibRes.h"
+#include "framework/editor/EditorLink.h"
 #include "framework/editor/Offscreen.h"
 #include "framework/editor/PellanControl.h"
 #include "framework/editor/PictBitmap.h"
@@ -123,7 +124,10 @@ void ParseDITLItem(const DITLStruct* item, char* keyword, int32_t* controlID, ch
 
 // ---- Construction ----------------------------------------------------------------------------
 
-KorrinControl::KorrinControl() = default;
+KorrinControl::KorrinControl()
+{
+    InstallKorrinEditorLink(); // the host reaches its panels through it
+}
 
 KorrinControl::~KorrinControl()
 {
@@ -658,23 +662,4 @@ float KorrinControl::GetParamFloatMax(uint32_t id)
 float KorrinControl::GetParamFloatCenter(uint32_t id)
 {
     return fSettings ? fSettings->GetParamFloatCenter(id) : 0.0f;
-}
-
-// ---- The host's road to panels ---------------------------------------------------------------
-
-void KorrinControlIdle(KorrinControl* panel)
-{
-    if (panel) panel->Idle();
-}
-
-void KorrinControlGetFrame(KorrinControl* panel, Rect* frame)
-{
-    if (!frame) return;
-    *frame = Rect{0, 0, 0, 0};
-    if (panel) panel->GetFrame(frame);
-}
-
-void KorrinControlDelete(KorrinControl* panel)
-{
-    delete panel;
 }

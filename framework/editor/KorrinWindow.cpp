@@ -2,6 +2,7 @@
 
 #include "framework/core/KorrinHost.h"
 #include "framework/core/WithShLibRes.h"
+#include "framework/editor/EditorLink.h"
 #include "framework/editor/StackSavers.h"
 #include "framework/editor/WindowHandler.h"
 
@@ -28,6 +29,7 @@ KorrinWindow::KorrinWindow(KorrinHost* host, Rect* frame, unsigned char* title)
 {
     unsigned char empty[1] = {0};
     Rename(title ? title : empty);
+    InstallKorrinEditorLink(); // the host deletes its extra window through it
 }
 
 KorrinWindow::~KorrinWindow()
@@ -172,11 +174,4 @@ OSStatus KorrinWindow::HandleEvent(uint32_t kind, EventRef event)
     default:
         return eventNotHandledErr;
     }
-}
-
-// ---- The host's road to its extra window ------------------------------------------------------
-
-void KorrinWindowDelete(KorrinWindow* window)
-{
-    delete window;
 }

@@ -6,7 +6,7 @@
 PixMapHandle gSolvaneKnobPict = nullptr;
 PixMapHandle gSolvaneMaskPict = nullptr;
 
-extern "C" void SolvaneLoadKnobPictures(int16_t knobPictID, int16_t maskPictID)
+void SolvaneLoadKnobPictures(int16_t knobPictID, int16_t maskPictID)
 {
     SolvaneDisposeKnobPictures();
     WithShLibRes scope;
@@ -14,7 +14,7 @@ extern "C" void SolvaneLoadKnobPictures(int16_t knobPictID, int16_t maskPictID)
     gSolvaneMaskPict = PictToPixMap(maskPictID, 32);
 }
 
-extern "C" void SolvaneDisposeKnobPictures()
+void SolvaneDisposeKnobPictures()
 {
     DisposePixMapAndBits(gSolvaneKnobPict);
     DisposePixMapAndBits(gSolvaneMaskPict);

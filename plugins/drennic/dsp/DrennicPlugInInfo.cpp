@@ -6,12 +6,9 @@
 #include "plugins/drennic/dsp/DrennicProcess.h"
 
 #include <cstdio>
-#include <mutex>
 
 namespace
 {
-
-std::mutex gInstanceLock;
 
 struct Layout {
     int32_t inputs, outputs;
@@ -37,8 +34,6 @@ KorrinParm* Describe(KorrinParm* p, const char* name, bool automatable, bool con
 
 } // namespace
 
-int32_t DrennicPlugInInfo::fNumInstances = 0;
-
 DrennicPlugInInfo::DrennicPlugInInfo()
 {
     fManufacturerID = FourCC("Kstv");
@@ -46,23 +41,9 @@ DrennicPlugInInfo::DrennicPlugInInfo()
     fAboutID = 5000;
     fWantsMidi = 1;
     fWantsSync = 1;
-    std::lock_guard<std::mutex> lock(gInstanceLock);
-    if (fNumInstances == 0 && SolvaneLoadKnobPictures) SolvaneLoadKnobPictures(2002, 2003);
-    ++fNumInstances;
 }
 
-DrennicPlugInInfo::~DrennicPlugInInfo()
-{
-    std::lock_guard<std::mutex> lock(gInstanceLock);
-    if (fNumInstances == 1 && SolvaneDisposeKnobPictures) SolvaneDisposeKnobPictures();
-    --fNumInstances;
-}
-
-int32_t DrennicPlugInInfo::GetInstanceCount()
-{
-    std::lock_guard<std::mutex> lock(gInstanceLock);
-    return fNumInstances;
-}
+DrennicPlugInInfo::~DrennicPlugInInfo() = default;
 
 void DrennicPlugInInfo::GetName(char* out)
 {

@@ -2,6 +2,7 @@
 // and 7 private parameters, the editor resources and the process factory.
 #pragma once
 
+#include "framework/core/KorrinEditorLink.h"
 #include "framework/core/KorrinPlugInInfo.h"
 
 #include <cstdint>
@@ -9,7 +10,6 @@
 class DrennicPlugInInfo : public KorrinPlugInInfo
 {
 public:
-    // The first live description loads the shared knob pictures (2002, 2003); the last one frees them.
     DrennicPlugInInfo();
     ~DrennicPlugInInfo() override;
 
@@ -30,18 +30,9 @@ public:
     int32_t WantsToSaveChunks(int32_t variant) override;      // true
     int32_t GetCategory() override;                           // 0
 
-    static int32_t GetInstanceCount();
-
 private:
-    static int32_t fNumInstances; // guarded by a mutex in the .cpp
+    KnobPictureHolder fKnobPictures; // the first description alive loads them, the last frees them
 };
-
-// Loading and freeing of the knob strip and its mask (gSolvaneKnobPict, gSolvaneMaskPict, 32-bit
-// pixel maps of pictures 2002 and 2003, inside the bundle's resource scope) belong to the editor
-// library, which the audio side must not include. The editor library defines these two; where it is
-// not linked (tests of the audio side) the description loads nothing.
-extern "C" void SolvaneLoadKnobPictures(int16_t knobPictID, int16_t maskPictID) __attribute__((weak));
-extern "C" void SolvaneDisposeKnobPictures() __attribute__((weak));
 
 // Defined only by the Digidesign adapter: control-surface page tables exist only in those deliverables.
 extern "C" void SolvaneDigidesignBuild() __attribute__((weak));

@@ -7,7 +7,6 @@
 #include "plugins/quintavel/dsp/QuintavelProcess.h"
 
 #include <cstring>
-#include <mutex>
 
 namespace
 {
@@ -19,8 +18,6 @@ bool ValidVariant(int32_t v)
 {
     return uint32_t(v) < uint32_t(kQtvNumVariants);
 }
-
-std::mutex gInstanceMutex;
 
 // Names, flags and control of a public parameter.
 KorrinParm* Public(KorrinParm* p, const char* name, bool automatable, bool consolable, int32_t nature,
@@ -45,8 +42,6 @@ KorrinParm* Private(KorrinParm* p, const char* name)
 
 } // namespace
 
-int32_t QuintavelPlugInInfo::fNumInstances = 0;
-
 QuintavelPlugInInfo::QuintavelPlugInInfo()
 {
     fManufacturerID = FourCC("Kstv");
@@ -54,24 +49,9 @@ QuintavelPlugInInfo::QuintavelPlugInInfo()
     fAboutID = 5001;
     fWantsMidi = 1;
     fWantsSync = 1;
-
-    std::lock_guard<std::mutex> lock(gInstanceMutex);
-    if (fNumInstances == 0 && SolvaneLoadKnobPictures) SolvaneLoadKnobPictures(2002, 2003);
-    ++fNumInstances;
 }
 
-QuintavelPlugInInfo::~QuintavelPlugInInfo()
-{
-    std::lock_guard<std::mutex> lock(gInstanceMutex);
-    if (fNumInstances == 1 && SolvaneDisposeKnobPictures) SolvaneDisposeKnobPictures();
-    --fNumInstances;
-}
-
-int32_t QuintavelPlugInInfo::GetInstanceCount()
-{
-    std::lock_guard<std::mutex> lock(gInstanceMutex);
-    return fNumInstances;
-}
+QuintavelPlugInInfo::~QuintavelPlugInInfo() = default;
 
 void QuintavelPlugInInfo::GetName(char* out)
 {

@@ -2,12 +2,12 @@
 // eleven private parameters, the editor resources and the process factory.
 #pragma once
 
+#include "framework/core/KorrinEditorLink.h"
 #include "framework/core/KorrinPlugInInfo.h"
 
 class QuintavelPlugInInfo : public KorrinPlugInInfo
 {
 public:
-    // The first live description loads the shared knob pictures (2002, 2003); the last one frees them.
     QuintavelPlugInInfo();
     ~QuintavelPlugInInfo() override;
 
@@ -29,17 +29,10 @@ public:
     int32_t WantsToSaveChunks(int32_t variant) override;
     int32_t GetCategory() override;
 
-    static int32_t GetInstanceCount();
-
 private:
-    static int32_t fNumInstances; // guarded by a mutex in the .cpp: hosts make descriptions on any thread
+    KnobPictureHolder fKnobPictures; // the first description alive loads them, the last frees them
 };
 
-// Loading and freeing of the knob strip and its mask (gSolvaneKnobPict, gSolvaneMaskPict) belong to the
-// editor library, which the audio side must not include. The editor library defines these two; where
-// it is not linked (tests of the audio side) the description simply loads nothing.
-extern "C" void SolvaneLoadKnobPictures(int16_t knobPictID, int16_t maskPictID) __attribute__((weak));
-extern "C" void SolvaneDisposeKnobPictures() __attribute__((weak));
 // Defined (returning nothing in particular) by the RTAS adapter in its deliverables only; its presence
 // makes CreatePageTableList return the control-surface tables.
 extern "C" void SolvaneDigidesignBuild() __attribute__((weak));

@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <new>
 
 namespace
@@ -20,8 +19,6 @@ bool ValidVariant(int32_t v)
 {
     return uint32_t(v) < uint32_t(kVrmNumVariants);
 }
-
-std::mutex gInstanceMutex;
 
 // The highest cut-off frequency any rate can produce stays far below this; the memory of the last
 // design must hold every value the cut-offs can take.
@@ -71,31 +68,14 @@ KorrinPageTableList* CreatePageTableList()
     return SolvaneDigidesignBuild ? new VerrimondPageTableList() : nullptr;
 }
 
-int32_t VerrimondPlugInInfo::fNumInstances = 0;
-
 VerrimondPlugInInfo::VerrimondPlugInInfo()
 {
     fManufacturerID = FourCC("Kstv");
     fPlugInID = FourCC("Prel");
     fWantsMidi = 1;
-
-    std::lock_guard<std::mutex> lock(gInstanceMutex);
-    if (fNumInstances == 0 && SolvaneLoadKnobPictures) SolvaneLoadKnobPictures(2002, 2003);
-    ++fNumInstances;
 }
 
-VerrimondPlugInInfo::~VerrimondPlugInInfo()
-{
-    std::lock_guard<std::mutex> lock(gInstanceMutex);
-    if (fNumInstances == 1 && SolvaneDisposeKnobPictures) SolvaneDisposeKnobPictures();
-    --fNumInstances;
-}
-
-int32_t VerrimondPlugInInfo::GetInstanceCount()
-{
-    std::lock_guard<std::mutex> lock(gInstanceMutex);
-    return fNumInstances;
-}
+VerrimondPlugInInfo::~VerrimondPlugInInfo() = default;
 
 void VerrimondPlugInInfo::GetName(char* out)
 {

@@ -2,12 +2,12 @@
 // public and 12 private parameters, the editor resources and the process factory.
 #pragma once
 
+#include "framework/core/KorrinEditorLink.h"
 #include "framework/core/KorrinPlugInInfo.h"
 
 class VerrimondPlugInInfo : public KorrinPlugInInfo
 {
 public:
-    // The first live description loads the shared knob pictures (2002, 2003); the last one frees them.
     VerrimondPlugInInfo();
     ~VerrimondPlugInInfo() override;
 
@@ -29,22 +29,14 @@ public:
     int32_t WantsToSaveChunks(int32_t variant) override;
     int32_t GetCategory() override;
 
-    static int32_t GetInstanceCount();
-
 private:
     int32_t fVerrimondAboutID = 5000; // its own; the base field keeps -1
-    static int32_t fNumInstances;     // guarded by a mutex: hosts make descriptions on any thread
+    KnobPictureHolder fKnobPictures; // the first description alive loads them, the last frees them
 };
 
 // 1 when the processor has a vector unit as the system query reports it, and also when the query
 // is not available (every processor this builds for has one); 0 only for a PowerPC without one.
 int32_t VerrimondAltivecFlag();
-
-// Loading and freeing of the knob strip and its mask (gSolvaneKnobPict, gSolvaneMaskPict) belong to
-// the editor library, which the audio side must not include. The editor library defines these two;
-// where it is not linked (tests of the audio side) the description loads nothing.
-extern "C" void SolvaneLoadKnobPictures(int16_t knobPictID, int16_t maskPictID) __attribute__((weak));
-extern "C" void SolvaneDisposeKnobPictures() __attribute__((weak));
 
 // Defined by the RTAS adapter in its deliverables only; its presence makes CreatePageTableList return
 // the control-surface tables.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/core/KorrinContext.h"
+#include "framework/core/KorrinEditorLink.h"
 #include "framework/core/KorrinHost.h"
 #include "framework/core/KorrinPlugInInfo.h"
 #include "framework/core/KorrinProcess.h"
@@ -34,22 +35,17 @@ public:
 };
 int KorrinWindow::deleted = 0;
 
-void KorrinControlIdle(KorrinControl* panel)
-{
-    ++panel->idles;
-}
-void KorrinControlGetFrame(KorrinControl* panel, Rect* frame)
-{
-    *frame = panel->frame;
-}
-void KorrinControlDelete(KorrinControl* panel)
-{
-    delete panel;
-}
-void KorrinWindowDelete(KorrinWindow* window)
-{
-    delete window;
-}
+// The editor link a test installs for the stand-ins, as the editor library installs its own.
+struct StandInLink final : KorrinEditorLink {
+    void IdlePanel(KorrinControl* panel) override { ++panel->idles; }
+    void GetPanelFrame(KorrinControl* panel, Rect* frame) override { *frame = panel->frame; }
+    void DeletePanel(KorrinControl* panel) override { delete panel; }
+    void DeleteWindow(KorrinWindow* window) override { delete window; }
+    void LoadKnobPictures(int16_t, int16_t) override {}
+    void DisposeKnobPictures() override {}
+};
+StandInLink gStandInLink;
+const bool gLinkInstalled = (SetKorrinEditorLink(&gStandInLink), true);
 
 namespace
 {

@@ -10,21 +10,26 @@
 #include <set>
 #include <string>
 
-// The editor library's picture hooks, counted here in its place.
+// The editor library's link, counted here in its place: the picture loader.
 namespace
 {
 int gLoads = 0, gDisposes = 0;
+struct CountingLink final : KorrinEditorLink {
+    void IdlePanel(KorrinControl*) override {}
+    void GetPanelFrame(KorrinControl*, Rect*) override {}
+    void DeletePanel(KorrinControl*) override {}
+    void DeleteWindow(KorrinWindow*) override {}
+    void LoadKnobPictures(int16_t knob, int16_t mask) override
+    {
+        EXPECT_EQ(knob, 2002);
+        EXPECT_EQ(mask, 2003);
+        ++gLoads;
+    }
+    void DisposeKnobPictures() override { ++gDisposes; }
+};
+CountingLink gLink;
+const bool gLinked = (SetKorrinEditorLink(&gLink), true);
 } // namespace
-extern "C" void SolvaneLoadKnobPictures(int16_t knob, int16_t mask)
-{
-    EXPECT_EQ(knob, 2002);
-    EXPECT_EQ(mask, 2003);
-    ++gLoads;
-}
-extern "C" void SolvaneDisposeKnobPictures()
-{
-    ++gDisposes;
-}
 // This test program stands for a Digidesign deliverable, which has control-surface tables.
 extern "C" void SolvaneDigidesignBuild() {}
 
@@ -184,18 +189,18 @@ TEST(QuintavelPlugInInfo, ShapeValueStrings)
 // first.
 TEST(QuintavelPlugInInfo, KnobPicturesFollowTheLiveDescriptions)
 {
-    ASSERT_EQ(QuintavelPlugInInfo::GetInstanceCount(), 0);
+    ASSERT_EQ(KnobPictureHolder::GetHolderCount(), 0);
     for (bool firstGoesFirst : {true, false}) {
         gLoads = gDisposes = 0;
         auto* a = new QuintavelPlugInInfo();
         auto* b = new QuintavelPlugInInfo();
         EXPECT_EQ(gLoads, 1);
-        EXPECT_EQ(QuintavelPlugInInfo::GetInstanceCount(), 2);
+        EXPECT_EQ(KnobPictureHolder::GetHolderCount(), 2);
         delete (firstGoesFirst ? a : b);
         EXPECT_EQ(gDisposes, 0);
         delete (firstGoesFirst ? b : a);
         EXPECT_EQ(gDisposes, 1);
-        EXPECT_EQ(QuintavelPlugInInfo::GetInstanceCount(), 0);
+        EXPECT_EQ(KnobPictureHolder::GetHolderCount(), 0);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "framework/core/KorrinEditorLink.h"
 #include "framework/core/KorrinSettings.h"
 #include "framework/core/StringUtils.h"
 #include "framework/editor/LongValueKnob.h"
@@ -249,3 +250,22 @@ TEST_F(KnobTest, TheLongKnobTruncatesTowardZero)
 }
 
 } // namespace
+
+// The editor library's link with the core: installed by the first panel, it is how the host deletes
+// panels and how the descriptions' picture holders load the real strips from the bundle.
+TEST_F(KnobTest, TheEditorLinkLoadsTheStripsForTheDescriptionsPictureHolders)
+{
+    ASSERT_NE(GetKorrinEditorLink(), nullptr);
+    SolvaneDisposeKnobPictures(); // as if no description had loaded them yet
+    {
+        KnobPictureHolder description;
+        ASSERT_NE(gSolvaneKnobPict, nullptr);
+        ASSERT_NE(gSolvaneMaskPict, nullptr);
+        Rect bounds;
+        GetPixBounds(gSolvaneKnobPict, &bounds);
+        EXPECT_EQ(bounds.bottom, 2178);
+    }
+    EXPECT_EQ(gSolvaneKnobPict, nullptr);
+    EXPECT_EQ(gSolvaneMaskPict, nullptr);
+    SolvaneLoadKnobPictures(SolvaneKnobFloat::kStripPict, SolvaneKnobFloat::kMaskPict); // the toolkit's again
+}

@@ -12,21 +12,26 @@
 #include <memory>
 #include <typeinfo>
 
-// A counting stand-in for the editor library's picture loader.
+// A counting stand-in for the editor library's link: the picture loader.
 namespace
 {
 int gLoads = 0, gDisposals = 0;
-}
-extern "C" void SolvaneLoadKnobPictures(int16_t knob, int16_t mask)
-{
-    EXPECT_EQ(knob, 2002);
-    EXPECT_EQ(mask, 2003);
-    ++gLoads;
-}
-extern "C" void SolvaneDisposeKnobPictures()
-{
-    ++gDisposals;
-}
+struct CountingLink final : KorrinEditorLink {
+    void IdlePanel(KorrinControl*) override {}
+    void GetPanelFrame(KorrinControl*, Rect*) override {}
+    void DeletePanel(KorrinControl*) override {}
+    void DeleteWindow(KorrinWindow*) override {}
+    void LoadKnobPictures(int16_t knob, int16_t mask) override
+    {
+        EXPECT_EQ(knob, 2002);
+        EXPECT_EQ(mask, 2003);
+        ++gLoads;
+    }
+    void DisposeKnobPictures() override { ++gDisposals; }
+};
+CountingLink gLink;
+const bool gLinked = (SetKorrinEditorLink(&gLink), true);
+} // namespace
 
 TEST(DrennicPlugInInfo, Identity)
 {
@@ -161,7 +166,7 @@ TEST(DrennicPlugInInfo, FineTuneRangeIsTheFloatNearest0666666)
 
 TEST(DrennicPlugInInfo, KnobPicturesLiveFromTheFirstDescriptionToTheLast)
 {
-    ASSERT_EQ(DrennicPlugInInfo::GetInstanceCount(), 0);
+    ASSERT_EQ(KnobPictureHolder::GetHolderCount(), 0);
     gLoads = gDisposals = 0;
     auto* a = new DrennicPlugInInfo;
     auto* b = new DrennicPlugInInfo;

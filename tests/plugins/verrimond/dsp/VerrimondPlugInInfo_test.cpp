@@ -16,16 +16,24 @@
 #include <set>
 #include <string>
 
-// The editor library's picture hooks, counted here (the audio side only calls them).
-static int gKnobLoads = 0, gKnobDisposes = 0;
-extern "C" void SolvaneLoadKnobPictures(int16_t knob, int16_t mask)
+// The editor library's link, counted here in its place: the picture loader.
+namespace
 {
-    if (knob == 2002 && mask == 2003) ++gKnobLoads;
-}
-extern "C" void SolvaneDisposeKnobPictures()
-{
-    ++gKnobDisposes;
-}
+int gKnobLoads = 0, gKnobDisposes = 0;
+struct CountingLink final : KorrinEditorLink {
+    void IdlePanel(KorrinControl*) override {}
+    void GetPanelFrame(KorrinControl*, Rect*) override {}
+    void DeletePanel(KorrinControl*) override {}
+    void DeleteWindow(KorrinWindow*) override {}
+    void LoadKnobPictures(int16_t knob, int16_t mask) override
+    {
+        if (knob == 2002 && mask == 2003) ++gKnobLoads;
+    }
+    void DisposeKnobPictures() override { ++gKnobDisposes; }
+};
+CountingLink gLink;
+const bool gLinked = (SetKorrinEditorLink(&gLink), true);
+} // namespace
 
 namespace
 {
@@ -364,15 +372,15 @@ TEST(VerrimondPlugInInfoTest, GainTableMatchesItsDecibels)
 
 TEST(VerrimondPlugInInfoTest, FirstDescriptionLoadsTheKnobPicturesAndTheLastFreesThem)
 {
-    ASSERT_EQ(VerrimondPlugInInfo::GetInstanceCount(), 0);
+    ASSERT_EQ(KnobPictureHolder::GetHolderCount(), 0);
     gKnobLoads = gKnobDisposes = 0;
     auto a = NewInfo();
     auto b = NewInfo();
-    EXPECT_EQ(VerrimondPlugInInfo::GetInstanceCount(), 2);
+    EXPECT_EQ(KnobPictureHolder::GetHolderCount(), 2);
     EXPECT_EQ(gKnobLoads, 1);
     a.reset();
     EXPECT_EQ(gKnobDisposes, 0);
     b.reset();
     EXPECT_EQ(gKnobDisposes, 1);
-    EXPECT_EQ(VerrimondPlugInInfo::GetInstanceCount(), 0);
+    EXPECT_EQ(KnobPictureHolder::GetHolderCount(), 0);
 }
