@@ -1,5 +1,6 @@
 #include "framework/core/WithShLibRes.h"
 
+#include "framework/core/KorrinDeliverable.h"
 #include "framework/core/KorrinLog.h"
 #include "platform/toolbox/CoreFoundation.h"
 #include "platform/toolbox/Memory.h"
@@ -20,6 +21,19 @@ Handle WithShLibRes::fAliasToLib = nullptr;
 namespace
 {
 std::string gIdentifierOverride;
+
+// The Audio Unit and VST form's bundle, once found.
+CFBundleRef gPlugInBundle = nullptr;
+
+enum class ScopeForm { kDigidesign, kAudioUnitOrVst, kNotADeliverable };
+
+ScopeForm CurrentForm()
+{
+    const KorrinDeliverableFacts& facts = GetKorrinDeliverable();
+    if (facts.digidesign) return ScopeForm::kDigidesign;
+    if (facts.format) return ScopeForm::kAudioUnitOrVst;
+    return ScopeForm::kNotADeliverable;
+}
 
 CFBundleRef FindOwnBundle()
 {
@@ -59,6 +73,18 @@ WithShLibRes::WithShLibRes() : fSaved(CurResFile())
         fFormScope = fForm->open();
         return;
     }
+    if (CurrentForm() == ScopeForm::kAudioUnitOrVst) {
+        if (!gPlugInBundle) {
+            gPlugInBundle = FindOwnBundle();
+            if (gPlugInBundle && fShLibRes == -1) {
+                const short ref = CFBundleOpenBundleResourceMap(gPlugInBundle);
+                if (ref > 0) fShLibRes = ref;
+            }
+        }
+        fSaved = CurResFile();
+        if (fShLibRes != -1) UseResFile(fShLibRes);
+        return;
+    }
     if (fShLibRes == -1 && !OpenByIdentifier()) {
         std::printf("CFBundleOpenBundleResourceMap Reserror:%d\n", ResError());
         if (CFBundleRef bundle = FindOwnBundle()) {
@@ -96,9 +122,22 @@ OSErr WithShLibRes::Init()
     return noErr;
 }
 
-OSErr WithShLibRes::Init(short)
+OSErr WithShLibRes::Init(short refNum)
 {
     if (fForm) return noErr;
+    if (CurrentForm() == ScopeForm::kDigidesign) {
+        fShLibRes = refNum;
+        FSSpec spec;
+        OSErr err = FSSpecFromRefNum(refNum, &spec);
+        if (err == noErr) {
+            if (fAliasToLib) {
+                DisposeHandle(fAliasToLib);
+                fAliasToLib = nullptr;
+            }
+            err = NewAlias(nullptr, &spec, &fAliasToLib);
+        }
+        return err;
+    }
     const char* id = GetBundleIdentifier();
     _Log("WithShLibRes::Init NO BUNDLE %s", id ? id : "(none)");
     return noErr;
@@ -106,7 +145,7 @@ OSErr WithShLibRes::Init(short)
 
 OSErr WithShLibRes::Init(FSSpec* file)
 {
-    if (fForm) return noErr;
+    if (fForm || CurrentForm() == ScopeForm::kAudioUnitOrVst) return noErr;
     if (fAliasToLib) {
         DisposeHandle(fAliasToLib);
         fAliasToLib = nullptr;
@@ -117,7 +156,7 @@ OSErr WithShLibRes::Init(FSSpec* file)
 short WithShLibRes::GetShLibResRef()
 {
     if (fForm) return -1;
-    if (fShLibRes == -1) Init();
+    if (fShLibRes == -1 && CurrentForm() != ScopeForm::kAudioUnitOrVst) Init();
     return fShLibRes;
 }
 
@@ -125,6 +164,7 @@ void WithShLibRes::ForgetMap()
 {
     if (fShLibRes != -1) CloseResFile(fShLibRes);
     fShLibRes = -1;
+    gPlugInBundle = nullptr;
     if (fAliasToLib) {
         DisposeHandle(fAliasToLib);
         fAliasToLib = nullptr;

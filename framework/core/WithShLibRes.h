@@ -1,12 +1,19 @@
 // The bundle resource scope: while a WithShLibRes lives, the deliverable's own resource map is the
 // current resource file; its destructor makes the file that was current before current again.
 //
-// One build serves every host format here. The map is found through the deliverable's own bundle
-// identifier (the kSolvaneBundleIdentifier compiled into it), opened once per deliverable on the
-// first scope that succeeds, and kept for the life of the loaded module. When it cannot be opened the
-// scope prints "CFBundleOpenBundleResourceMap Reserror:%d" and tries the bundle resource
-// "Brillec Receive.rsrc" instead ("FSOpenResFile Reserror:%d" when that fails too); a scope that ends
-// with no map leaves the current file alone, and the next scope tries again.
+// The map is found through the deliverable's own bundle identifier, opened once per deliverable and
+// kept for the life of the loaded module. A scope that ends with no map leaves the current file alone.
+// The scope has one form per kind of host, chosen from what the build says about the deliverable
+// (GetKorrinDeliverable):
+//  - Digidesign (RTAS/AS): a scope that finds no map open opens it by identifier; when that fails it
+//    prints "CFBundleOpenBundleResourceMap Reserror:%d" and tries the bundle resource
+//    "Brillec Receive.rsrc" instead ("FSOpenResFile Reserror:%d" when that fails too); the next scope
+//    tries again. Init(short) adopts an open resource file as the map.
+//  - Audio Unit and VST: the first scope that finds the bundle opens its map; a failed look-up is
+//    retried by the next scope. No console message, no fallback file; Init(short) only logs.
+//  - MAS: the format's own scope object, installed by the adapter when the deliverable loads (UseForm).
+// A program that is not a deliverable (a test, a tool) gets the Digidesign form's opening, fallback
+// and messages, but Init(short) adopts nothing: it cannot know that the current file is its own.
 // Host UI thread only, like the Resource Manager's current file.
 #pragma once
 
@@ -24,20 +31,23 @@ public:
     // Opens the map by bundle identifier when none is open; logs
     // "WithShLibRes::Init failed to open resource map" when that leaves none open. Returns ResError().
     static OSErr Init();
-    // Called by the Audio Unit and VST adapters at start with the current resource file: logs
-    // "WithShLibRes::Init NO BUNDLE %s" with the bundle identifier and changes nothing (the map is
-    // found by identifier instead). Returns noErr.
+    // Digidesign form: adopts the open resource file refNum as the plug-in's map and makes fAliasToLib
+    // to its file; returns the file system's error (the map is adopted even so). Other forms (the Audio
+    // Unit and VST adapters call it at start with the current resource file): logs
+    // "WithShLibRes::Init NO BUNDLE %s" with the bundle identifier, changes nothing, returns noErr.
     static OSErr Init(short refNum);
-    // Makes fAliasToLib from the FSSpec (nothing reads it back). Returns the error.
+    // Makes fAliasToLib from the FSSpec (nothing reads it back) and returns the error; nothing in the
+    // Audio Unit and VST form.
     static OSErr Init(FSSpec* file);
-    // The map's reference, opening it first when none is open; -1 when it cannot be opened.
+    // The map's reference, opening it first when none is open (the Audio Unit and VST form opens
+    // nothing here); -1 when there is none.
     static short GetShLibResRef();
 
     // The identifier to look the bundle up by: the deliverable's own, unless a test or a simulated
     // host that is not a deliverable names one here (null goes back to the deliverable's own).
     static void UseBundleIdentifier(const char* identifier);
     static const char* GetBundleIdentifier();
-    // Closes the map and forgets it, so the next scope opens it anew (tests only).
+    // Closes the map and forgets it and the bundle, so the next scope opens it anew (tests only).
     static void ForgetMap();
 
     // A host format whose own library provides the scope installs it when the deliverable loads (the

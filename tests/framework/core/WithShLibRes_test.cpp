@@ -1,5 +1,8 @@
 #include "framework/core/WithShLibRes.h"
 
+#include "framework/core/ConsoleLog.h"
+#include "framework/core/KorrinDeliverable.h"
+#include "framework/core/KorrinLog.h"
 #include "platform/toolbox/CoreFoundation.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/Resources.h"
@@ -9,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -189,4 +193,102 @@ TEST_F(ResourceScope, KorrinResourcesWithoutAMapAnswersNull)
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("KorrinResources::KorrinResources openBundleResourceMap error:"), std::string::npos);
     EXPECT_EQ(res.resource(FourCC("STR "), 128), nullptr);
+}
+
+namespace
+{
+
+// The lines _Log writes while installed.
+class LogLines : public ConsoleLog
+{
+public:
+    std::vector<std::string> lines;
+    LogLines() { gKorrinLogger = this; }
+    ~LogLines() override { gKorrinLogger = nullptr; }
+
+protected:
+    void WriteLine(const char* line) override { lines.emplace_back(line); }
+};
+
+// The program stands for a deliverable of one kind while it lives.
+struct AsDeliverable {
+    KorrinDeliverableFacts facts;
+    AsDeliverable(const char* format, bool digidesign) : facts{"scope-test-bundle", "test", format, digidesign}
+    {
+        SetKorrinDeliverable(&facts);
+    }
+    ~AsDeliverable() { SetKorrinDeliverable(nullptr); }
+};
+
+} // namespace
+
+TEST_F(ResourceScope, DigidesignFormAdoptsAnOpenFileAsTheMap)
+{
+    AsDeliverable rtas("rtas", true);
+    MakePlugInMap();
+    const short own = OpenResFileAtPath((bundle / "Resources" / (std::string(kID) + ".rsrc")).c_str(), fsRdPerm);
+    ASSERT_GT(own, 0);
+    UseResFile(host);
+    EXPECT_EQ(WithShLibRes::Init(own), noErr);
+    EXPECT_EQ(WithShLibRes::fShLibRes, own);
+    EXPECT_NE(WithShLibRes::fAliasToLib, nullptr) << "an alias to the adopted file";
+    EXPECT_EQ(WithShLibRes::GetShLibResRef(), own);
+    {
+        WithShLibRes scope;
+        EXPECT_EQ(CurResFile(), own);
+        EXPECT_EQ(Text(Get1Resource(FourCC("STR "), 2)), "plug-in");
+    }
+    EXPECT_EQ(CurResFile(), host);
+}
+
+TEST_F(ResourceScope, DigidesignFormTriesTheFallbackAndSaysSo)
+{
+    AsDeliverable rtas("rtas", true);
+    MakeFile(bundle / "Resources" / "Brillec Receive.rsrc", "fallback", 3);
+    testing::internal::CaptureStdout();
+    {
+        WithShLibRes scope;
+        EXPECT_EQ(Text(Get1Resource(FourCC("STR "), 3)), "fallback");
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("CFBundleOpenBundleResourceMap Reserror:"), std::string::npos) << out;
+    EXPECT_EQ(CurResFile(), host);
+}
+
+// The Audio Unit and VST form: quiet, no fallback file, the map opened by the first scope that finds
+// the bundle, Init(short) and GetShLibResRef open nothing.
+TEST_F(ResourceScope, AudioUnitAndVstFormIsQuietAndTakesNoFallback)
+{
+    MakeFile(bundle / "Resources" / "Brillec Receive.rsrc", "fallback", 3);
+    for (const char* format : {"au", "vst"}) {
+        SCOPED_TRACE(format);
+        WithShLibRes::ForgetMap();
+        AsDeliverable deliverable(format, false);
+        LogLines log;
+        testing::internal::CaptureStdout();
+        {
+            WithShLibRes::UseBundleIdentifier("no-such-bundle"); // the look-up fails
+            WithShLibRes scope;
+            EXPECT_EQ(CurResFile(), host);
+            EXPECT_EQ(GetResource(FourCC("STR "), 3), nullptr) << "no fallback file";
+        }
+        WithShLibRes::UseBundleIdentifier(kID);
+        MakePlugInMap();
+        EXPECT_EQ(WithShLibRes::GetShLibResRef(), -1) << "opens nothing";
+        EXPECT_EQ(WithShLibRes::Init(short(host)), noErr);
+        EXPECT_EQ(WithShLibRes::fShLibRes, -1) << "adopts nothing";
+        {
+            WithShLibRes scope; // the failed look-up is retried
+            EXPECT_NE(WithShLibRes::fShLibRes, -1);
+            EXPECT_EQ(Text(Get1Resource(FourCC("STR "), 2)), "plug-in");
+            WithShLibRes inner;
+            EXPECT_EQ(CurResFile(), WithShLibRes::fShLibRes);
+        }
+        EXPECT_EQ(CurResFile(), host);
+        EXPECT_EQ(WithShLibRes::GetShLibResRef(), WithShLibRes::fShLibRes);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "nothing on the console";
+        ASSERT_FALSE(log.lines.empty());
+        EXPECT_EQ(log.lines.back(), "WithShLibRes::Init NO BUNDLE scope-test-bundle");
+        fs::remove(bundle / "Resources" / (std::string(kID) + ".rsrc"));
+    }
 }
