@@ -66,9 +66,3 @@ KorrinPageTable* KorrinPageTableList::GetPageTable(uint32_t type, uint32_t contr
         if (t->GetPageTableType() == type && t->GetNumControlsPerPage() == controlsPerPage) found = t;
     return found;
 }
-
-// Plug-ins with control-surface tables define their own in the file of CreatePlugInDescription.
-__attribute__((weak)) KorrinPageTableList* CreatePageTableList()
-{
-    return nullptr;
-}

@@ -52,7 +52,7 @@ protected:
     std::vector<KorrinPageTable*> fTables;
 };
 
-// The plug-in's page-table list (a new object the caller owns) in RTAS deliverables, null elsewhere.
-// The core carries a weak default that returns null; a plug-in that has tables defines it in the same
-// source file as its CreatePlugInDescription, so the definition is always linked in.
+// The plug-in's page-table list (a new object the caller owns) in Digidesign deliverables
+// (GetKorrinDeliverable().digidesign), null elsewhere. Defined by each plug-in that has tables, whose
+// description names it as its page-table factory; the core does not define it.
 KorrinPageTableList* CreatePageTableList();

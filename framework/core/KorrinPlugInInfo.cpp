@@ -139,7 +139,7 @@ int32_t KorrinPlugInInfo::GetCategory()
 KorrinPageTableList* KorrinPlugInInfo::GetPageTableList()
 {
     if (!fPageTableListMade) {
-        fPageTableList = CreatePageTableList();
+        fPageTableList = fPageTableFactory ? fPageTableFactory() : nullptr;
         fPageTableListMade = true;
     }
     return fPageTableList;

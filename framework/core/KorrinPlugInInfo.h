@@ -57,7 +57,8 @@ public:
 
     void SetHost(KorrinHost* host) { fHost = host; }
     KorrinHost* GetHost() const { return fHost; }
-    // Created on the first call with CreatePageTableList() and kept (owned) until destruction.
+    // Created on the first call with the page-table factory the plug-in names (its
+    // CreatePageTableList) and kept (owned) until destruction; null when it names none.
     KorrinPageTableList* GetPageTableList();
 
     void GetNameBounded(char* out, size_t cap);
@@ -71,6 +72,8 @@ protected:
     int32_t fWantsMidi = 0;
     int32_t fIsSynth = 0;
     int32_t fWantsSync = 0;
+    // The plug-in's CreatePageTableList, set by a subclass whose plug-in has control-surface tables.
+    KorrinPageTableList* (*fPageTableFactory)() = nullptr;
     KorrinPageTableList* fPageTableList = nullptr;
     bool fPageTableListMade = false;
 };

@@ -1,5 +1,7 @@
 #include "plugins/drennic/dsp/DrennicPlugInInfo.h"
 
+#include "framework/core/KorrinDeliverable.h"
+#include "framework/core/KorrinPageTable.h"
 #include "framework/core/KorrinParm.h"
 #include "plugins/drennic/dsp/DrennicPageTable.h"
 #include "plugins/drennic/dsp/DrennicParms.h"
@@ -36,6 +38,7 @@ KorrinParm* Describe(KorrinParm* p, const char* name, bool automatable, bool con
 
 DrennicPlugInInfo::DrennicPlugInInfo()
 {
+    fPageTableFactory = &CreatePageTableList;
     fManufacturerID = FourCC("Kstv");
     fPlugInID = FourCC("DrnR");
     fAboutID = 5000;
@@ -220,9 +223,9 @@ KorrinPlugInInfo* CreatePlugInDescription()
     return new DrennicPlugInInfo;
 }
 
-// The tables in Digidesign deliverables (marked by SolvaneDigidesignBuild); none in the Audio Unit and
-// MAS deliverables, whose hosts have no such surfaces.
+// Only the Digidesign hosts have control surfaces: the tables exist in the deliverables the build marks
+// as Digidesign ones; elsewhere (Audio Unit, MAS, VST) there is no list.
 KorrinPageTableList* CreatePageTableList()
 {
-    return SolvaneDigidesignBuild ? new DrennicPageTableList : nullptr;
+    return GetKorrinDeliverable().digidesign ? new DrennicPageTableList : nullptr;
 }

@@ -33,6 +33,3 @@ public:
 private:
     KnobPictureHolder fKnobPictures; // the first description alive loads them, the last frees them
 };
-
-// Defined only by the Digidesign adapter: control-surface page tables exist only in those deliverables.
-extern "C" void SolvaneDigidesignBuild() __attribute__((weak));

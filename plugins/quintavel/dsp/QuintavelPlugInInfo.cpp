@@ -1,5 +1,7 @@
 #include "plugins/quintavel/dsp/QuintavelPlugInInfo.h"
 
+#include "framework/core/KorrinDeliverable.h"
+#include "framework/core/KorrinPageTable.h"
 #include "plugins/quintavel/dsp/FloatArrayParm.h"
 #include "plugins/quintavel/dsp/LFOShapeParm.h"
 #include "plugins/quintavel/dsp/QuintavelPageTables.h"
@@ -44,6 +46,7 @@ KorrinParm* Private(KorrinParm* p, const char* name)
 
 QuintavelPlugInInfo::QuintavelPlugInInfo()
 {
+    fPageTableFactory = &CreatePageTableList;
     fManufacturerID = FourCC("Kstv");
     fPlugInID = FourCC("PsCz");
     fAboutID = 5001;
@@ -233,9 +236,9 @@ KorrinPlugInInfo* CreatePlugInDescription()
     return new QuintavelPlugInInfo();
 }
 
-// Only the Digidesign hosts have control surfaces: the RTAS adapter marks its deliverables by defining
-// SolvaneDigidesignBuild; elsewhere (Audio Unit, MAS, VST) there is no list.
+// Only the Digidesign hosts have control surfaces: the tables exist in the deliverables the build marks
+// as Digidesign ones; elsewhere (Audio Unit, MAS, VST) there is no list.
 KorrinPageTableList* CreatePageTableList()
 {
-    return SolvaneDigidesignBuild ? new QuintavelPageTableList() : nullptr;
+    return GetKorrinDeliverable().digidesign ? new QuintavelPageTableList() : nullptr;
 }

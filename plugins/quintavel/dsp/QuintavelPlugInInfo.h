@@ -32,7 +32,3 @@ public:
 private:
     KnobPictureHolder fKnobPictures; // the first description alive loads them, the last frees them
 };
-
-// Defined (returning nothing in particular) by the RTAS adapter in its deliverables only; its presence
-// makes CreatePageTableList return the control-surface tables.
-extern "C" void SolvaneDigidesignBuild() __attribute__((weak));

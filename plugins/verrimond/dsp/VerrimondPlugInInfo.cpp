@@ -1,5 +1,7 @@
 #include "plugins/verrimond/dsp/VerrimondPlugInInfo.h"
 
+#include "framework/core/KorrinDeliverable.h"
+#include "framework/core/KorrinPageTable.h"
 #include "plugins/verrimond/dsp/VerrimondPageTables.h"
 #include "plugins/verrimond/dsp/VerrimondParamIDs.h"
 #include "plugins/verrimond/dsp/VerrimondParms.h"
@@ -61,15 +63,16 @@ KorrinPlugInInfo* CreatePlugInDescription()
     return new VerrimondPlugInInfo;
 }
 
-// Only the Digidesign hosts have control surfaces: the RTAS adapter marks its deliverables by defining
-// SolvaneDigidesignBuild; elsewhere there is no list.
+// Only the Digidesign hosts have control surfaces: the tables exist in the deliverables the build marks
+// as Digidesign ones; elsewhere (Audio Unit, MAS, VST) there is no list.
 KorrinPageTableList* CreatePageTableList()
 {
-    return SolvaneDigidesignBuild ? new VerrimondPageTableList() : nullptr;
+    return GetKorrinDeliverable().digidesign ? new VerrimondPageTableList() : nullptr;
 }
 
 VerrimondPlugInInfo::VerrimondPlugInInfo()
 {
+    fPageTableFactory = &CreatePageTableList;
     fManufacturerID = FourCC("Kstv");
     fPlugInID = FourCC("Prel");
     fWantsMidi = 1;

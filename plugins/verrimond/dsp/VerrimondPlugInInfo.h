@@ -37,7 +37,3 @@ private:
 // 1 when the processor has a vector unit as the system query reports it, and also when the query
 // is not available (every processor this builds for has one); 0 only for a PowerPC without one.
 int32_t VerrimondAltivecFlag();
-
-// Defined by the RTAS adapter in its deliverables only; its presence makes CreatePageTableList return
-// the control-surface tables.
-extern "C" void SolvaneDigidesignBuild() __attribute__((weak));

@@ -1,5 +1,6 @@
 #include "plugins/verrimond/editor/VerrimondControl.h"
 
+#include "framework/core/KorrinDeliverable.h"
 #include "framework/core/KorrinHost.h"
 #include "framework/core/KorrinParm.h"
 #include "framework/core/KorrinSettings.h"
@@ -94,7 +95,7 @@ void Line(int x0, int y0, int x1, int y1)
 
 bool IsDigidesignBuild()
 {
-    return SolvaneDigidesignBuild != nullptr;
+    return GetKorrinDeliverable().digidesign;
 }
 
 } // namespace

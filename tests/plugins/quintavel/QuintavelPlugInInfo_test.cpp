@@ -2,6 +2,7 @@
 // pictures' reference count, the pointer-carrying arrays and the page tables.
 #include "QuintavelRig.h"
 
+#include "framework/core/KorrinDeliverable.h"
 #include "framework/core/KorrinParm.h"
 #include "plugins/quintavel/dsp/FloatArrayParm.h"
 #include "plugins/quintavel/dsp/QuintavelPageTables.h"
@@ -30,8 +31,6 @@ struct CountingLink final : KorrinEditorLink {
 CountingLink gLink;
 const bool gLinked = (SetKorrinEditorLink(&gLink), true);
 } // namespace
-// This test program stands for a Digidesign deliverable, which has control-surface tables.
-extern "C" void SolvaneDigidesignBuild() {}
 
 namespace
 {
@@ -238,7 +237,19 @@ TEST(QuintavelPageTables, LayoutsAsTheSurfacesSeeThem)
         {"PgTL", 8, 2, {{0, 1, 2, 3, 4, 5}, {6, 7, 8, 11, 10, B}}},
         {"PgTL", 16, 1, {{0, 1, 2, 3, 4, 5, 6, 7, 8, 11, 10, B}}},
     };
+    {
+        // Outside a Digidesign deliverable there are no tables, through the description or directly.
+        QuintavelPlugInInfo info;
+        EXPECT_EQ(info.GetPageTableList(), nullptr);
+    }
+    // This test stands for a Digidesign deliverable, which has control-surface tables.
+    const KorrinDeliverableFacts digidesign{"quintavel-rtas", "quintavel", "rtas", true};
+    SetKorrinDeliverable(&digidesign);
     std::unique_ptr<KorrinPageTableList> list(CreatePageTableList());
+    QuintavelPlugInInfo info;
+    EXPECT_NE(info.GetPageTableList(), nullptr);
+    EXPECT_EQ(info.GetPageTableList(), info.GetPageTableList());
+    SetKorrinDeliverable(nullptr);
     ASSERT_TRUE(list);
     EXPECT_EQ(list->GetNumTables(), 11);
     for (const Row& row : rows) {
