@@ -31,7 +31,7 @@ public:
 
 private:
     int32_t fVerrimondAboutID = 5000; // its own; the base field keeps -1
-    KnobPictureHolder fKnobPictures; // the first description alive loads them, the last frees them
+    KnobPictureHolder fKnobPictures;  // the first description alive loads them, the last frees them
 };
 
 // 1 when the processor has a vector unit as the system query reports it, and also when the query

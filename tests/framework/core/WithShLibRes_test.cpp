@@ -213,7 +213,8 @@ protected:
 // The program stands for a deliverable of one kind while it lives.
 struct AsDeliverable {
     KorrinDeliverableFacts facts;
-    AsDeliverable(const char* format, bool digidesign) : facts{"scope-test-bundle", "test", format, digidesign}
+    AsDeliverable(const char* format, bool digidesign)
+        : facts{"scope-test-bundle", "test", format, digidesign}
     {
         SetKorrinDeliverable(&facts);
     }
@@ -226,7 +227,8 @@ TEST_F(ResourceScope, DigidesignFormAdoptsAnOpenFileAsTheMap)
 {
     AsDeliverable rtas("rtas", true);
     MakePlugInMap();
-    const short own = OpenResFileAtPath((bundle / "Resources" / (std::string(kID) + ".rsrc")).c_str(), fsRdPerm);
+    const short own =
+        OpenResFileAtPath((bundle / "Resources" / (std::string(kID) + ".rsrc")).c_str(), fsRdPerm);
     ASSERT_GT(own, 0);
     UseResFile(host);
     EXPECT_EQ(WithShLibRes::Init(own), noErr);
