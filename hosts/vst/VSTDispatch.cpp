@@ -1,6 +1,7 @@
 // The dispatcher: one case per opcode, each answering a constant or calling one translation function.
 // Host main thread, except effProcessEvents, which real hosts send from the audio thread.
 #include "hosts/vst/VSTKorrinHost.h"
+#include "hosts/vst/VSTEditor.h"
 #include "hosts/vst/VSTText.h"
 
 #include "framework/core/KorrinParm.h"
@@ -81,6 +82,12 @@ VstIntPtr VSTKorrinHost::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr val
         return DoMainsChanged(value);
     case effEditGetRect:
         return DoEditGetRect(ptr);
+    case effEditOpen:
+        return DoEditOpen(ptr);
+    case effEditClose:
+        return DoEditClose();
+    case effEditIdle:
+        return DoEditIdle();
     case effGetChunk:
         return DoGetChunk(ptr);
     case effSetChunk:
@@ -98,7 +105,8 @@ VstIntPtr VSTKorrinHost::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr val
     case effSetSpeakerArrangement:
         return DoSetSpeakerArrangement(value, ptr);
     case effSetBypass:
-        if (PeekSettings()) PeekSettings()->SetBypass(value ? 1 : 0);
+        // Only 0 and 1 mean anything, as for the framework's own bypass.
+        if (PeekSettings() && (value == 0 || value == 1)) PeekSettings()->SetBypass(int32_t(value));
         return 1;
     case effGetEffectName:
         return DoGetName(ptr, kVstMaxEffectNameLen + 1);
@@ -118,7 +126,7 @@ VstIntPtr VSTKorrinHost::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr val
     case effGetVstVersion:
         return kVstVersion;
     default:
-        // effOpen, programs, effEditOpen/Close/Idle (no editor in this build), effString2Parameter,
+        // effOpen, programs, effEditKeyDown (keys stay the host's), effString2Parameter,
         // effOfflinePrepare, effGetSpeakerArrangement and everything unknown.
         return 0;
     }
@@ -196,6 +204,34 @@ VstIntPtr VSTKorrinHost::DoEditGetRect(void* ptr)
         }
     }
     *static_cast<ERect**>(ptr) = &fEditRect;
+    return 0;
+}
+
+// The editor in the host's window (an X11 window id in ptr). Nothing is opened when there is nothing
+// to show (no panel picture, no display, no window): the host then shows no editor.
+VstIntPtr VSTKorrinHost::DoEditOpen(void* parentWindow)
+{
+    DoEditClose(); // a host that opens twice gets one editor
+    auto* editor = new VSTController(this, parentWindow);
+    if (!editor->Initialize()) {
+        delete editor;
+        return 0;
+    }
+    fEditor = editor;
+    return 0; // the answer hosts get whether or not an editor opened
+}
+
+VstIntPtr VSTKorrinHost::DoEditClose()
+{
+    VSTController* editor = fEditor;
+    fEditor = nullptr; // no idle reaches it while it goes
+    delete editor;
+    return 0;
+}
+
+VstIntPtr VSTKorrinHost::DoEditIdle()
+{
+    if (fEditor) fEditor->PumpDisplay();
     return 0;
 }
 

@@ -1,9 +1,14 @@
 #include "hosts/vst/VSTKorrinHost.h"
+#include "hosts/vst/VSTEditor.h"
 
 #include "framework/core/KorrinParm.h"
 #include "framework/core/KorrinPlugInInfo.h"
 #include "framework/core/KorrinProcess.h"
 #include "framework/core/KorrinSettings.h"
+#include "framework/core/WithShLibRes.h"
+#include "framework/editor/KorrinWindow.h"
+#include "platform/toolbox/Files.h"
+#include "platform/toolbox/Resources.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,6 +101,8 @@ VSTKorrinHost::VSTKorrinHost(audioMasterCallback audioMaster) : fAudioMaster(aud
 VSTKorrinHost::~VSTKorrinHost()
 {
     fReady = false;
+    delete fEditor; // a host that closes the plug-in with its editor open
+    fEditor = nullptr;
     DeallocateSprokkel();
     FreeAccumulationBuffers();
     // The base destructor deletes the process, the panels, the settings and the description.
@@ -239,9 +246,19 @@ void VSTKorrinHost::SendDeferredNotifications()
 // Host object answers
 // ---------------------------------------------------------------------------------------------------
 
+// Notifications the audio thread deferred, then the editor's idle (its own timer gives it too while
+// the host gives the editor idle).
 void VSTKorrinHost::Idle()
 {
     SendDeferredNotifications();
+    if (fEditor) fEditor->HandleIdle();
+}
+
+// One extra window per host object: every call answers the same one.
+KorrinWindow* VSTKorrinHost::GetExtraWindow(Rect* frame, unsigned char* title)
+{
+    if (!fExtraWindow) fExtraWindow = new KorrinWindow(this, frame, title);
+    return fExtraWindow;
 }
 
 // The rate the host told with effSetSampleRate; the host is asked only if it never said.
@@ -279,9 +296,14 @@ void VSTKorrinHost::SetPlugInLatency(uint32_t samples)
 // This format's host object has no window of its own to resize.
 void VSTKorrinHost::SetBox(Rect*, Rect*) {}
 
+// The file specification of the plug-in's own resource file; cleared when there is none.
 void VSTKorrinHost::GetPlugInFolder(FSSpec* spec)
 {
-    if (spec) KorrinHost::GetPlugInFolder(spec);
+    if (!spec) return;
+    // The scope's file, and only when the scope has one: without a map the host's file stays current.
+    WithShLibRes scope;
+    const short map = WithShLibRes::GetShLibResRef();
+    if (map < 0 || CurResFile() != map || FSSpecFromRefNum(map, spec) != noErr) *spec = FSSpec{};
 }
 
 VstIntPtr VSTKorrinHost::CallHost(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)

@@ -17,6 +17,7 @@
 #include <vector>
 
 class KorrinParm;
+class VSTController;
 
 class VSTKorrinHost : public KorrinHost
 {
@@ -45,6 +46,7 @@ public:
     void VSTProcess(float** inputs, float** outputs, VstInt32 frames);
 
     // ---- KorrinHost ----
+    KorrinWindow* GetExtraWindow(Rect* frame, unsigned char* title) override;
     void Idle() override;
     double GetSampleRate() override;
     uint32_t GetBufferSize() override { return fBlockSize; }
@@ -83,6 +85,9 @@ private:
     VstIntPtr DoSetBlockSize(VstIntPtr frames);
     VstIntPtr DoMainsChanged(VstIntPtr on);
     VstIntPtr DoEditGetRect(void* ptr);
+    VstIntPtr DoEditOpen(void* parentWindow);
+    VstIntPtr DoEditClose();
+    VstIntPtr DoEditIdle();
     VstIntPtr DoGetChunk(void* ptr);
     VstIntPtr DoSetChunk(VstIntPtr size, void* ptr);
     VstIntPtr DoProcessEvents(void* ptr);
@@ -144,6 +149,7 @@ private:
     uint32_t fLastFrames = 512;
     uint32_t fPlugInLatency = 0;
     ERect fEditRect{};
+    VSTController* fEditor = nullptr; // between effEditOpen and effEditClose
     std::vector<uint8_t> fChunk; // the block handed out by effGetChunk, valid until the next call
     float** fAccumulation = nullptr;
     float** fSprokkelIn = nullptr;

@@ -50,6 +50,8 @@ UInt32 gDblTime = 30;
 bool gQuit = false;
 SolvaneEvents::IdleHook gTrackHook = nullptr;
 void* gTrackHookData = nullptr;
+SolvaneEvents::IdleHook gSource = nullptr; // a presenter reading a real display (real clock only)
+void* gSourceData = nullptr;
 
 OpaqueEventTargetRef gAppTarget;
 OpaqueEventTargetRef gDispatcherTarget;
@@ -107,7 +109,14 @@ bool WaitFor(UInt32 numTypes, const EventTypeSpec* list, UInt64 deadline)
             const UInt64 next = std::min({eventAt, SolvaneEvents::NextTimerTime(), deadline});
             if (next > now) SolvaneClock::Set(next);
         } else {
-            const UInt64 next = std::min({eventAt, SolvaneEvents::NextTimerTime(), deadline, now + 100000});
+            // An event source is read before each wait, and the wait is cut to a tick so that it is
+            // read again while nothing else comes: events reach the queue only through it.
+            const UInt64 slice = gSource ? 16667 : 100000;
+            if (gSource) {
+                gSource(gSourceData);
+                if (FindQueued(numTypes, list, true, nullptr)) return true;
+            }
+            const UInt64 next = std::min({eventAt, SolvaneEvents::NextTimerTime(), deadline, now + slice});
             std::unique_lock<std::mutex> lock(gQueueLock);
             const size_t before = gQueue.size();
             gQueueSignal.wait_for(lock, std::chrono::microseconds(next > now ? next - now : 0),
@@ -770,6 +779,17 @@ void SetTrackingIdleHook(IdleHook hook, void* data)
 {
     gTrackHook = hook;
     gTrackHookData = data;
+}
+
+void SetEventSource(IdleHook source, void* data)
+{
+    gSource = source;
+    gSourceData = data;
+}
+
+void PollEventSource()
+{
+    if (gSource) gSource(gSourceData);
 }
 
 } // namespace SolvaneEvents

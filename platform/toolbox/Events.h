@@ -273,5 +273,14 @@ void SetDblTime(UInt32 ticks);
 using IdleHook = void (*)(void* data);
 void SetTrackingIdleHook(IdleHook hook, void* data);
 
+// A source of input from outside (a presenter reading a real display). With the real clock, every
+// loop that waits for events (RunCurrentEventLoop, ReceiveNextEvent, TrackMouseLocation and the
+// modal loops built on them) calls it before it waits and at least once a tick while it waits, so
+// that what the source posts reaches the loop. It must only post events and draw, never dispatch.
+// One source per module; null removes it.
+void SetEventSource(IdleHook source, void* data);
+// Calls the source now, when one is set (a host's idle that pumps the display).
+void PollEventSource();
+
 // FireDueTimers and AdvanceTicks: EventLoopTimers.h.
 } // namespace SolvaneEvents
