@@ -59,6 +59,10 @@ public:
         void (*close)(void* scope); // deletes it (the previous file current again)
     };
     static void UseForm(const Form* form);
+    // The Audio Unit and VST form, which their entries choose at start: a scope that finds no map
+    // leaves the current file alone with no fallback file and no console message (hosts of these
+    // formats may use standard output themselves).
+    static void UseBundleForm();
 
     static short fShLibRes;    // the map's reference; -1 (65535) while none is open
     static Handle fAliasToLib; // an alias to the plug-in file, or null
@@ -67,6 +71,7 @@ private:
     friend class KorrinResources;
     static bool OpenByIdentifier(); // the map by bundle identifier, once; true when one is open
     static const Form* fForm;
+    static bool fBundleForm;
     short fSaved;
     void* fFormScope = nullptr; // the format's scope object, when a form is installed
 };

@@ -12,13 +12,14 @@ namespace {
 AEffect* vstmain(audioMasterCallback audioMaster)
 {
     SetKorrinHostTag("VST");
+    WithShLibRes::UseBundleForm();
     WithShLibRes::Init(CurResFile());
     if (!audioMaster || audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
     auto* host = new VSTKorrinHost(audioMaster);
     if (AEffect* effect = host->GetVSTEffect()) return effect;
     delete host;
-    std::printf("constructie gaat fout\n");
-    std::fflush(stdout);
+    // Standard error: a VST host may use standard output for itself.
+    std::fprintf(stderr, "constructie gaat fout\n");
     return nullptr;
 }
 } // namespace

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <dlfcn.h>
+#include <unistd.h>
 #include <vector>
 
 TEST(VSTBundle, ExportsOnlyTheEntries)
@@ -68,4 +70,35 @@ TEST(VSTBundle, TwoInstancesKeepTheirOwnState)
     b.SetParameter(1, 0.0f);
     EXPECT_EQ(a.ParamText(effGetParamDisplay, 1), "24");
     EXPECT_EQ(b.ParamText(effGetParamDisplay, 1), "1");
+}
+
+// A VST host may use standard output itself: a deliverable whose resource map cannot be found (the
+// fixture has none) says nothing there, whatever the host asks.
+TEST(VSTBundle, NothingIsWrittenToStandardOutput)
+{
+    std::fflush(stdout);
+    FILE* capture = std::tmpfile();
+    ASSERT_NE(capture, nullptr);
+    const int saved = dup(1);
+    dup2(fileno(capture), 1);
+    {
+        VstHost host;
+        std::string error;
+        if (host.Load(FIXTURE_BUNDLE, &error)) {
+            ERect* rect = nullptr;
+            host.Dispatch(effEditGetRect, 0, 0, &rect);
+            host.Dispatch(effEditOpen, 0, 0, nullptr);
+            host.Dispatch(effEditIdle);
+            host.Dispatch(effEditClose);
+            host.Start(2, 2);
+            host.GetChunk();
+            host.Stop();
+        }
+    }
+    std::fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+    std::fseek(capture, 0, SEEK_END);
+    EXPECT_EQ(std::ftell(capture), 0L);
+    std::fclose(capture);
 }

@@ -4,6 +4,10 @@
 #include "framework/core/KorrinContext.h"
 #include "framework/core/KorrinProcess.h"
 #include "framework/core/KorrinSettings.h"
+#include "framework/core/WithShLibRes.h"
+#include "framework/editor/KorrinWindow.h"
+#include "platform/toolbox/CoreFoundation.h"
+#include "platform/toolbox/Files.h"
 #include "tests/support/CountingAllocator.h"
 
 #include <gtest/gtest.h>
@@ -700,4 +704,52 @@ TEST_F(VSTHostTest, EditRectIsHandedOutEvenWithoutAPicture)
     EXPECT_EQ(Dispatch(effEditGetRect, 0, 0, &rect), 0);
     ASSERT_NE(rect, nullptr);
     EXPECT_EQ(Dispatch(effEditGetRect, 0, 0, nullptr), 0);
+}
+
+// The bypass takes only what the framework's own bypass takes: 0 and 1.
+TEST_F(VSTHostTest, BypassTakesOnlyZeroAndOne)
+{
+    KorrinSettings* settings = host->PeekSettings();
+    ASSERT_NE(settings, nullptr);
+    const struct {
+        VstIntPtr value;
+        int32_t after;
+    } cases[] = {{1, 1}, {2, 1}, {-1, 1}, {0, 0}, {256, 0}, {1, 1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Dispatch(effSetBypass, 0, c.value), 1);
+        EXPECT_EQ(settings->GetBypass(), c.after) << "after " << c.value;
+    }
+}
+
+// One extra window per host object, however often it is asked for.
+TEST_F(VSTHostTest, TheExtraWindowIsTheSameOnEveryCall)
+{
+    Rect frame{40, 40, 140, 240};
+    unsigned char title[] = "\x05Extra";
+    KorrinWindow* first = host->GetExtraWindow(&frame, title);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(host->GetExtraWindow(&frame, title), first);
+    EXPECT_EQ(host->GetExtraWindow(nullptr, nullptr), first);
+}
+
+TEST_F(VSTHostTest, ThePlugInFolderIsThatOfItsResourceFile)
+{
+    FSSpec spec;
+    std::memset(&spec, 0x5A, sizeof spec);
+    host->GetPlugInFolder(&spec); // the fixture has no resource file
+    EXPECT_EQ(spec.vRefNum, 0);
+    EXPECT_EQ(spec.parID, 0);
+    EXPECT_EQ(spec.name[0], 0);
+#ifdef QUINTAVEL_BUNDLE_DIR
+    // With a bundle that has one: its file.
+    SolvaneRegisterBundle("quintavel-vst", QUINTAVEL_BUNDLE_DIR);
+    WithShLibRes::UseBundleIdentifier("quintavel-vst");
+    host->GetPlugInFolder(&spec);
+    WithShLibRes::ForgetMap();
+    WithShLibRes::UseBundleIdentifier(nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(spec.name) + 1, spec.name[0]), "quintavel-vst.rsrc");
+    char path[1024] = "";
+    ASSERT_EQ(FSpMakePath(&spec, path, sizeof path), noErr);
+    EXPECT_EQ(std::string(path), std::string(QUINTAVEL_BUNDLE_DIR) + "/Resources/quintavel-vst.rsrc");
+#endif
 }
