@@ -366,7 +366,8 @@ std::unique_ptr<X11Presenter> X11Presenter::Open(WindowRef window, unsigned long
         if (made) {
             state->main.Present();
             XMapWindow(display, state->main.window);
-            XFlush(display);
+            // Taken by the server before the host goes on: its next requests find the child there.
+            XSync(display, False);
         } else {
             state->main.Destroy(true);
             XSync(display, False);

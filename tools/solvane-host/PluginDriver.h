@@ -41,6 +41,23 @@ public:
     virtual void Render(float** inputs, float** outputs, int frames) = 0;
     // Renders through the format's offline process where it has one (set before Prepare).
     virtual void SetOffline(bool) {}
+    // The editor on the X display (DISPLAY) in a top-level window of the host's, as its host shows it.
+    virtual bool OpenEditor(const std::string& title, std::string* error)
+    {
+        (void)title;
+        *error = Format() + " deliverables have no editor on a display here";
+        return false;
+    }
+    // Gives the open editor idle and reads the window's events; false once the window was closed.
+    virtual bool EditorIdle() { return false; }
+    // The open editor's window as the display shows it, as a PNG.
+    virtual bool WriteEditorPNG(const std::string& png, std::string* error)
+    {
+        (void)png;
+        *error = "no editor is open";
+        return false;
+    }
+    virtual void CloseEditor() {}
     // Draws the editor of the variant offscreen, as its host shows it, and writes it as a PNG.
     virtual bool Snapshot(int variant, const std::string& png, std::string* error)
     {

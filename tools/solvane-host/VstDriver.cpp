@@ -1,14 +1,17 @@
 // solvane-host's driver for VST 2 deliverables, over the VST host of platform/vst.
 #include "PluginDriver.h"
 
+#include "platform/vst/VstEditorWindow.h"
 #include "platform/vst/VstHost.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
 #include <map>
+#include <thread>
 
 namespace
 {
@@ -133,6 +136,43 @@ public:
 
     int Latency() override { return fHost.Effect()->initialDelay; }
 
+    bool OpenEditor(const std::string& title, std::string* error) override
+    {
+        if (!std::getenv("DISPLAY")) {
+            *error = "no X display: DISPLAY is not set (run under Xvfb, e.g. xvfb-run)";
+            return false;
+        }
+        return fEditor.Open(fHost, title, error);
+    }
+
+    bool EditorIdle() override
+    {
+        fEditor.Idle();
+        return fEditor.WantsToStay();
+    }
+
+    bool WriteEditorPNG(const std::string& png, std::string* error) override
+    {
+        fEditor.Sync();
+        return fEditor.WritePNG(png, error);
+    }
+
+    void CloseEditor() override { fEditor.Close(); }
+
+    // The editor opened on the display, given idle for a few of its 50 ms idle periods, read back.
+    bool Snapshot(int variant, const std::string& png, std::string* error) override
+    {
+        if (variant != 0 && !Prepare(variant, 48000.0, 512, 120.0, error)) return false;
+        if (!OpenEditor("snapshot", error)) return false;
+        for (int i = 0; i < 4; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            EditorIdle();
+        }
+        const bool written = WriteEditorPNG(png, error);
+        CloseEditor();
+        return written;
+    }
+
     void Render(float** inputs, float** outputs, int frames) override
     {
         fHost.Render(inputs, outputs, frames);
@@ -184,6 +224,7 @@ private:
     }
 
     VstHost fHost;
+    VstEditorWindow fEditor; // after the host: closed before the plug-in is
 };
 
 std::string ModuleOf(const std::string& path)

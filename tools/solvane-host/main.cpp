@@ -11,6 +11,13 @@
 //   solvane-host snapshot BUNDLE --out FILE.png [--variant N] [--set NAME=VALUE]... [--state-in FILE]
 //                            [--render IN]
 //       draws the deliverable's editor offscreen as its format's host shows it and writes it as a PNG.
+//   solvane-host snapshot ... for VST deliverables opens the editor on the X display (DISPLAY; Xvfb
+//       will do) in a window of the host's, as a Linux VST host shows it, and reads its pixels back.
+//   solvane-host edit BUNDLE [--in IN] [--variant N] [--seconds S] [--snapshot FILE.png]
+//       opens the deliverable's editor in a window on the X display, with the sound file looped through
+//       the process in real time (silence without one), until the window is closed, the program is
+//       interrupted (SIGINT, SIGTERM) or S seconds have passed. --snapshot writes the window as shown
+//       after its first half second.
 //
 // Exits non-zero with a message on standard error for any failure.
 #include "PluginDriver.h"
@@ -18,7 +25,9 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -26,10 +35,17 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
 {
+volatile std::sig_atomic_t gQuit = 0;
+void AskToQuit(int)
+{
+    gQuit = 1;
+}
+
 struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -274,6 +290,81 @@ int Snapshot(const std::string& bundle, std::map<std::string, std::string> optio
     return 0;
 }
 
+// The editor on the display, the sound (or silence) looped through the process in real time.
+int Edit(const std::string& bundle, const std::map<std::string, std::string>& options)
+{
+    auto option = [&](const char* name) {
+        auto it = options.find(name);
+        return it == options.end() ? std::string() : it->second;
+    };
+    std::signal(SIGINT, AskToQuit);
+    std::signal(SIGTERM, AskToQuit);
+    std::unique_ptr<PluginDriver> driver = Load(bundle);
+    int variant = 0;
+    if (!option("variant").empty()) {
+        char* end = nullptr;
+        const long n = std::strtol(option("variant").c_str(), &end, 10);
+        if (!end || *end || n < 0 || n >= long(driver->Variants().size())) throw Failure("no such --variant");
+        variant = int(n);
+    }
+    double seconds = -1.0;
+    if (!option("seconds").empty()) {
+        char* end = nullptr;
+        seconds = std::strtod(option("seconds").c_str(), &end);
+        if (!end || *end || !(seconds > 0.0 && seconds < 1e6)) throw Failure("--seconds needs a positive number");
+    }
+    Sound in;
+    in.rate = 48000;
+    if (!option("in").empty()) in = ReadSound(option("in"));
+    if (in.rate < 1000 || in.rate > 1536000) throw Failure("the sound file's rate is out of range");
+    constexpr int kBlock = 512, kMaxChannels = 32;
+    std::string error;
+    if (!driver->Prepare(variant, in.rate, kBlock, 120.0, &error)) throw Failure(error);
+    const std::string name = bundle.substr(bundle.find_last_of('/', bundle.size() - 2) + 1);
+    if (!driver->OpenEditor(name, &error)) throw Failure(error);
+
+    std::vector<std::vector<float>> inBuf(kMaxChannels, std::vector<float>(kBlock)),
+        outBuf(kMaxChannels, std::vector<float>(kBlock));
+    float* ins[kMaxChannels];
+    float* outs[kMaxChannels];
+    for (int c = 0; c < kMaxChannels; ++c) {
+        ins[c] = inBuf[c].data();
+        outs[c] = outBuf[c].data();
+    }
+    const size_t inFrames = in.channels ? in.frames.size() / size_t(in.channels) : 0;
+    size_t played = 0, rendered = 0;
+    const auto start = std::chrono::steady_clock::now();
+    bool snapshotDone = option("snapshot").empty();
+    int status = 0;
+    while (!gQuit) {
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (seconds > 0 && elapsed >= seconds) break;
+        // The process keeps up with the clock, a block at a time.
+        while (double(rendered) < elapsed * in.rate) {
+            for (int c = 0; c < kMaxChannels; ++c)
+                for (int i = 0; i < kBlock; ++i) {
+                    const size_t f = inFrames ? (played + size_t(i)) % inFrames : 0;
+                    inBuf[c][size_t(i)] =
+                        inFrames ? in.frames[f * size_t(in.channels) + size_t(std::min(c, in.channels - 1))] : 0.0f;
+                }
+            driver->Render(ins, outs, kBlock);
+            played = inFrames ? (played + kBlock) % inFrames : 0;
+            rendered += kBlock;
+        }
+        if (!driver->EditorIdle()) break; // the window was closed
+        if (!snapshotDone && elapsed >= 0.5) {
+            snapshotDone = true;
+            if (!driver->WriteEditorPNG(option("snapshot"), &error)) {
+                std::fprintf(stderr, "solvane-host: %s\n", error.c_str());
+                status = 1;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    driver->CloseEditor();
+    return status;
+}
+
 int Usage()
 {
     std::fprintf(stderr,
@@ -283,6 +374,7 @@ int Usage()
                  "[--state-out FILE]\n"
                  "       solvane-host snapshot BUNDLE --out FILE.png [--variant N] [--set NAME=VALUE]... "
                  "[--state-in FILE] [--render IN]\n"
+                 "       solvane-host edit BUNDLE [--in IN] [--variant N] [--seconds S] [--snapshot FILE.png]\n"
                  "       (render also takes --offline: the format's offline process)\n");
     return 2;
 }
@@ -294,11 +386,11 @@ int main(int argc, char** argv)
     std::string command = argv[1], bundle = argv[2];
     try {
         if (command == "info" && argc == 3) return Info(bundle);
-        if (command != "render" && command != "snapshot") return Usage();
+        if (command != "render" && command != "snapshot" && command != "edit") return Usage();
         std::map<std::string, std::string> options;
         std::vector<std::string> sets;
-        static const char* const kValued[] = {"in",  "out",   "variant",  "rate",      "block",
-                                              "set", "tempo", "state-in", "state-out", "render"};
+        static const char* const kValued[] = {"in",        "out",    "variant", "rate",    "block",    "set",
+                                              "tempo",     "state-in", "state-out", "render", "seconds", "snapshot"};
         for (int i = 3; i < argc; ++i) {
             std::string arg = argv[i];
             if (arg == "--offline") {
@@ -314,6 +406,7 @@ int main(int argc, char** argv)
                 options[name] = argv[++i];
         }
         if (command == "snapshot") return Snapshot(bundle, options, sets);
+        if (command == "edit") return Edit(bundle, options);
         return Render(bundle, options, sets);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "solvane-host: %s\n", e.what());

@@ -21,7 +21,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -183,6 +188,7 @@ TEST_F(VSTEditorX11, AHostThatNeverGivesIdleStillSeesTheEditorAfterAnExposure)
     for (uint32_t p : shown)
         black += p == 0;
     EXPECT_LT(black, shown.size() / 4);
+    if (black >= shown.size() / 4) window.WritePNG("/tmp/vst-editor-never.png", nullptr);
     window.Close();
 }
 
@@ -315,3 +321,67 @@ TEST_F(VSTEditorX11, WithoutADisplayNothingOpens)
     EXPECT_EQ(gHostErrors, 0);
 }
 } // namespace
+
+namespace
+{
+// The top-level window of that name on the display, or 0.
+Window FindTopLevel(Display* d, const char* name)
+{
+    Window root = 0, up = 0, *children = nullptr, found = 0;
+    unsigned int count = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &up, &children, &count)) return 0;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        char* title = nullptr;
+        if (XFetchName(d, children[i], &title) && title) {
+            if (std::strcmp(title, name) == 0) found = children[i];
+            XFree(title);
+        }
+    }
+    if (children) XFree(children);
+    return found;
+}
+} // namespace
+
+TEST(SolvaneHostEdit, ShowsTheEditorInAWindowAndQuitsOnRequest)
+{
+    NEED_DISPLAY();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 1);
+        execl(SOLVANE_HOST, "solvane-host", "edit", QUINTAVEL_BUNDLE_DIR, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    Display* d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr);
+    Window shown = 0;
+    for (int i = 0; i < 200 && !shown; ++i) { // up to ten seconds
+        shown = FindTopLevel(d, "quintavel-vst");
+        if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_NE(shown, 0u) << "no window named quintavel-vst appeared";
+    if (shown) {
+        XWindowAttributes a{};
+        XGetWindowAttributes(d, shown, &a);
+        EXPECT_EQ(a.width, 660);
+        EXPECT_EQ(a.height, 354);
+        EXPECT_EQ(a.map_state, IsViewable);
+    }
+    kill(pid, SIGTERM);
+    int status = -1;
+    bool ended = false;
+    for (int i = 0; i < 200 && !ended; ++i) { // up to ten seconds
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(ended) << "solvane-host edit did not quit when asked";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    XSync(d, False);
+    EXPECT_EQ(FindTopLevel(d, "quintavel-vst"), 0u);
+    XCloseDisplay(d);
+}
