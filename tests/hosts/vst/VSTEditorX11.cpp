@@ -18,6 +18,8 @@
 
 // Last: Xlib's macros (None, Bool, Status) would change the meaning of names in the headers above.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -384,4 +386,67 @@ TEST(SolvaneHostEdit, ShowsTheEditorInAWindowAndQuitsOnRequest)
     XSync(d, False);
     EXPECT_EQ(FindTopLevel(d, "quintavel-vst"), 0u);
     XCloseDisplay(d);
+}
+
+// The shape pop-up: a press opens the menu, which shows on the display as a window of its own while
+// it is up (a second connection watches for it and reads it back), and the release two items further
+// down picks that shape. The release is sent only once the menu was seen (or five seconds passed).
+TEST_F(VSTEditorX11, APopUpMenuOpensOnTheDisplayAndPicksTheShape)
+{
+    NEED_DISPLAY();
+    VstEditorWindow window;
+    std::string error;
+    ASSERT_TRUE(window.Open(host, "Quintavel", &error)) << error;
+    if (!window.HasXTest()) GTEST_SKIP() << "the X server has no XTest extension";
+    const float before = host.GetParameter(kQtvLFOChoice);
+    window.MoveTo(464, 166);
+    window.Press();
+    window.MoveTo(464, 166 + 20);
+    window.MoveTo(464, 166 + 40);
+    window.Sync();
+
+    int menuWidth = 0, menuHeight = 0, menuShades = 0;
+    std::thread watcher([&] {
+        Display* d = XOpenDisplay(nullptr);
+        if (!d) return;
+        for (int i = 0; i < 250 && !menuWidth; ++i) { // up to five seconds
+            Window root = 0, up = 0, *children = nullptr;
+            unsigned int count = 0;
+            XQueryTree(d, DefaultRootWindow(d), &root, &up, &children, &count);
+            for (unsigned int c = 0; c < count && !menuWidth; ++c) {
+                XWindowAttributes a{};
+                if (!XGetWindowAttributes(d, children[c], &a) || !a.override_redirect ||
+                    a.map_state != IsViewable)
+                    continue;
+                menuWidth = a.width;
+                menuHeight = a.height;
+                if (XImage* image = XGetImage(d, children[c], 0, 0, unsigned(a.width), unsigned(a.height),
+                                              AllPlanes, ZPixmap)) {
+                    std::vector<unsigned long> seen;
+                    for (int y = 0; y < a.height; y += 2)
+                        for (int x = 0; x < a.width; x += 2) {
+                            const unsigned long p = XGetPixel(image, x, y);
+                            if (std::find(seen.begin(), seen.end(), p) == seen.end() && seen.size() < 64)
+                                seen.push_back(p);
+                        }
+                    menuShades = int(seen.size());
+                    XDestroyImage(image);
+                }
+            }
+            if (children) XFree(children);
+            if (!menuWidth) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        XTestFakeButtonEvent(d, 1, False, CurrentTime);
+        XSync(d, False);
+        XCloseDisplay(d);
+    });
+    const bool picked = IdleUntil(window, [&] { return host.GetParameter(kQtvLFOChoice) != before; });
+    watcher.join();
+    EXPECT_TRUE(picked);
+    EXPECT_GT(menuWidth, 40) << "no menu window appeared on the display";
+    EXPECT_GT(menuHeight, 40);
+    EXPECT_GT(menuShades, 4) << "the menu window shows no drawing (antialiased text has many shades)";
+    EXPECT_FLOAT_EQ(host.GetParameter(kQtvLFOChoice), 0.5f); // shape 3 of 1..5
+    window.Close();
+    EXPECT_EQ(gHostErrors, 0);
 }
