@@ -305,7 +305,10 @@ struct X11Presenter::State {
             bool presented = false;
             for (X11Presenter* p : gPresenters)
                 presented = presented || p->fState->main.source == w;
-            if (!presented && IsWindowVisible(w)) wanted.push_back(w);
+            // Translucent windows (a menu's soft shadow) would need a compositing display: left out.
+            float alpha = 1.0f;
+            GetWindowAlpha(w, &alpha);
+            if (!presented && IsWindowVisible(w) && alpha >= 1.0f) wanted.push_back(w);
         }
         for (auto it = others.begin(); it != others.end();) {
             if (std::find(wanted.begin(), wanted.end(), it->source) == wanted.end()) {
@@ -330,6 +333,9 @@ struct X11Presenter::State {
             auto it =
                 std::find_if(others.begin(), others.end(), [w](const Surface& s) { return s.source == w; });
             if (it == others.end()) {
+                Rect invalid{};
+                if (SolvaneGetInvalidRect(w, &invalid))
+                    continue; // shown from its first drawing on, never blank
                 Surface s;
                 if (!s.Make(display, root, x, y, w, true)) {
                     s.Destroy(false);
