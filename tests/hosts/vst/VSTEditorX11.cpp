@@ -14,7 +14,7 @@
 #include "platform/toolbox/Time.h"
 #include "platform/toolbox/Windows.h"
 #include "plugins/quintavel/dsp/QuintavelParamIDs.h"
-#include "tests/support/TestHost.h"
+#include "tools/support/TestHost.h"
 
 // Last: Xlib's macros (None, Bool, Status) would change the meaning of names in the headers above.
 #include <X11/Xlib.h>
