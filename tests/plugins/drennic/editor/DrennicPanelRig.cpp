@@ -68,7 +68,7 @@ int32_t PanelRig::GetLong(uint32_t id)
     return settings->GetParamLong(id);
 }
 
-void PanelRig::Render(const std::vector<float>& signal, uint32_t block)
+double PanelRig::Render(const std::vector<float>& signal, uint32_t block)
 {
     KorrinPlugInInfo* info = host->GetInfo();
     const int nIn = info->GetNumInputs(variant), nOut = info->GetNumOutputs(variant);
@@ -79,11 +79,16 @@ void PanelRig::Render(const std::vector<float>& signal, uint32_t block)
         ip.push_back(b.data());
     for (auto& b : out)
         op.push_back(b.data());
+    double energy = 0.0;
     for (size_t done = 0; done + block <= signal.size(); done += block) {
         for (auto& b : in)
             std::copy(signal.begin() + long(done), signal.begin() + long(done + block), b.begin());
         host->Render(ip.data(), op.data(), block);
+        for (const auto& b : out)
+            for (float x : b)
+                energy += double(x) * x;
     }
+    return energy;
 }
 
 void PanelRig::Draw()

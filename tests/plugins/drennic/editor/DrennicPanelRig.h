@@ -38,8 +38,9 @@ public:
     float Get(uint32_t id);
     int32_t GetLong(uint32_t id);
 
-    // Renders the given mono signal (repeated into every input) in blocks of `block` frames.
-    void Render(const std::vector<float>& signal, uint32_t block = 512);
+    // Renders the given mono signal (repeated into every input) in blocks of `block` frames; the
+    // energy of the outputs (the sum of their squared samples).
+    double Render(const std::vector<float>& signal, uint32_t block = 512);
 
     void Draw();
     void Idle();

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -307,4 +308,39 @@ TEST(DrennicWaveform, ARecordedSignalIsDrawnFromTheProcessOverview)
         green += IsGreen(rig.Pixel(x, w.bottom - 30)); // 0.8 peaks: columns about 54 pixels high
     EXPECT_GT(green, 200);
     rig.Snapshot("drennic-waveform-recorded");
+}
+
+TEST(DrennicWaveform, EndToEndTheGrainsComeFromTheRegionTheNeedlesWereDraggedTo)
+{
+    WaveRig rig;
+    ASSERT_TRUE(rig.Ok());
+    // A recording whose older half is silent and whose newer half is a loud tone: the overview's
+    // columns run from the oldest (0) to the newest (471).
+    rig.Set(kDrennicWalk, 0.0f);
+    rig.SetLong(kDrennicRecord, 1);
+    std::vector<float> signal(48000 * 5, 0.0f);
+    for (size_t i = signal.size() / 2; i < signal.size(); ++i)
+        signal[i] = 0.5f * float(std::sin(2.0 * M_PI * 440.0 * double(i) / 48000.0));
+    rig.Render(signal);
+    rig.SetLong(kDrennicRecord, 0);
+    rig.Needles(0, 150);
+    rig.Draw();
+    const Rect frame = rig.FrameOf(kWaveID);
+    const Rect w = rig.wave->WaveRect();
+    const int L = w.left;
+    // The needles around the silent half, the window in it.
+    rig.Drag(Pt(L + 60, (w.top + w.bottom) / 2), {Pt(L + 14 + 40, (w.top + w.bottom) / 2)});
+    const std::vector<float> quiet(48000, 0.0f);
+    rig.Render(quiet); // let grains of the old region die away
+    const double before = rig.Render(quiet);
+    // Drag the right needle to the end, then the left one into the loud half (the window follows).
+    rig.Drag(Pt(L + 150, frame.bottom - 8), {Pt(L + 472, frame.bottom - 8)});
+    rig.Drag(Pt(L, frame.top + 7), {Pt(L + 380, frame.top + 7)});
+    rig.Drag(Pt(L + 390, (w.top + w.bottom) / 2), {Pt(L + 14 + 400, (w.top + w.bottom) / 2)});
+    rig.Render(quiet);
+    const double after = rig.Render(quiet);
+    EXPECT_LT(before, 1e-6 * std::max(after, 1.0)) << before << " " << after;
+    EXPECT_GT(after, 1.0);
+    rig.Draw();
+    rig.Snapshot("drennic-waveform-e2e");
 }
