@@ -59,9 +59,9 @@ public:
         void (*close)(void* scope); // deletes it (the previous file current again)
     };
     static void UseForm(const Form* form);
-    // The Audio Unit and VST form, which their entries choose at start: a scope that finds no map
-    // leaves the current file alone with no fallback file and no console message (hosts of these
-    // formats may use standard output themselves).
+    // The VST entry chooses the quiet form at start, also in a module the build made without
+    // deliverable facts (a test fixture): a scope that finds no map leaves the current file alone,
+    // with no fallback file and no console message (a VST host may use standard output itself).
     static void UseBundleForm();
 
     static short fShLibRes;    // the map's reference; -1 (65535) while none is open
