@@ -47,7 +47,7 @@ namespace
 constexpr uint32_t kBlock = 512;
 const std::vector<int64_t> kRates = {48000, 96000};
 const std::vector<int64_t> kNotchCounts = {1, 3, 8, 24}; // 3 is the default
-const std::vector<int64_t> kVariants = {0, 2, 5, 11}; // 1->1, 2->2, 4->4, 6->6
+const std::vector<int64_t> kVariants = {0, 2, 5, 11};    // 1->1, 2->2, 4->4, 6->6
 
 double ThreadNs()
 {
@@ -131,8 +131,8 @@ struct BlockTimer {
         return blocks[k];
     }
     // `figure` names the run in the table of ratios; empty for runs the table does not show.
-    void Report(benchmark::State& state, double channels, double sections, double polesPerSection, double rate,
-                const std::string& figure = "")
+    void Report(benchmark::State& state, double channels, double sections, double polesPerSection,
+                double rate, const std::string& figure = "")
     {
         double total = 0.0;
         for (double b : blocks)
@@ -145,7 +145,8 @@ struct BlockTimer {
         state.counters["median_of_budget"] = Quantile(0.5) / budget;
         state.counters["p999_of_budget"] = Quantile(0.999) / budget;
         if (!figure.empty())
-            PoleFigures()[figure].emplace_back(int64_t(state.iterations()), perSample / (sections * polesPerSection));
+            PoleFigures()[figure].emplace_back(int64_t(state.iterations()),
+                                               perSample / (sections * polesPerSection));
     }
 };
 
@@ -196,7 +197,9 @@ void BM_Quintavel(benchmark::State& state)
     if (!AllFinite(out)) state.SkipWithError("non-finite output");
     const bool tabled = variant == 2 && rate == 48000.0 && sideBySide;
     timer.Report(state, double(nOut), double(notches), 2.0, rate,
-                 tabled ? "Quintavel 2->2, notches " + std::string(notches < 10 ? " " : "") + std::to_string(notches) : "");
+                 tabled ? "Quintavel 2->2, notches " + std::string(notches < 10 ? " " : "") +
+                              std::to_string(notches)
+                        : "");
 }
 BENCHMARK(BM_Quintavel)
     ->ArgNames({"variant", "notches", "rate", "sideBySide"})
@@ -518,7 +521,6 @@ int MeasureStages(const LadspaPhaser& p)
     return StagesOfResponse([&](float* in, float* out, int n) { h.Run(in, out, (unsigned long)n); });
 }
 
-
 void BM_Ladspa(benchmark::State& state, const LadspaPhaser& p, int stages)
 {
     const auto rate = static_cast<unsigned long>(state.range(0));
@@ -544,7 +546,6 @@ void BM_Ladspa(benchmark::State& state, const LadspaPhaser& p, int stages)
                                : "");
 }
 #endif
-
 
 #if SOLVANE_HAVE_LILV
 // ---------------------------------------------------------------------------------------------------
@@ -602,7 +603,8 @@ public:
                 auto& buffer = fEvents.emplace_back(std::vector<uint8_t>(4096, 0));
                 auto* seq = reinterpret_cast<LV2_Atom_Sequence*>(buffer.data());
                 const bool in = lilv_port_is_a(plugin, port, input);
-                seq->atom.size = in ? sizeof(LV2_Atom_Sequence_Body) : uint32_t(buffer.size() - sizeof(LV2_Atom));
+                seq->atom.size =
+                    in ? sizeof(LV2_Atom_Sequence_Body) : uint32_t(buffer.size() - sizeof(LV2_Atom));
                 seq->atom.type = in ? sequence : 0;
                 lilv_instance_connect_port(fInstance, i, buffer.data());
             }
@@ -674,7 +676,8 @@ int MeasureCalfStages(int stages)
     CalfPhaser calf(48000.0, stages, true);
     if (!calf.Ok()) return 0;
     std::vector<float> right(8192);
-    return StagesOfResponse([&](float* in, float* out, int n) { calf.Run(in, out, right.data(), uint32_t(n)); });
+    return StagesOfResponse(
+        [&](float* in, float* out, int n) { calf.Run(in, out, right.data(), uint32_t(n)); });
 }
 #endif
 
@@ -683,8 +686,9 @@ int MeasureCalfStages(int stages)
 void PrintRatios()
 {
     auto& figures = PoleFigures();
-    std::printf("\nns per first-order pole at 48 kHz, blocks of %u (thread CPU time, median of repetitions)\n",
-                kBlock);
+    std::printf(
+        "\nns per first-order pole at 48 kHz, blocks of %u (thread CPU time, median of repetitions)\n",
+        kBlock);
     std::vector<std::pair<std::string, double>> peers;
     for (const auto& [name, v] : figures)
         if (name.rfind("Quintavel", 0) != 0) peers.emplace_back(name, MedianOfRepetitions(v));
@@ -731,7 +735,8 @@ int main(int argc, char** argv)
 
     // Medians of five repetitions run in random interleaved order, unless the command line says otherwise.
     std::vector<char*> args(argv, argv + argc);
-    std::string reps = "--benchmark_repetitions=5", interleave = "--benchmark_enable_random_interleaving=true",
+    std::string reps = "--benchmark_repetitions=5",
+                interleave = "--benchmark_enable_random_interleaving=true",
                 aggregates = "--benchmark_report_aggregates_only=true";
     bool given = false;
     for (int i = 1; i < argc; ++i)

@@ -8,7 +8,8 @@
 
 #include <cstdio>
 
-namespace {
+namespace
+{
 AEffect* vstmain(audioMasterCallback audioMaster)
 {
     SetKorrinHostTag("VST");
@@ -36,6 +37,10 @@ __attribute__((visibility("default"))) AEffect* main_macho(audioMasterCallback a
 }
 
 // Older Linux hosts look the entry up as `main`, which C++ does not let us name directly.
-__attribute__((visibility("default"))) AEffect* VSTPluginMainLegacy(audioMasterCallback audioMaster) asm("main");
-AEffect* VSTPluginMainLegacy(audioMasterCallback audioMaster) { return vstmain(audioMaster); }
+__attribute__((visibility("default"))) AEffect*
+VSTPluginMainLegacy(audioMasterCallback audioMaster) asm("main");
+AEffect* VSTPluginMainLegacy(audioMasterCallback audioMaster)
+{
+    return vstmain(audioMaster);
+}
 }

@@ -150,7 +150,7 @@ private:
     uint32_t fPlugInLatency = 0;
     ERect fEditRect{};
     VSTController* fEditor = nullptr; // between effEditOpen and effEditClose
-    std::vector<uint8_t> fChunk; // the block handed out by effGetChunk, valid until the next call
+    std::vector<uint8_t> fChunk;      // the block handed out by effGetChunk, valid until the next call
     float** fAccumulation = nullptr;
     float** fSprokkelIn = nullptr;
     float** fSprokkelOut = nullptr;

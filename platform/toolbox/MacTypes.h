@@ -121,7 +121,6 @@ static_assert(sizeof(FSSpec) == 70);
 static_assert(offsetof(FSSpec, parID) == 2);
 static_assert(offsetof(FSSpec, name) == 6);
 
-
 // Sound files: the file is there but its header is corrupt or uses a sample size or compression
 // that is not supported.
 enum : OSErr {

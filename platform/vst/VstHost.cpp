@@ -6,7 +6,8 @@
 #include <dlfcn.h>
 #include <memory>
 
-namespace {
+namespace
+{
 // The host being constructed: a plug-in may call back before its record reaches us.
 thread_local VstHost* tLoadingHost = nullptr;
 
@@ -21,7 +22,10 @@ void CopyText(char* dst, size_t capacity, const std::string& text)
 
 VstHost::VstHost() = default;
 
-VstHost::~VstHost() { Unload(); }
+VstHost::~VstHost()
+{
+    Unload();
+}
 
 bool VstHost::Load(const std::string& modulePath, std::string* error)
 {
@@ -148,7 +152,8 @@ VstIntPtr VstHost::SetChunk(const std::vector<uint8_t>& chunk, bool program)
 {
     // Hosts hand over their own copy; the plug-in must not keep the pointer.
     std::vector<uint8_t> copy(chunk);
-    return Dispatch(effSetChunk, program ? 1 : 0, VstIntPtr(copy.size()), copy.empty() ? nullptr : copy.data());
+    return Dispatch(effSetChunk, program ? 1 : 0, VstIntPtr(copy.size()),
+                    copy.empty() ? nullptr : copy.data());
 }
 
 void VstHost::SetParameter(VstInt32 index, float value)
@@ -156,7 +161,10 @@ void VstHost::SetParameter(VstInt32 index, float value)
     if (fEffect) fEffect->setParameter(fEffect, index, value);
 }
 
-float VstHost::GetParameter(VstInt32 index) { return fEffect ? fEffect->getParameter(fEffect, index) : 0.0f; }
+float VstHost::GetParameter(VstInt32 index)
+{
+    return fEffect ? fEffect->getParameter(fEffect, index) : 0.0f;
+}
 
 std::string VstHost::ParamText(VstInt32 opcode, VstInt32 index)
 {

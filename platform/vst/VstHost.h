@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-class VstHost {
+class VstHost
+{
 public:
     // One call the plug-in made to the audio-master callback, in order.
     struct HostCall {
@@ -31,7 +32,7 @@ public:
         bool playing = false;
         bool transportChanged = false;
         VstInt32 validFlags = kVstPpqPosValid | kVstTempoValid | kVstTimeSigValid; // which fields are valid
-        bool answerTimeInfo = true;                                                 // false: answer null
+        bool answerTimeInfo = true;                                                // false: answer null
     };
 
     VstHost();
@@ -54,7 +55,8 @@ public:
     std::string productString = "Solvane Host";
     Transport transport;
 
-    // The usual start: open, sample rate, block size, speaker arrangement (when inputs/outputs > 0), mains on.
+    // The usual start: open, sample rate, block size, speaker arrangement (when inputs/outputs > 0), mains
+    // on.
     void Start(int inputs, int outputs);
     // Mains off.
     void Stop();

@@ -354,10 +354,10 @@ static void Needle(cairo_t* cr, double at, bool up, uint32_t colour)
     const double edgeY = up ? 1.5 : kNeedleH - 1.5;
     cairo_pattern_t* fade =
         cairo_pattern_create_linear(at, 0, up ? at - (kNeedleW - 14) : at + (kNeedleW - 14), 0);
-    cairo_pattern_add_color_stop_rgba(fade, 0, ((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
-                                      (colour & 0xFF) / 255.0, 0.9);
-    cairo_pattern_add_color_stop_rgba(fade, 1, ((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
-                                      (colour & 0xFF) / 255.0, 0.0);
+    cairo_pattern_add_color_stop_rgba(fade, 0, ((colour >> 16) & 0xFF) / 255.0,
+                                      ((colour >> 8) & 0xFF) / 255.0, (colour & 0xFF) / 255.0, 0.9);
+    cairo_pattern_add_color_stop_rgba(fade, 1, ((colour >> 16) & 0xFF) / 255.0,
+                                      ((colour >> 8) & 0xFF) / 255.0, (colour & 0xFF) / 255.0, 0.0);
     cairo_set_source(cr, fade);
     cairo_set_line_width(cr, 1);
     cairo_move_to(cr, at, edgeY);
@@ -534,14 +534,46 @@ static void EnvelopeRow(cairo_t* cr, int shape, bool hilited)
     Text(cr, 46, 15, kEnvelopeNames[shape - 1], hilited ? kTextOnMetal : kLabel, Align::Left, 8, true, 0.4);
 }
 
-SOLVANE_PICTURE(6130, kEnvRowW, kEnvRowH, "envelope menu: triangle") { Paint p(c); EnvelopeRow(p, 1, false); }
-SOLVANE_PICTURE(6131, kEnvRowW, kEnvRowH, "envelope menu: square") { Paint p(c); EnvelopeRow(p, 2, false); }
-SOLVANE_PICTURE(6132, kEnvRowW, kEnvRowH, "envelope menu: sharp attack") { Paint p(c); EnvelopeRow(p, 3, false); }
-SOLVANE_PICTURE(6133, kEnvRowW, kEnvRowH, "envelope menu: cosine") { Paint p(c); EnvelopeRow(p, 4, false); }
-SOLVANE_PICTURE(6134, kEnvRowW, kEnvRowH, "envelope menu: triangle, highlighted") { Paint p(c); EnvelopeRow(p, 1, true); }
-SOLVANE_PICTURE(6135, kEnvRowW, kEnvRowH, "envelope menu: square, highlighted") { Paint p(c); EnvelopeRow(p, 2, true); }
-SOLVANE_PICTURE(6136, kEnvRowW, kEnvRowH, "envelope menu: sharp attack, highlighted") { Paint p(c); EnvelopeRow(p, 3, true); }
-SOLVANE_PICTURE(6137, kEnvRowW, kEnvRowH, "envelope menu: cosine, highlighted") { Paint p(c); EnvelopeRow(p, 4, true); }
+SOLVANE_PICTURE(6130, kEnvRowW, kEnvRowH, "envelope menu: triangle")
+{
+    Paint p(c);
+    EnvelopeRow(p, 1, false);
+}
+SOLVANE_PICTURE(6131, kEnvRowW, kEnvRowH, "envelope menu: square")
+{
+    Paint p(c);
+    EnvelopeRow(p, 2, false);
+}
+SOLVANE_PICTURE(6132, kEnvRowW, kEnvRowH, "envelope menu: sharp attack")
+{
+    Paint p(c);
+    EnvelopeRow(p, 3, false);
+}
+SOLVANE_PICTURE(6133, kEnvRowW, kEnvRowH, "envelope menu: cosine")
+{
+    Paint p(c);
+    EnvelopeRow(p, 4, false);
+}
+SOLVANE_PICTURE(6134, kEnvRowW, kEnvRowH, "envelope menu: triangle, highlighted")
+{
+    Paint p(c);
+    EnvelopeRow(p, 1, true);
+}
+SOLVANE_PICTURE(6135, kEnvRowW, kEnvRowH, "envelope menu: square, highlighted")
+{
+    Paint p(c);
+    EnvelopeRow(p, 2, true);
+}
+SOLVANE_PICTURE(6136, kEnvRowW, kEnvRowH, "envelope menu: sharp attack, highlighted")
+{
+    Paint p(c);
+    EnvelopeRow(p, 3, true);
+}
+SOLVANE_PICTURE(6137, kEnvRowW, kEnvRowH, "envelope menu: cosine, highlighted")
+{
+    Paint p(c);
+    EnvelopeRow(p, 4, true);
+}
 
 // ---- Load and save ----------------------------------------------------------------------------
 // Two keys over the frame: load on the left half, save on the right, the middle column between them

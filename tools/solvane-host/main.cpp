@@ -311,7 +311,8 @@ int Edit(const std::string& bundle, const std::map<std::string, std::string>& op
     if (!option("seconds").empty()) {
         char* end = nullptr;
         seconds = std::strtod(option("seconds").c_str(), &end);
-        if (!end || *end || !(seconds > 0.0 && seconds < 1e6)) throw Failure("--seconds needs a positive number");
+        if (!end || *end || !(seconds > 0.0 && seconds < 1e6))
+            throw Failure("--seconds needs a positive number");
     }
     Sound in;
     in.rate = 48000;
@@ -337,7 +338,8 @@ int Edit(const std::string& bundle, const std::map<std::string, std::string>& op
     bool snapshotDone = option("snapshot").empty();
     int status = 0;
     while (!gQuit) {
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (seconds > 0 && elapsed >= seconds) break;
         // The process keeps up with the clock, a block at a time.
         while (double(rendered) < elapsed * in.rate) {
@@ -345,7 +347,8 @@ int Edit(const std::string& bundle, const std::map<std::string, std::string>& op
                 for (int i = 0; i < kBlock; ++i) {
                     const size_t f = inFrames ? (played + size_t(i)) % inFrames : 0;
                     inBuf[c][size_t(i)] =
-                        inFrames ? in.frames[f * size_t(in.channels) + size_t(std::min(c, in.channels - 1))] : 0.0f;
+                        inFrames ? in.frames[f * size_t(in.channels) + size_t(std::min(c, in.channels - 1))]
+                                 : 0.0f;
                 }
             driver->Render(ins, outs, kBlock);
             played = inFrames ? (played + kBlock) % inFrames : 0;
@@ -367,15 +370,16 @@ int Edit(const std::string& bundle, const std::map<std::string, std::string>& op
 
 int Usage()
 {
-    std::fprintf(stderr,
-                 "usage: solvane-host info BUNDLE\n"
-                 "       solvane-host render BUNDLE --in IN --out OUT [--variant N] [--rate HZ] [--block N]\n"
-                 "                          [--set NAME=VALUE]... [--tempo BPM] [--state-in FILE] "
-                 "[--state-out FILE]\n"
-                 "       solvane-host snapshot BUNDLE --out FILE.png [--variant N] [--set NAME=VALUE]... "
-                 "[--state-in FILE] [--render IN]\n"
-                 "       solvane-host edit BUNDLE [--in IN] [--variant N] [--seconds S] [--snapshot FILE.png]\n"
-                 "       (render also takes --offline: the format's offline process)\n");
+    std::fprintf(
+        stderr,
+        "usage: solvane-host info BUNDLE\n"
+        "       solvane-host render BUNDLE --in IN --out OUT [--variant N] [--rate HZ] [--block N]\n"
+        "                          [--set NAME=VALUE]... [--tempo BPM] [--state-in FILE] "
+        "[--state-out FILE]\n"
+        "       solvane-host snapshot BUNDLE --out FILE.png [--variant N] [--set NAME=VALUE]... "
+        "[--state-in FILE] [--render IN]\n"
+        "       solvane-host edit BUNDLE [--in IN] [--variant N] [--seconds S] [--snapshot FILE.png]\n"
+        "       (render also takes --offline: the format's offline process)\n");
     return 2;
 }
 } // namespace
@@ -389,8 +393,9 @@ int main(int argc, char** argv)
         if (command != "render" && command != "snapshot" && command != "edit") return Usage();
         std::map<std::string, std::string> options;
         std::vector<std::string> sets;
-        static const char* const kValued[] = {"in",        "out",    "variant", "rate",    "block",    "set",
-                                              "tempo",     "state-in", "state-out", "render", "seconds", "snapshot"};
+        static const char* const kValued[] = {"in",        "out",    "variant", "rate",
+                                              "block",     "set",    "tempo",   "state-in",
+                                              "state-out", "render", "seconds", "snapshot"};
         for (int i = 3; i < argc; ++i) {
             std::string arg = argv[i];
             if (arg == "--offline") {

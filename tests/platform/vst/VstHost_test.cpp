@@ -4,7 +4,8 @@
 
 #include <vector>
 
-namespace {
+namespace
+{
 struct GainFixture : ::testing::Test {
     VstHost host;
     void SetUp() override

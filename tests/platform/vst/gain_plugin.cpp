@@ -4,7 +4,8 @@
 
 #include <cstring>
 
-namespace {
+namespace
+{
 struct Gain {
     AEffect effect{};
     audioMasterCallback master = nullptr;
@@ -17,7 +18,10 @@ struct Gain {
     unsigned char chunk[4]{};
 };
 
-Gain* Of(AEffect* e) { return static_cast<Gain*>(e->object); }
+Gain* Of(AEffect* e)
+{
+    return static_cast<Gain*>(e->object);
+}
 
 VstIntPtr Dispatcher(AEffect* e, VstInt32 op, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
@@ -58,11 +62,16 @@ VstIntPtr Dispatcher(AEffect* e, VstInt32 op, VstInt32 index, VstIntPtr value, v
         return 1;
     case effGetVendorVersion: // the test reads back what the plug-in saw, one field per index
         switch (index) {
-        case 0: return VstIntPtr(g->sampleRate);
-        case 1: return g->blockSize;
-        case 2: return g->mainsOn;
-        case 3: return VstIntPtr(g->lastPpq * 1000);
-        case 4: return g->midiCount;
+        case 0:
+            return VstIntPtr(g->sampleRate);
+        case 1:
+            return g->blockSize;
+        case 2:
+            return g->mainsOn;
+        case 3:
+            return VstIntPtr(g->lastPpq * 1000);
+        case 4:
+            return g->midiCount;
         }
         return 0;
     }
@@ -77,13 +86,17 @@ void SetParameter(AEffect* e, VstInt32 index, float v)
     g->master(e, audioMasterAutomate, 0, 0, nullptr, v);
 }
 
-float GetParameter(AEffect* e, VstInt32 index) { return index == 0 ? Of(e)->gain : 0.0f; }
+float GetParameter(AEffect* e, VstInt32 index)
+{
+    return index == 0 ? Of(e)->gain : 0.0f;
+}
 
 void Replace(AEffect* e, float** in, float** out, VstInt32 n)
 {
     Gain* g = Of(e);
     for (int c = 0; c < 2; ++c)
-        for (VstInt32 i = 0; i < n; ++i) out[c][i] = in[c][i] * g->gain;
+        for (VstInt32 i = 0; i < n; ++i)
+            out[c][i] = in[c][i] * g->gain;
 }
 } // namespace
 

@@ -21,8 +21,8 @@ MasInstance* Instance()
     static MasHost host;
     static MasInstance* inst = [] {
         std::string error;
-        host.Attach(MasKorrinPluginFactory, MasKorrinUnloadFunction, std::filesystem::temp_directory_path() / "mas-fuzz",
-                    &error);
+        host.Attach(MasKorrinPluginFactory, MasKorrinUnloadFunction,
+                    std::filesystem::temp_directory_path() / "mas-fuzz", &error);
         auto* made = new MasInstance(host, 1, 64);
         made->Make(&error);
         made->MakeProc(&error);
@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!inst->ReadSetting(stream, id, &error)) {
             MasStream after;
             inst->WriteSettings(&after, &error);
-            if (after.Serialize() != before.Serialize()) __builtin_trap(); // a refused setting changed the state
+            if (after.Serialize() != before.Serialize())
+                __builtin_trap(); // a refused setting changed the state
         }
     }
     float in[64] = {}, out0[64], out1[64];
