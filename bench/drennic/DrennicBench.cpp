@@ -7,6 +7,7 @@
 // in microseconds and as a fraction of the block's real-time budget. A single worst call on a shared
 // machine measures the machine, not the code, so no maximum is reported.
 // Also: GetCustomData / SetCustomData of a full recording, and the block that swaps one in.
+#include "bench/support/BenchClock.h"
 #include "framework/core/KorrinSettings.h"
 #include "plugins/drennic/dsp/DrennicParms.h"
 #include "plugins/drennic/dsp/DrennicPlugInInfo.h"
@@ -31,6 +32,7 @@
 
 namespace
 {
+using namespace solvane_bench;
 
 const double kRates[] = {44100.0, 96000.0, 192000.0};
 const uint32_t kBlocks[] = {32, 64, 128, 256, 512, 1024, 2048, 4096, 8192};
@@ -108,31 +110,14 @@ bool CheckReference(Rig& r, uint32_t block)
     return energy > 0;
 }
 
+// The thread's CPU time and the clock's own cost, in seconds.
 double ThreadSeconds()
 {
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+    return 1e-9 * ThreadCpuNs();
 }
-
-// The median cost of reading the clock, subtracted from every timed call.
 double ClockCost()
 {
-    std::vector<double> d(2001);
-    for (double& x : d) {
-        const double t0 = ThreadSeconds();
-        x = ThreadSeconds() - t0;
-    }
-    std::nth_element(d.begin(), d.begin() + 1000, d.end());
-    return d[1000];
-}
-
-double Quantile(std::vector<double> v, double q)
-{
-    if (v.empty()) return 0.0;
-    const size_t k = std::min(v.size() - 1, size_t(q * double(v.size() - 1) + 0.5));
-    std::nth_element(v.begin(), v.begin() + long(k), v.end());
-    return v[k];
+    return 1e-9 * ClockCostNs();
 }
 
 void BM_WorstCase(benchmark::State& state, double rate, uint32_t block)

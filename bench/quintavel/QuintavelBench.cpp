@@ -6,6 +6,7 @@
 //
 // Before anything is timed, the notch bank's output is checked bit for bit against the straightforward
 // per-sample loop, and every timed run checks its output is finite.
+#include "bench/support/BenchClock.h"
 #include "framework/core/KorrinSettings.h"
 #include "plugins/quintavel/dsp/NotchBank.h"
 #include "plugins/quintavel/dsp/QuintavelParamIDs.h"
@@ -42,6 +43,7 @@
 
 namespace
 {
+using namespace solvane_bench;
 
 // Block size and sample rates of every run; notch counts and layouts of the Quintavel runs.
 constexpr uint32_t kBlock = 512;
@@ -49,55 +51,12 @@ const std::vector<int64_t> kRates = {48000, 96000};
 const std::vector<int64_t> kNotchCounts = {1, 3, 8, 24}; // 3 is the default
 const std::vector<int64_t> kVariants = {0, 2, 5, 11};    // 1->1, 2->2, 4->4, 6->6
 
-double ThreadNs()
-{
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return 1e9 * double(t.tv_sec) + double(t.tv_nsec);
-}
-
-// The median cost of reading the clock, subtracted from every timed block.
-double ClockCostNs()
-{
-    static const double cost = [] {
-        std::vector<double> d(2001);
-        for (double& x : d) {
-            const double t0 = ThreadNs();
-            x = ThreadNs() - t0;
-        }
-        std::nth_element(d.begin(), d.begin() + 1000, d.end());
-        return d[1000];
-    }();
-    return cost;
-}
-
 // ns per first-order pole of every run, by a short name ("quintavel/3", "lfoPhaser"...), for the table
 // of ratios printed at the end (the median of the repetitions).
-// Each entry keeps the run's iteration count: Google Benchmark also calls a benchmark with small counts
-// while it works out how many to run, and only the runs of the final count are repetitions.
-using Runs = std::vector<std::pair<int64_t, double>>;
 std::map<std::string, Runs>& PoleFigures()
 {
     static std::map<std::string, Runs> figures;
     return figures;
-}
-
-double Median(std::vector<double> v)
-{
-    if (v.empty()) return 0.0;
-    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
-    return v[v.size() / 2];
-}
-
-double MedianOfRepetitions(const Runs& runs)
-{
-    int64_t most = 0;
-    for (const auto& [iterations, value] : runs)
-        most = std::max(most, iterations);
-    std::vector<double> values;
-    for (const auto& [iterations, value] : runs)
-        if (iterations == most) values.push_back(value);
-    return Median(values);
 }
 
 std::vector<float> Noise(size_t n, unsigned seed, float amplitude)
@@ -119,17 +78,11 @@ struct BlockTimer {
     BlockTimer() { blocks.reserve(1 << 20); }
     template <class F> void Time(F&& render)
     {
-        const double t0 = ThreadNs();
+        const double t0 = ThreadCpuNs();
         render();
-        blocks.push_back(std::max(0.0, ThreadNs() - t0 - ClockCostNs()));
+        blocks.push_back(std::max(0.0, ThreadCpuNs() - t0 - ClockCostNs()));
     }
-    double Quantile(double q)
-    {
-        if (blocks.empty()) return 0.0;
-        const size_t k = std::min(blocks.size() - 1, size_t(q * double(blocks.size() - 1) + 0.5));
-        std::nth_element(blocks.begin(), blocks.begin() + long(k), blocks.end());
-        return blocks[k];
-    }
+    double Quantile(double q) { return solvane_bench::Quantile(blocks, q); }
     // `figure` names the run in the table of ratios; empty for runs the table does not show.
     void Report(benchmark::State& state, double channels, double sections, double polesPerSection,
                 double rate, const std::string& figure = "")

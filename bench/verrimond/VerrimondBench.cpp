@@ -23,6 +23,7 @@
 // per sample and channel, median_of_budget and p999_of_budget the median and 99.9th percentile call
 // against the call's real-time budget. The program ends with a table of ratios at every size: Verrimond
 // against the FFTW floor and against each LSP mode, medians of interleaved repetitions.
+#include "bench/support/BenchClock.h"
 #include "framework/core/KorrinHost.h"
 #include "framework/core/KorrinProcess.h"
 #include "framework/core/KorrinSettings.h"
@@ -50,6 +51,7 @@
 
 namespace
 {
+using namespace solvane_bench;
 
 // The table of this bench.
 const std::vector<int64_t> kChannels = {1, 2, 6};
@@ -152,61 +154,12 @@ bool CheckDelay(const std::function<void(float**, float**, uint32_t)>& process, 
     return true;
 }
 
-double ThreadCpuNs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e9 + double(ts.tv_nsec);
-}
-
-// The median cost of reading the thread clock, subtracted from every timed call.
-double ClockCostNs()
-{
-    static const double cost = [] {
-        std::vector<double> d(2001);
-        for (double& x : d) {
-            const double t0 = ThreadCpuNs();
-            x = ThreadCpuNs() - t0;
-        }
-        std::nth_element(d.begin(), d.begin() + 1000, d.end());
-        return d[1000];
-    }();
-    return cost;
-}
-
-double Quantile(std::vector<double>& v, double q)
-{
-    if (v.empty()) return 0.0;
-    const size_t k = std::min(v.size() - 1, size_t(q * double(v.size() - 1) + 0.5));
-    std::nth_element(v.begin(), v.begin() + long(k), v.end());
-    return v[k];
-}
-
-double Median(std::vector<double> v)
-{
-    return Quantile(v, 0.5);
-}
-
 // ns per sample and channel of every timed run, by size ("2 ch, 512") and by name ("Verrimond",
 // "FFTW floor", "LSP IIR"...), with the run's iteration count, for the table of ratios.
-using Runs = std::vector<std::pair<int64_t, double>>;
 std::map<std::string, std::map<std::string, Runs>>& Figures()
 {
     static std::map<std::string, std::map<std::string, Runs>> figures;
     return figures;
-}
-
-// The median over the repetitions: Google Benchmark also calls a benchmark with small iteration counts
-// while it works out how many to run; only the runs of the final count are repetitions.
-double MedianOfRepetitions(const Runs& runs)
-{
-    int64_t most = 0;
-    for (const auto& [iterations, value] : runs)
-        most = std::max(most, iterations);
-    std::vector<double> values;
-    for (const auto& [iterations, value] : runs)
-        if (iterations == most) values.push_back(value);
-    return Median(values);
 }
 
 std::string SizeName(int64_t channels, int64_t block)
@@ -311,13 +264,8 @@ void BM_VerrimondWorstCall(benchmark::State& state)
     state.counters["redesign_cpu_us"] = worstRedesignCpu / 1000.0;
     state.counters["redesign_cpu/budget"] = worstRedesignCpu / budgetNs;
     // The tails: on a machine shared with other work the single worst call measures the machine.
-    auto quantile = [](std::vector<double>& v, double q) {
-        if (v.empty()) return 0.0;
-        std::sort(v.begin(), v.end());
-        return v[std::min(v.size() - 1, size_t(q * double(v.size())))];
-    };
-    state.counters["p999_cpu_us"] = quantile(cpuTimes, 0.999) / 1000.0;
-    state.counters["redesign_median_cpu_us"] = quantile(redesignCpuTimes, 0.5) / 1000.0;
+    state.counters["p999_cpu_us"] = Quantile(cpuTimes, 0.999) / 1000.0;
+    state.counters["redesign_median_cpu_us"] = Quantile(redesignCpuTimes, 0.5) / 1000.0;
     state.counters["calls_over_budget"] =
         double(std::count_if(cpuTimes.begin(), cpuTimes.end(), [&](double t) { return t > budgetNs; }));
 }
