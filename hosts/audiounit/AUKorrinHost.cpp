@@ -10,6 +10,7 @@
 #include "platform/toolbox/QuickDraw.h"
 
 #include <algorithm>
+#include <thread>
 
 // ---------------------------------------------------------------------------------------------------
 // Construction (host main thread)
@@ -36,6 +37,7 @@ AUKorrinHost::~AUKorrinHost()
     // A host may close the unit before its view: detach every view while the panels' host still exists.
     const std::vector<KorrinControlRefClass*> views = fViews;
     fViews.clear();
+    PublishFirstView();
     for (KorrinControlRefClass* view : views)
         view->EffectGone(this);
 }
@@ -73,29 +75,40 @@ void AUKorrinHost::Idle()
 void AUKorrinHost::PutFloat(uint32_t id, float v)
 {
     if (KorrinParm* p = fSettings ? fSettings->GetParameter(id) : nullptr) p->SetFloatValue(v);
-    if (KorrinControlRefClass* view = FirstView()) view->PutFloat(id, v);
+    WithFirstView([&](KorrinControlRefClass* view) { view->PutFloat(id, v); });
 }
 
 void AUKorrinHost::PutLong(uint32_t id, int32_t v)
 {
     if (KorrinParm* p = fSettings ? fSettings->GetParameter(id) : nullptr) p->SetLongValue(v);
-    if (KorrinControlRefClass* view = FirstView()) view->PutFloat(id, float(v));
+    WithFirstView([&](KorrinControlRefClass* view) { view->PutFloat(id, float(v)); });
 }
 
 void AUKorrinHost::Override(uint32_t id, bool on)
 {
-    if (KorrinControlRefClass* view = FirstView()) view->Override(id, on);
+    WithFirstView([&](KorrinControlRefClass* view) { view->Override(id, on); });
 }
 
 void AUKorrinHost::AddAUControl(KorrinControlRefClass* view)
 {
     if (view && std::find(fViews.begin(), fViews.end(), view) == fViews.end()) fViews.push_back(view);
+    PublishFirstView();
 }
 
 void AUKorrinHost::RemoveAUControl(KorrinControlRefClass* view)
 {
     auto it = std::find(fViews.begin(), fViews.end(), view);
     if (it != fViews.end()) fViews.erase(it);
+    PublishFirstView();
+}
+
+void AUKorrinHost::PublishFirstView()
+{
+    fFirstView.store(fViews.empty() ? nullptr : fViews.front());
+    // A call that read the previous first view may still be inside it: wait for it to end before the
+    // caller lets that view go. A call that starts now reads the new one.
+    while (fFirstViewCalls.load() != 0)
+        std::this_thread::yield();
 }
 
 // ---------------------------------------------------------------------------------------------------

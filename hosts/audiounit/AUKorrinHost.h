@@ -9,6 +9,7 @@
 
 #include "framework/core/KorrinHost.h"
 
+#include <atomic>
 #include <vector>
 
 class KorrinAUBase;
@@ -54,11 +55,23 @@ public:
     KorrinAUBase* GetEffect() const { return fEffect; }
 
 private:
-    KorrinControlRefClass* FirstView() const { return fViews.empty() ? nullptr : fViews.front(); }
+    // The first view tells the AU host of a change the process or the editor makes. The audio thread
+    // reaches it too (a process moving its own parameter while it renders), so it reads the view
+    // through an atomic, never the list, and a view leaving the list is not let go while a call is
+    // still inside it (PublishFirstView waits for such calls, which are short, to end).
+    template <class Call> void WithFirstView(Call&& call)
+    {
+        fFirstViewCalls.fetch_add(1);
+        if (KorrinControlRefClass* view = fFirstView.load()) call(view);
+        fFirstViewCalls.fetch_sub(1);
+    }
+    void PublishFirstView();
 
     double fSampleRate = 44100.0;
     uint32_t fBlockSize = 1024;
     int32_t fVariant = 0;
     KorrinAUBase* fEffect;
-    std::vector<KorrinControlRefClass*> fViews; // not owned
+    std::vector<KorrinControlRefClass*> fViews; // not owned; the host's main thread only
+    std::atomic<KorrinControlRefClass*> fFirstView{nullptr};
+    std::atomic<int> fFirstViewCalls{0};
 };
