@@ -158,9 +158,10 @@ struct Surface {
             if (!fresh && std::memcmp(row, was, size_t(w) * 4) == 0) continue;
             int first = 0, last = w - 1;
             if (!fresh) {
-                while ((row[first] & 0xFFFFFF) == was[first])
+                // The comparison above includes the unused top byte: a row may differ only there.
+                while (first < w && (row[first] & 0xFFFFFF) == was[first])
                     ++first;
-                while ((row[last] & 0xFFFFFF) == was[last])
+                while (last >= first && (row[last] & 0xFFFFFF) == was[last])
                     --last;
                 if (first > last) continue; // only the unused top byte changed
             }

@@ -725,7 +725,7 @@ TEST_F(VSTHostTest, BypassTakesOnlyZeroAndOne)
 TEST_F(VSTHostTest, TheExtraWindowIsTheSameOnEveryCall)
 {
     Rect frame{40, 40, 140, 240};
-    unsigned char title[] = "\x05Extra";
+    unsigned char title[] = {5, 'E', 'x', 't', 'r', 'a'}; // a length byte, then the text
     KorrinWindow* first = host->GetExtraWindow(&frame, title);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(host->GetExtraWindow(&frame, title), first);
@@ -738,7 +738,8 @@ TEST_F(VSTHostTest, ThePlugInFolderIsThatOfItsResourceFile)
     std::memset(&spec, 0x5A, sizeof spec);
     host->GetPlugInFolder(&spec); // the fixture has no resource file
     EXPECT_EQ(spec.vRefNum, 0);
-    EXPECT_EQ(spec.parID, 0);
+    const auto parID = spec.parID; // a packed field: compared by value
+    EXPECT_EQ(parID, 0);
     EXPECT_EQ(spec.name[0], 0);
 #ifdef QUINTAVEL_BUNDLE_DIR
     // With a bundle that has one: its file.
