@@ -296,7 +296,7 @@ void VSTKorrinHost::SetPlugInLatency(uint32_t samples)
 // This format's host object has no window of its own to resize.
 void VSTKorrinHost::SetBox(Rect*, Rect*) {}
 
-// The file specification of the plug-in's own resource file; cleared when there is none.
+// The FSSpec of the plug-in's own resource file; cleared when there is none.
 void VSTKorrinHost::GetPlugInFolder(FSSpec* spec)
 {
     if (!spec) return;

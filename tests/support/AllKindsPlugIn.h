@@ -1,6 +1,6 @@
 // A plug-in description with one public parameter of every kind the state chunk stores, in ID order:
-// 0 "Gain" float 0..1, 1 "Steps" long -10..10, 2 "Mode" switch, 3 "Text" C string, 4 "File" file
-// specification, 5 "Blob" custom data, 6 "Freq" float 20..20000. Used by the state-chunk tests and
+// 0 "Gain" float 0..1, 1 "Steps" long -10..10, 2 "Mode" switch, 3 "Text" C string, 4 "File" FSSpec,
+// 5 "Blob" custom data, 6 "Freq" float 20..20000. Used by the state-chunk tests and
 // the state-chunk fuzz target.
 #pragma once
 
