@@ -73,7 +73,7 @@ struct Surface {
     XImage* image = nullptr;
     WindowRef source = nullptr;
     int width = 0, height = 0;
-    std::vector<uint32_t> shown; // 0x00RRGGBB of what the pixmap holds
+    std::vector<uint32_t> shown; // the port's pixels as the pixmap last took them (top byte unused)
     bool fresh = true;           // nothing shown yet
     bool direct = false;         // the visual takes 0x00RRGGBB words as they are
 
@@ -158,20 +158,19 @@ struct Surface {
             if (!fresh && std::memcmp(row, was, size_t(w) * 4) == 0) continue;
             int first = 0, last = w - 1;
             if (!fresh) {
-                // The comparison above includes the unused top byte: a row may differ only there.
-                while (first < w && (row[first] & 0xFFFFFF) == was[first])
+                while (first < w && row[first] == was[first])
                     ++first;
-                while (last >= first && (row[last] & 0xFFFFFF) == was[last])
+                while (last > first && row[last] == was[last])
                     --last;
-                if (first > last) continue; // only the unused top byte changed
             }
             for (int x = first; x <= last; ++x) {
-                was[x] = row[x] & 0xFFFFFF;
+                was[x] = row[x];
+                const uint32_t rgb = row[x] & 0xFFFFFF;
                 if (direct)
                     reinterpret_cast<uint32_t*>(image->data + size_t(y) * size_t(image->bytes_per_line))[x] =
-                        was[x];
+                        rgb;
                 else
-                    XPutPixel(image, x, y, PixelOf(was[x]));
+                    XPutPixel(image, x, y, PixelOf(rgb));
             }
             top = std::min(top, y);
             bottom = y;
