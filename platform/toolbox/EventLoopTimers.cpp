@@ -22,18 +22,9 @@ constexpr UInt64 kNever = std::numeric_limits<UInt64>::max();
 std::vector<OpaqueEventLoopTimerRef*> gTimers;
 int gTimerDepth = 0; // FireDueTimers calls in progress: removed timers are freed when it is 0
 
-UInt64 NowUs()
-{
-    return SolvaneClock::Now();
-}
-UInt64 TickStart(UInt64 tick)
-{
-    return (tick * 1000000u + 59u) / 60u;
-}
-UInt64 ToUs(EventTime t)
-{
-    return t <= 0 ? 0 : UInt64(t * 1e6 + 0.5);
-}
+using SolvaneEvents::NowUs;
+using SolvaneEvents::TickStart;
+using SolvaneEvents::ToUs;
 
 void CompactTimers()
 {

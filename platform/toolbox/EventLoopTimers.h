@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/toolbox/MacTypes.h"
+#include "platform/toolbox/Time.h"
 
 struct OpaqueEventLoopRef;
 using EventLoopRef = OpaqueEventLoopRef*;
@@ -50,4 +51,19 @@ void AdvanceTicks(UInt32 ticks);
 // Microseconds of SolvaneClock at which the next live timer is due (UINT64_MAX: none). For the
 // event loops that wait.
 UInt64 NextTimerTime();
+
+// The clock in the units the loops and timers count in: microseconds now, the microsecond a tick
+// (1/60 s) starts at, and a time in seconds (0 or less: at once).
+inline UInt64 NowUs()
+{
+    return SolvaneClock::Now();
+}
+inline UInt64 TickStart(UInt64 tick)
+{
+    return (tick * 1000000u + 59u) / 60u;
+}
+inline UInt64 ToUs(EventTime t)
+{
+    return t <= 0 ? 0 : UInt64(t * 1e6 + 0.5);
+}
 } // namespace SolvaneEvents

@@ -56,18 +56,9 @@ void* gSourceData = nullptr;
 OpaqueEventTargetRef gAppTarget;
 OpaqueEventTargetRef gDispatcherTarget;
 
-UInt64 NowUs()
-{
-    return SolvaneClock::Now();
-}
-UInt64 TickStart(UInt64 tick)
-{
-    return (tick * 1000000u + 59u) / 60u;
-}
-UInt64 ToUs(EventTime t)
-{
-    return t <= 0 ? 0 : UInt64(t * 1e6 + 0.5);
-}
+using SolvaneEvents::NowUs;
+using SolvaneEvents::TickStart;
+using SolvaneEvents::ToUs;
 
 bool Matches(EventRef e, UInt32 numTypes, const EventTypeSpec* list)
 {
