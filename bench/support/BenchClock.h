@@ -1,12 +1,16 @@
 // What every benchmark program here times with: the thread's own CPU clock (other work on a shared
 // machine does not count against the code measured), the cost of reading that clock (subtracted from
-// every timed call), quantiles of the timed calls, and the median over Google Benchmark's repetitions.
+// every timed call), quantiles of the timed calls, the median over Google Benchmark's repetitions,
+// and the run of those repetitions itself.
 #pragma once
+
+#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -64,6 +68,28 @@ inline double MedianOfRepetitions(const Runs& runs)
     for (const auto& [iterations, value] : runs)
         if (iterations == most) values.push_back(value);
     return Median(values);
+}
+
+// Runs the registered benchmarks as medians of five repetitions in random interleaved order, unless
+// the command line asks for other repetitions.
+inline void RunInterleavedRepetitions(int argc, char** argv)
+{
+    std::vector<char*> args(argv, argv + argc);
+    std::string reps = "--benchmark_repetitions=5",
+                interleave = "--benchmark_enable_random_interleaving=true",
+                aggregates = "--benchmark_report_aggregates_only=true";
+    bool given = false;
+    for (int i = 1; i < argc; ++i)
+        given = given || std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
+    if (!given) {
+        args.push_back(reps.data());
+        args.push_back(interleave.data());
+        args.push_back(aggregates.data());
+    }
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
 }
 
 } // namespace solvane_bench
