@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cassert>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <new>
@@ -120,54 +121,16 @@ void Join(const float* __restrict re, const float* __restrict im, float* __restr
     }
 }
 
-} // namespace
-
-void ctoz(const DSPComplex* C, vDSP_Stride strideC, const DSPSplitComplex* Z, vDSP_Stride strideZ,
-          vDSP_Length count)
+void Scale(const float* __restrict from, float* __restrict to, vDSP_Length n, float scale)
 {
-    const float* c = reinterpret_cast<const float*>(C);
-    float* re = Z->realp;
-    float* im = Z->imagp;
-    if (strideC == 2 && strideZ == 1) {
-        Split(c, re, im, count, 1.0f);
-        return;
-    }
-    for (vDSP_Length k = 0; k < count; ++k) {
-        re[vDSP_Stride(k) * strideZ] = c[vDSP_Stride(k) * strideC];
-        im[vDSP_Stride(k) * strideZ] = c[vDSP_Stride(k) * strideC + 1];
-    }
+    for (vDSP_Length k = 0; k < n; ++k)
+        to[k] = scale * from[k];
 }
 
-void ztoc(const DSPSplitComplex* Z, vDSP_Stride strideZ, DSPComplex* C, vDSP_Stride strideC,
-          vDSP_Length count)
+// The transform of split arrays of any stride, through the set-up's time and frequency arrays.
+void TransformSplit(FFTSetup setup, float* re, float* im, vDSP_Stride stride, FFTDirection direction)
 {
-    float* c = reinterpret_cast<float*>(C);
-    const float* re = Z->realp;
-    const float* im = Z->imagp;
-    if (strideC == 2 && strideZ == 1) {
-        Join(re, im, c, count);
-        return;
-    }
-    for (vDSP_Length k = 0; k < count; ++k) {
-        c[vDSP_Stride(k) * strideC] = re[vDSP_Stride(k) * strideZ];
-        c[vDSP_Stride(k) * strideC + 1] = im[vDSP_Stride(k) * strideZ];
-    }
-}
-
-void fft_zrip(FFTSetup setup, const DSPSplitComplex* data, vDSP_Stride stride, vDSP_Length log2n,
-              FFTDirection direction)
-{
-    const bool valid =
-        setup && data && log2n == setup->log2n && (direction == FFT_FORWARD || direction == FFT_INVERSE);
-    assert(valid && "fft_zrip: no set-up, or a size or direction the set-up was not made for");
-    if (!valid) return;
-    const bool wasBusy = setup->busy.exchange(true, std::memory_order_acquire);
-    assert(!wasBusy && "fft_zrip: one set-up used by two threads at once");
-    (void)wasBusy;
-
     const vDSP_Length half = setup->n / 2;
-    float* re = data->realp;
-    float* im = data->imagp;
     float* t = setup->time;
     fftwf_complex* f = setup->freq;
     if (direction == FFT_FORWARD) {
@@ -213,5 +176,85 @@ void fft_zrip(FFTSetup setup, const DSPSplitComplex* data, vDSP_Stride stride, v
             }
         }
     }
+}
+
+// The transform of split arrays that interleave (imagp = realp + 1, stride 2): the n floats at x are
+// the real signal itself, and the packed spectrum is FFTW's half spectrum with the Nyquist bin's real
+// part in the place of the DC bin's (always zero) imaginary part. FFTW reads and writes x directly when
+// x is aligned as the plans' arrays were; otherwise x goes through the set-up's time array.
+void TransformInterleaved(FFTSetup setup, float* x, FFTDirection direction)
+{
+    const vDSP_Length n = setup->n;
+    const vDSP_Length half = n / 2;
+    float* t = setup->time;
+    fftwf_complex* f = setup->freq;
+    float* bins = &f[0][0];
+    const bool direct = fftwf_alignment_of(x) == fftwf_alignment_of(t);
+    if (direction == FFT_FORWARD) {
+        if (!direct) std::memcpy(t, x, sizeof(float) * n);
+        fftwf_execute_dft_r2c(setup->forward, direct ? x : t, f);
+        x[0] = 2.0f * f[0][0];
+        x[1] = 2.0f * f[half][0];
+        Scale(bins + 2, x + 2, n - 2, 2.0f);
+    } else {
+        f[0][0] = x[0];
+        f[0][1] = 0.0f;
+        f[half][0] = x[1];
+        f[half][1] = 0.0f;
+        std::memcpy(bins + 2, x + 2, sizeof(float) * (n - 2));
+        fftwf_execute_dft_c2r(setup->inverse, f, direct ? x : t);
+        if (!direct) std::memcpy(x, t, sizeof(float) * n);
+    }
+}
+
+} // namespace
+
+void ctoz(const DSPComplex* C, vDSP_Stride strideC, const DSPSplitComplex* Z, vDSP_Stride strideZ,
+          vDSP_Length count)
+{
+    const float* c = reinterpret_cast<const float*>(C);
+    float* re = Z->realp;
+    float* im = Z->imagp;
+    if (strideC == 2 && strideZ == 1) {
+        Split(c, re, im, count, 1.0f);
+        return;
+    }
+    for (vDSP_Length k = 0; k < count; ++k) {
+        re[vDSP_Stride(k) * strideZ] = c[vDSP_Stride(k) * strideC];
+        im[vDSP_Stride(k) * strideZ] = c[vDSP_Stride(k) * strideC + 1];
+    }
+}
+
+void ztoc(const DSPSplitComplex* Z, vDSP_Stride strideZ, DSPComplex* C, vDSP_Stride strideC,
+          vDSP_Length count)
+{
+    float* c = reinterpret_cast<float*>(C);
+    const float* re = Z->realp;
+    const float* im = Z->imagp;
+    if (strideC == 2 && strideZ == 1) {
+        Join(re, im, c, count);
+        return;
+    }
+    for (vDSP_Length k = 0; k < count; ++k) {
+        c[vDSP_Stride(k) * strideC] = re[vDSP_Stride(k) * strideZ];
+        c[vDSP_Stride(k) * strideC + 1] = im[vDSP_Stride(k) * strideZ];
+    }
+}
+
+void fft_zrip(FFTSetup setup, const DSPSplitComplex* data, vDSP_Stride stride, vDSP_Length log2n,
+              FFTDirection direction)
+{
+    const bool valid =
+        setup && data && log2n == setup->log2n && (direction == FFT_FORWARD || direction == FFT_INVERSE);
+    assert(valid && "fft_zrip: no set-up, or a size or direction the set-up was not made for");
+    if (!valid) return;
+    const bool wasBusy = setup->busy.exchange(true, std::memory_order_acquire);
+    assert(!wasBusy && "fft_zrip: one set-up used by two threads at once");
+    (void)wasBusy;
+
+    if (stride == 2 && data->imagp == data->realp + 1)
+        TransformInterleaved(setup, data->realp, direction);
+    else
+        TransformSplit(setup, data->realp, data->imagp, stride, direction);
     setup->busy.store(false, std::memory_order_release);
 }

@@ -57,5 +57,7 @@ void ztoc(const DSPSplitComplex* Z, vDSP_Stride strideZ, DSPComplex* C, vDSP_Str
 // The real transform in place on n/2 split elements (stride in elements), as described above.
 // log2n must be the set-up's size and direction FFT_FORWARD or FFT_INVERSE; anything else is a caller
 // error: it asserts and leaves the data untouched. Real-time safe.
+// Split arrays that interleave (imagp = realp + 1, stride 2) are n contiguous floats, the real signal
+// itself: they are transformed without the copies between the two layouts.
 void fft_zrip(FFTSetup setup, const DSPSplitComplex* data, vDSP_Stride stride, vDSP_Length log2n,
               FFTDirection direction);

@@ -1,7 +1,5 @@
 #include "plugins/verrimond/dsp/CVecLibFFT.h"
 
-#include <cstdlib>
-
 CVecLibFFT::~CVecLibFFT()
 {
     Dispose();
@@ -9,9 +7,6 @@ CVecLibFFT::~CVecLibFFT()
 
 void CVecLibFFT::Dispose()
 {
-    std::free(fRealp);
-    std::free(fImagp);
-    fRealp = fImagp = nullptr;
     if (fSetup) destroy_fftsetup(fSetup);
     fSetup = nullptr;
     fLog2n = fN = 0;
@@ -26,12 +21,6 @@ OSStatus CVecLibFFT::Init(UInt32 n)
         ++log2n;
     if (log2n > kFFTMaxLog2n) return paramErr;
 
-    fRealp = static_cast<float*>(std::malloc(sizeof(float) * (n / 2)));
-    fImagp = static_cast<float*>(std::malloc(sizeof(float) * (n / 2)));
-    if (!fRealp || !fImagp) {
-        Dispose();
-        return memFullErr;
-    }
     fSetup = create_fftsetup(log2n, FFT_RADIX2);
     if (!fSetup) {
         Dispose();
@@ -42,23 +31,21 @@ OSStatus CVecLibFFT::Init(UInt32 n)
     return noErr;
 }
 
+// The packed layout is vecLib's split spectrum read as interleaved pairs, so the transform runs on the
+// data through an interleaved view (realp = data, imagp = data + 1, stride 2), with no work area.
 OSStatus CVecLibFFT::Forward(float* data, UInt32 n)
 {
     if (!fSetup || n != fN || !data) return paramErr;
-    DSPSplitComplex split{fRealp, fImagp};
-    ctoz(reinterpret_cast<const DSPComplex*>(data), 2, &split, 1, n / 2);
-    fft_zrip(fSetup, &split, 1, fLog2n, FFT_FORWARD);
-    ztoc(&split, 1, reinterpret_cast<DSPComplex*>(data), 2, n / 2);
+    const DSPSplitComplex view{data, data + 1};
+    fft_zrip(fSetup, &view, 2, fLog2n, FFT_FORWARD);
     return noErr;
 }
 
 OSStatus CVecLibFFT::Inverse(float* data, UInt32 n)
 {
     if (!fSetup || n != fN || !data) return paramErr;
-    DSPSplitComplex split{fRealp, fImagp};
-    ctoz(reinterpret_cast<const DSPComplex*>(data), 2, &split, 1, n / 2);
-    fft_zrip(fSetup, &split, 1, fLog2n, FFT_INVERSE);
-    ztoc(&split, 1, reinterpret_cast<DSPComplex*>(data), 2, n / 2);
+    const DSPSplitComplex view{data, data + 1};
+    fft_zrip(fSetup, &view, 2, fLog2n, FFT_INVERSE);
     const float scale = 0.5f / float(n);
     for (UInt32 i = 0; i < n; ++i)
         data[i] *= scale;

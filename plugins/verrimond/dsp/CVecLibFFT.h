@@ -1,4 +1,4 @@
-// FFTInterface over the vecLib real FFT (platform/veclib). Owns its set-up and split work area.
+// FFTInterface over the vecLib real FFT (platform/veclib). Owns its set-up.
 #pragma once
 
 #include "plugins/verrimond/dsp/FFTInterface.h"
@@ -13,7 +13,7 @@ public:
     CVecLibFFT& operator=(const CVecLibFFT&) = delete;
 
     // n must be a power of two from 2 to 2^20: otherwise paramErr (-50) and nothing is made.
-    // memFullErr (-108) when the work area or the set-up cannot be made. Calling it again replaces
+    // memFullErr (-108) when the set-up cannot be made. Calling it again replaces
     // the old set-up. Outside the audio thread.
     OSStatus Init(UInt32 n) override;
     // n must be the size given to a successful Init: otherwise paramErr and data is untouched.
@@ -29,6 +29,4 @@ private:
     FFTSetup fSetup = nullptr;
     UInt32 fLog2n = 0;
     UInt32 fN = 0;
-    float* fRealp = nullptr; // n/2 floats each: the split-complex work area
-    float* fImagp = nullptr;
 };

@@ -154,6 +154,49 @@ TEST(VecLibTest, StridedSplitDataIsTransformedInPlace)
     destroy_fftsetup(setup);
 }
 
+TEST(VecLibTest, InterleavedViewIsTransformedInPlaceWithinItsFloats)
+{
+    // realp = x, imagp = x + 1, stride 2: the signal itself, transformed where it lies. Rows: sizes and
+    // offsets into the storage (offset 1 is not aligned as the engine's own arrays are).
+    struct Row {
+        vDSP_Length log2n;
+        size_t offset;
+    };
+    const Row rows[] = {{1, 0}, {2, 1}, {6, 0}, {6, 1}, {12, 0}, {12, 1}, {12, 3}};
+    for (const Row& row : rows) {
+        const size_t n = size_t(1) << row.log2n;
+        SCOPED_TRACE(testing::Message() << "n " << n << ", offset " << row.offset);
+        const auto x = RandomSignal(n, unsigned(row.log2n + 40));
+        const auto X = DirectDFT(x);
+        std::vector<float> storage(n + 8, 77.0f);
+        float* data = storage.data() + 4 + row.offset;
+        std::copy(x.begin(), x.end(), data);
+        FFTSetup setup = create_fftsetup(row.log2n, FFT_RADIX2);
+        ASSERT_NE(setup, nullptr);
+        const DSPSplitComplex view{data, data + 1};
+
+        fft_zrip(setup, &view, 2, row.log2n, FFT_FORWARD);
+        const double tol = 2e-6 * std::sqrt(double(n)) * double(row.log2n);
+        EXPECT_NEAR(data[0], 2.0 * X[0].real(), tol);
+        EXPECT_NEAR(data[1], 2.0 * X[n / 2].real(), tol);
+        double worst = 0;
+        for (size_t k = 1; k < n / 2; ++k)
+            worst = std::max(worst, std::abs(cd(data[2 * k], data[2 * k + 1]) - 2.0 * X[k]));
+        EXPECT_LT(worst, tol);
+
+        fft_zrip(setup, &view, 2, row.log2n, FFT_INVERSE);
+        worst = 0;
+        for (size_t t = 0; t < n; ++t)
+            worst = std::max(worst, std::abs(double(data[t]) / (2.0 * double(n)) - x[t]));
+        EXPECT_LT(worst, 1e-6);
+        for (float* p = storage.data(); p < data; ++p)
+            EXPECT_EQ(*p, 77.0f);
+        for (float* p = data + n; p < storage.data() + storage.size(); ++p)
+            EXPECT_EQ(*p, 77.0f);
+        destroy_fftsetup(setup);
+    }
+}
+
 TEST(VecLibTest, ConversionsFollowTheirStrides)
 {
     const float c[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
