@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "framework/core/KorrinSettings.h"
 #include "framework/core/StringUtils.h"
 
 namespace
@@ -55,6 +56,12 @@ KorrinParm::~KorrinParm() = default;
 void KorrinParm::SetSettings(KorrinSettings* settings)
 {
     fSettings = settings;
+}
+
+void KorrinParm::SetChanged(unsigned char c)
+{
+    fChanged.store(c, std::memory_order_relaxed);
+    if (c != 0 && fSettings) fSettings->CountValueChange();
 }
 
 void KorrinParm::GetClippedParmName(char* out, int32_t max)

@@ -104,7 +104,9 @@ public:
     unsigned char GetConsolable() const { return fConsolable; }
     void SetConsolable(unsigned char c) { fConsolable = c; }
     unsigned char GetChanged() const { return fChanged.load(std::memory_order_relaxed); }
-    void SetChanged(unsigned char c) { fChanged.store(c, std::memory_order_relaxed); }
+    // Every value change sets the flag (c != 0), which also counts the change in the settings'
+    // revision (KorrinSettings::GetValueRevision); clearing it (c = 0) counts nothing.
+    void SetChanged(unsigned char c);
     int32_t GetRelatedPellan() const { return fRelatedPellan; }
     void SetRelatedPellan(int32_t id) { fRelatedPellan = id; }
     bool Overridden() const { return fOverridden.load(std::memory_order_relaxed) != 0; }

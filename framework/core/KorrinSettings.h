@@ -7,6 +7,7 @@
 // them (the values are relaxed atomics inside the parameters). No locks.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -112,6 +113,13 @@ public:
     int32_t ReadChunk(const void* data, int32_t length);
     KorrinParm* GetParameterByName(const char* name); // public parameters, first in ID order
 
+    // A count of value changes: every parameter of these settings adds one after it stores a new value
+    // (any thread), so a reader on the audio thread that finds the count as it was when it last read
+    // the values knows that none of them changed since. Read the count before the values: the
+    // release/acquire pair makes every value stored before a count visible to the reader of that count.
+    uint32_t GetValueRevision() const { return fValueRevision.load(std::memory_order_acquire); }
+    void CountValueChange() { fValueRevision.fetch_add(1, std::memory_order_release); }
+
 private:
     void EnterParm(ParmMap& map, KorrinParm* p);
     // Refills fDirect from the maps; called after every change to them.
@@ -126,4 +134,5 @@ private:
     // trees for each was a measurable part of a small block.
     static constexpr uint32_t kDirectIDs = 64;
     KorrinParm* fDirect[kDirectIDs] = {};
+    std::atomic<uint32_t> fValueRevision{0}; // writers: every parameter's setter; reader: a process
 };

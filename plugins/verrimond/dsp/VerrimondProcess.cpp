@@ -81,6 +81,7 @@ OSStatus VerrimondProcess::InitBuffers()
     fCutOffParms[1] = settings->GetParameter(kVrmHiCutOff);
     fOldFreqParms[0] = settings->GetParameter(kVrmOldLoFreq);
     fOldFreqParms[1] = settings->GetParameter(kVrmOldHiFreq);
+    fDesignCurrent = false;
 
     const int32_t B = int32_t(std::min<uint32_t>(fBlockSize, 0x1000000u));
     const int32_t ringSize = 4 * std::max(2 * kN, B);
@@ -274,6 +275,10 @@ void VerrimondProcess::UpdateFreqs(KorrinSettings* settings)
     // Nothing to do when the cut-offs (exactly, as stored) and all faders are as last designed.
     // The parameters as InitBuffers found them in this process's settings; looked up for any other.
     const bool cached = settings == fSettings && fFaderParms[0];
+    // In this process's settings, no value changed since the last block found the design current:
+    // nothing to compare. The revision is read before any value (see GetValueRevision).
+    const uint32_t revision = settings->GetValueRevision();
+    if (cached && fDesignCurrent && revision == fDesignRevision && fScaleRate == fSampleRate) return;
     auto parm = [&](KorrinParm* found, uint32_t id) { return cached ? found : settings->GetParameter(id); };
     // The scale and the two cut-off frequencies are worked out again only when the rate or a step moved.
     if (fScaleRate != fSampleRate) {
@@ -300,7 +305,11 @@ void VerrimondProcess::UpdateFreqs(KorrinSettings* settings)
         KorrinParm* fader = parm(fFaderParms[k], kVrmFirstFader + uint32_t(k));
         same = fader && fader->GetLongValue() == compareThumbs[k];
     }
-    if (same) return;
+    if (same) {
+        fDesignCurrent = cached;
+        fDesignRevision = revision;
+        return;
+    }
     int32_t faders[kVrmNumFaders];
     for (int32_t k = 0; k < kVrmNumFaders; ++k)
         faders[k] = KorrinSettings::LongOf(parm(fFaderParms[k], kVrmFirstFader + uint32_t(k)));

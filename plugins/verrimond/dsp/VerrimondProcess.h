@@ -76,6 +76,10 @@ private:
     float fCutOffStep[2] = {};
     float fCutOffHz[2] = {};
     bool fCutOffKnown[2] = {};
+    // The settings' value revision at the last block that found the design current (audio thread):
+    // until it moves, no fader or cut-off can have moved. Forgotten when buffers are made.
+    uint32_t fDesignRevision = 0;
+    bool fDesignCurrent = false;
     PtrParm* fConvParm = nullptr;   // "Conv Data"
     PtrParm* fFreqsParm = nullptr;  // the band edges
     PtrParm* fThumbsParm = nullptr; // the fader values of the last design

@@ -145,6 +145,38 @@ TEST_F(SettingsTest, WithForceWrapsThePutInATouch)
     EXPECT_EQ(settings->IsInvalidParam(6), 1);
 }
 
+TEST_F(SettingsTest, ValueRevisionCountsEveryStoredValueAndNothingElse)
+{
+    // A process skips its checks while the revision stands still: every way a value is stored must
+    // move it, and reading or validating must not.
+    struct Row {
+        const char* name;
+        void (*act)(KorrinSettings*);
+        bool moves;
+    };
+    const Row rows[] = {
+        {"float setter", [](KorrinSettings* s) { s->GetParameter(1)->SetFloatValue(0.25f); }, true},
+        {"float assignment", [](KorrinSettings* s) { *static_cast<FloatParm*>(s->GetParameter(2)) = 0.75f; },
+         true},
+        {"normalised setter", [](KorrinSettings* s) { s->GetParameter(3)->SetValueNormalized(0.1f); }, true},
+        {"long setter", [](KorrinSettings* s) { s->GetParameter(7)->SetLongValue(9); }, true},
+        {"long assignment", [](KorrinSettings* s) { *static_cast<LongParm*>(s->GetParameter(8)) = 2; }, true},
+        {"editor's routing", [](KorrinSettings* s) { s->SetParamLongWithForce(9, 3); }, true},
+        {"pointer", [](KorrinSettings* s) { static_cast<PtrParm*>(s->GetParameter(0x100))->SetPtrValue(s); },
+         true},
+        {"bypass", [](KorrinSettings* s) { s->SetBypass(1); }, true},
+        {"invalidate", [](KorrinSettings* s) { s->InvalidateParam(4); }, true},
+        {"reads", [](KorrinSettings* s) { (void)(s->GetParamFloat(1) + float(s->GetParamLong(7))); }, false},
+        {"validate", [](KorrinSettings* s) { s->ValidateParam(1); }, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const uint32_t before = settings->GetValueRevision();
+        row.act(settings);
+        EXPECT_EQ(settings->GetValueRevision() != before, row.moves);
+    }
+}
+
 TEST_F(SettingsTest, ReadsClampAndPointersDoNot)
 {
     auto* f = static_cast<FloatParm*>(settings->GetParameter(0));

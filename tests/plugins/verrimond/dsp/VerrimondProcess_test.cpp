@@ -15,6 +15,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <new>
@@ -358,6 +359,49 @@ TEST(VerrimondProcessTest, UnchangedParametersLeaveTheFilterSpectrumAlone)
     rig.SetFader(7, 200);
     rig.Run(Silence(1, 512), {512});
     EXPECT_NE(conv[3000], 12345.0f);
+}
+
+TEST(VerrimondProcessTest, AChangeThroughAnyDoorRedesignsAfterQuietBlocks)
+{
+    // After blocks in which nothing moved (the design then compares nothing), a fader or cut-off moved
+    // by the host, the editor, MIDI or a restored state must still reach the filter on the next block.
+    struct Door {
+        const char* name;
+        std::function<void(Rig&)> move;
+    };
+    const Door doors[] = {
+        {"host sets a fader", [](Rig& r) { r.SetFader(7, 200); }},
+        {"host sets a fader by float",
+         [](Rig& r) { r.settings->GetParameter(kVrmFirstFader + 3)->SetFloatValue(60.0f); }},
+        {"editor sets a fader", [](Rig& r) { r.settings->SetParamLongWithForce(kVrmFirstFader + 20, 250); }},
+        {"MIDI controller moves a fader", [](Rig& r) { r.process->ReceiveMidi(0xB0, 40, 127, 0); }},
+        {"low cut-off moves", [](Rig& r) { r.SetStep(kVrmLoCutOff, 80.0f); }},
+        {"high cut-off moves", [](Rig& r) { r.SetStep(kVrmHiCutOff, 250.0f); }},
+        {"a state with another fader is restored",
+         [](Rig& r) {
+             Rig other(44100.0, 512, 0);
+             other.SetFader(12, 30);
+             std::vector<char> chunk(size_t(other.settings->GetChunkSize()));
+             void* at = chunk.data();
+             ASSERT_GT(other.settings->WriteChunk(&at, chunk.size()), 0);
+             r.settings->ReadChunk(chunk.data(), int32_t(chunk.size()));
+         }},
+    };
+    for (const Door& door : doors) {
+        SCOPED_TRACE(door.name);
+        Rig rig(44100.0, 512, 0);
+        rig.Run(Silence(1, 4096), {512});
+        // The design's outputs: the band edges (a cut-off moves them) and the spectrum (a fader).
+        auto design = [&] {
+            std::vector<float> d(rig.Freqs(), rig.Freqs() + 32);
+            d.insert(d.end(), rig.Conv(), rig.Conv() + 4096);
+            return d;
+        };
+        const std::vector<float> before = design();
+        door.move(rig);
+        rig.Run(Silence(1, 512), {512});
+        EXPECT_NE(design(), before);
+    }
 }
 
 TEST(VerrimondProcessTest, DesignTerminatesWithFiniteFiltersAcrossRatesAndCutOffs)
