@@ -4,8 +4,8 @@
 // use first-order all-pass stages (two per notch), so their per-section figure is per first-order stage
 // and the per-pole figures compare directly.
 //
-// Before anything is timed, the notch bank's output is checked bit for bit against the straightforward
-// per-sample loop, and every timed run checks its output is finite.
+// Before anything is timed, the notch bank's output is checked against the straightforward per-sample
+// loop in double precision (within float rounding), and every timed run checks its output is finite.
 #include "bench/support/BenchClock.h"
 #include "framework/core/KorrinSettings.h"
 #include "plugins/quintavel/dsp/NotchBank.h"
@@ -165,34 +165,33 @@ BENCHMARK(BM_Quintavel)
     ->Unit(benchmark::kMicrosecond);
 
 // ---------------------------------------------------------------------------------------------------
-// The notch bank alone, and the straightforward loop it must match sample for sample: every sample runs
-// the left cascade, then the right one, each a chain of sections where every section waits for the one
-// before it.
+// The notch bank alone, and the straightforward loop (in double precision) it must match up to float
+// rounding: every sample runs the left cascade, then the right one, each a chain of sections where
+// every section waits for the one before it.
 
 struct ReferenceChannel {
-    float s0[NotchBank::kMaxSections] = {}, s1[NotchBank::kMaxSections] = {};
-    float state = 0.0f;
+    double s0[NotchBank::kMaxSections] = {}, s1[NotchBank::kMaxSections] = {};
+    double state = 0.0;
     float num[3] = {}, den[3] = {};
 
     // The section as a normalised lattice: k2 = a2, k1 = a1 / (1 + a2), c = sqrt(1 - k^2).
-    float Run(float s, float feedback, float depth, int sections, bool smoothed)
+    double Run(double s, double feedback, double depth, int sections, bool smoothed)
     {
         const double dk2 = std::clamp(double(den[2]), -1.0, 1.0);
         const double dk1 = std::clamp(double(den[1]) / (1.0 + double(den[2])), -1.0, 1.0);
-        const float k1 = float(dk1), c1 = float(std::sqrt(1.0 - dk1 * dk1));
-        const float k2 = float(dk2), c2 = float(std::sqrt(1.0 - dk2 * dk2));
-        float in = s + feedback * state;
+        const double k1 = float(dk1), c1 = float(std::sqrt(1.0 - dk1 * dk1));
+        const double k2 = float(dk2), c2 = float(std::sqrt(1.0 - dk2 * dk2));
+        double in = s + feedback * state;
         for (int k = 0; k < sections; ++k) {
-            const float f1 = c2 * in - k2 * s1[k];
-            const float y = k2 * in + c2 * s1[k];
-            const float f0 = c1 * f1 - k1 * s0[k];
+            const double f1 = c2 * in - k2 * s1[k];
+            const double y = k2 * in + c2 * s1[k];
+            const double f0 = c1 * f1 - k1 * s0[k];
             s1[k] = k1 * f1 + c1 * s0[k];
             s0[k] = f0;
             in = y;
         }
-        const float y = in;
-        state = smoothed ? float(0.1 * double(y) + 0.9 * double(state)) : y;
-        return s + depth * y;
+        state = smoothed ? 0.1 * in + 0.9 * state : in;
+        return s + depth * in;
     }
 };
 
@@ -215,8 +214,9 @@ struct BankRig {
     }
 };
 
-// The bank's pair output against the reference loop, bit for bit, with the LFO held (constant
-// coefficients). Returns false on the first differing sample.
+// The bank's pair and single outputs against the reference loop, with the LFO held (constant
+// coefficients): within 2e-5 everywhere (float rounding along the recurrence; a fault gives 1e-2 or
+// more). Returns false on the first sample further off.
 bool BankMatchesReference(int notches)
 {
     BankRig rig(48000.0, notches);
@@ -237,10 +237,12 @@ bool BankMatchesReference(int notches)
     rig.bank->GetRightFilterCoefs(refR.num, refR.den);
     single.bank->GetLeftFilterCoefs(refOne.num, refOne.den);
     for (size_t i = 0; i < n; ++i) {
-        const float el = refL.Run(l[i], 0.8f, 1.0f, notches, true);
-        const float er = refR.Run(r[i], 0.8f, 1.0f, notches, false);
-        const float eo = refOne.Run(l[i], 0.8f, 1.0f, notches, false);
-        if (el != bl[i] || er != br[i] || eo != one[i]) {
+        const double fb = double(0.8f);
+        const double el = refL.Run(l[i], fb, 1.0, notches, true);
+        const double er = refR.Run(r[i], fb, 1.0, notches, false);
+        const double eo = refOne.Run(l[i], fb, 1.0, notches, false);
+        const double worst = std::max({std::abs(el - bl[i]), std::abs(er - br[i]), std::abs(eo - one[i])});
+        if (!(worst <= 2e-5)) {
             std::fprintf(stderr, "notch bank differs from the reference loop at sample %zu (%d notches)\n", i,
                          notches);
             return false;
@@ -660,7 +662,7 @@ int main(int argc, char** argv)
 {
     for (int notches : {1, 3, 8, 24})
         if (!BankMatchesReference(notches)) return 1;
-    std::printf("notch bank output equals the straightforward loop bit for bit (1, 3, 8, 24 notches)\n");
+    std::printf("notch bank output matches the straightforward loop within 2e-5 (1, 3, 8, 24 notches)\n");
 
 #if SOLVANE_HAVE_LADSPA
     for (const LadspaPhaser& p : kPhasers) {

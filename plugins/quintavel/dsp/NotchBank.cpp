@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 namespace
@@ -395,6 +396,8 @@ void NotchBank::ClearState()
 {
     fLeft = History{};
     fRight = History{};
+    fLeftChunk = OpenChunk{};
+    fRightChunk = OpenChunk{};
     fLeftFeedback = 0.0f;
     fRightFeedback = 0.0f;
 }
@@ -402,6 +405,12 @@ void NotchBank::ClearState()
 void NotchBank::UpdateOneBuffer(float* samples, SInt32 frames)
 {
     const SInt32 sections = GetSectionCount();
+    if (frames <= 0) return;
+    if (sections <= kMaxChunkSections) {
+        UpdateOneChunked(samples, frames, sections);
+        return;
+    }
+    CloseChunks();
     SInt32 done = 0;
     while (done < frames) {
         if (fCountdown == 0) {
@@ -439,6 +448,12 @@ void NotchBank::UpdateOneBuffer(float* samples, SInt32 frames)
 void NotchBank::UpdateTwoBuffers(float* left, float* right, SInt32 frames)
 {
     const SInt32 sections = GetSectionCount();
+    if (frames <= 0) return;
+    if (sections <= kMaxChunkSections) {
+        UpdateTwoChunked(left, right, frames, sections);
+        return;
+    }
+    CloseChunks();
     SInt32 done = 0;
     while (done < frames) {
         if (fCountdown == 0) {
@@ -469,6 +484,377 @@ void NotchBank::UpdateTwoBuffers(float* left, float* right, SInt32 frames)
         }
         fLeftFeedback = st.stateL;
         fRightFeedback = st.stateR;
+        done += run;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Four samples at a time. With few sections a channel's time goes into waiting: every sample waits for
+// the one before it through the feedback, each section and the smoothing. Between two control updates
+// the coefficients and controls stay put, and the cascade with its feedback is a fixed linear map from
+// (state, input) to (next state, output), the state being each section's two delays and the feedback
+// memory (d = 2 x sections + 1 numbers). Composed four times, it gives the outputs of four samples and
+// the state after them straight from the state before them and the four inputs: more arithmetic, but
+// four samples of it side by side, and one wait per chunk instead of four.
+//
+// The maps are worked out in double precision from the same recurrence, so the samples differ from
+// those of the sample-by-sample lattice by float rounding only. The state between chunks is the
+// lattice's own, so a jump of the coefficients at a control update meets the same lossless sections.
+// Chunks start at every control update and follow one another from there whatever the host's block
+// sizes: a chunk that spans two calls stays open (its inputs are kept) and its later outputs come from
+// the same maps and the same operands, so the split changes no sample.
+
+struct NotchChunks {
+    using Lanes = NotchBank::Lanes;
+    using Maps = NotchBank::ChunkMaps;
+    using Chunk = NotchBank::OpenChunk;
+    using History = NotchBank::History;
+    static constexpr SInt32 kState = NotchBank::kChunkState;
+
+    static Lanes Splat(float a) { return Lanes{a, a, a, a}; }
+    // Lane i of v in every lane.
+    template <int i> [[gnu::always_inline]] static inline Lanes Broadcast(Lanes v)
+    {
+        return __builtin_shufflevector(v, v, i, i, i, i);
+    }
+
+    // Calls f with the section count as a compile-time constant (1 to kMaxChunkSections).
+    template <class F> static void WithSections(SInt32 sections, F f)
+    {
+        static_assert(NotchBank::kMaxChunkSections == 3);
+        switch (sections) {
+        case 1:
+            f(std::integral_constant<int, 1>{});
+            break;
+        case 2:
+            f(std::integral_constant<int, 2>{});
+            break;
+        default:
+            f(std::integral_constant<int, 3>{});
+            break;
+        }
+    }
+
+    template <int S> struct Kernel;
+
+    // Ends an open chunk early (its state moved on by the samples it has), before the maps change.
+    static void Close(const Maps& maps, Chunk& chunk, History& h, float& memory)
+    {
+        if (chunk.count == 0 || maps.sections == 0) return;
+        WithSections(maps.sections,
+                     [&](auto s) { Kernel<decltype(s)::value>::Close(maps, chunk, h, memory); });
+    }
+
+    static void Make(const NotchBank::Coefs& c, SInt32 sections, float feedback, bool smoothed, Maps& maps)
+    {
+        WithSections(sections,
+                     [&](auto s) { Kernel<decltype(s)::value>::Make(c, feedback, smoothed, maps); });
+    }
+
+    template <int S> struct Kernel {
+        static constexpr int d = 2 * S + 1;
+        static constexpr int V = (d + 3) / 4;
+        // The state, four numbers to a vector (the lanes past d stay 0).
+        struct State {
+            Lanes v[V];
+            float operator[](int m) const { return v[m / 4][m % 4]; }
+        };
+
+        // The recurrence one sample on from G x 4 starting points at once (lane n of group g: starting
+        // point 4g + n), in the lattice's own expressions; x[m] holds every s0, every s1, then the
+        // feedback memory. Returns the cascade outputs.
+        template <int G>
+        [[gnu::always_inline]] static inline void Step(const Maps& maps, Lanes (*x)[G], const Lanes* s,
+                                                       Lanes* y)
+        {
+            const Lanes k1 = Splat(maps.coefs.k1), c1 = Splat(maps.coefs.c1);
+            const Lanes k2 = Splat(maps.coefs.k2), c2 = Splat(maps.coefs.c2);
+            for (int g = 0; g < G; ++g) {
+                Lanes in = s[g] + Splat(maps.feedback) * x[2 * S][g];
+                for (int k = 0; k < S; ++k) {
+                    const Lanes f1 = c2 * in - k2 * x[S + k][g];
+                    const Lanes out = k2 * in + c2 * x[S + k][g];
+                    const Lanes f0 = c1 * f1 - k1 * x[k][g];
+                    x[S + k][g] = k1 * f1 + c1 * x[k][g];
+                    x[k][g] = f0;
+                    in = out;
+                }
+                x[2 * S][g] = maps.smoothed ? Splat(0.1f) * in + Splat(0.9f) * x[2 * S][g] : in;
+                y[g] = in;
+            }
+        }
+
+        static void Make(const NotchBank::Coefs& c, float feedback, bool smoothed, Maps& maps)
+        {
+            maps.coefs = c;
+            maps.feedback = feedback;
+            maps.smoothed = smoothed;
+            // Starting points: each unit state (n < d), and a unit input at the first sample (n = d).
+            // An input at sample i acts as that one i samples later and reaches no earlier sample.
+            constexpr int N = d + 1, G = (N + 3) / 4;
+            float unit[d][4 * G] = {};
+            for (int n = 0; n < d; ++n)
+                unit[n][n] = 1.0f;
+            Lanes x[d][G];
+            std::memcpy(x, unit, sizeof x);
+            float y[4][4 * G];
+            float after[4][d][4 * G]; // the state after each sample
+            for (int j = 0; j < 4; ++j) {
+                float input[4 * G] = {};
+                input[d] = j == 0 ? 1.0f : 0.0f;
+                Lanes s[G], out[G];
+                std::memcpy(s, input, sizeof s);
+                Step<G>(maps, x, s, out);
+                std::memcpy(y[j], out, sizeof out);
+                std::memcpy(after[j], x, sizeof x);
+            }
+            for (int m = 0; m < d + 4; ++m) {
+                // Column m: state m, or the input at sample i = m - d.
+                const int n = m < d ? m : d, delay = m < d ? 0 : m - d;
+                float lanes[4];
+                for (int j = 0; j < 4; ++j)
+                    lanes[j] = j >= delay ? y[j - delay][n] : 0.0f;
+                std::memcpy(&maps.out[m], lanes, sizeof lanes);
+                float column[4 * V] = {};
+                for (int r = 0; r < d; ++r)
+                    column[r] = after[3 - delay][r][n];
+                std::memcpy(maps.next[m], column, sizeof column);
+            }
+            maps.sections = S;
+        }
+
+        // See NotchChunks::Close: the samples of the chunk so far, one by one, as the lattice runs them.
+        static void Close(const Maps& maps, Chunk& chunk, History& h, float& memory)
+        {
+            State x = Load(h, memory);
+            const float k1 = maps.coefs.k1, c1 = maps.coefs.c1, k2 = maps.coefs.k2, c2 = maps.coefs.c2;
+            float z[4 * V];
+            std::memcpy(z, x.v, sizeof z);
+            for (SInt32 j = 0; j < chunk.count; ++j) {
+                float in = chunk.inputs[j] + maps.feedback * z[2 * S];
+                for (int k = 0; k < S; ++k) {
+                    const float f1 = c2 * in - k2 * z[S + k];
+                    const float out = k2 * in + c2 * z[S + k];
+                    const float f0 = c1 * f1 - k1 * z[k];
+                    z[S + k] = k1 * f1 + c1 * z[k];
+                    z[k] = f0;
+                    in = out;
+                }
+                z[2 * S] = maps.smoothed ? 0.1f * in + 0.9f * z[2 * S] : in;
+            }
+            std::memcpy(x.v, z, sizeof z);
+            Store(x, h, memory);
+            chunk = Chunk{};
+        }
+
+        static State Load(const History& h, float memory)
+        {
+            float z[4 * V] = {};
+            for (int k = 0; k < S; ++k) {
+                z[k] = h.s0[k];
+                z[S + k] = h.s1[k];
+            }
+            z[2 * S] = memory;
+            State x;
+            for (int v = 0; v < V; ++v)
+                x.v[v] = Lanes{z[4 * v], z[4 * v + 1], z[4 * v + 2], z[4 * v + 3]};
+            return x;
+        }
+
+        static void Store(const State& x, History& h, float& memory)
+        {
+            for (int k = 0; k < S; ++k) {
+                h.s0[k] = x[k];
+                h.s1[k] = x[S + k];
+            }
+            memory = x[2 * S];
+        }
+
+        // Sum over the state's columns First..First+Count-1 of column times state, as a tree: the
+        // state's wait is one product and a few sums, whatever d.
+        template <int First, int Count, class Column>
+        [[gnu::always_inline]] static inline Lanes Tree(Column column, const State& x)
+        {
+            if constexpr (Count == 1)
+                return column(First) * Broadcast<First % 4>(x.v[First / 4]);
+            else
+                return Tree<First, Count / 2>(column, x) +
+                       Tree<First + Count / 2, Count - Count / 2>(column, x);
+        }
+
+        template <class Column>
+        [[gnu::always_inline]] static inline Lanes Apply(Column column, const State& x, Lanes s)
+        {
+            const Lanes fromInputs = (column(d) * Broadcast<0>(s) + column(d + 1) * Broadcast<1>(s)) +
+                                     (column(d + 2) * Broadcast<2>(s) + column(d + 3) * Broadcast<3>(s));
+            return fromInputs + Tree<0, d>(column, x);
+        }
+
+        // The four outputs (lane j: sample j) of a chunk with inputs s from state x.
+        [[gnu::always_inline]] static inline Lanes Output(const Maps& m, const State& x, Lanes s)
+        {
+            return Apply([&](int c) { return m.out[c]; }, x, s);
+        }
+
+        [[gnu::always_inline]] static inline State Advance(const Maps& m, const State& x, Lanes s)
+        {
+            State n;
+            for (int v = 0; v < V; ++v)
+                n.v[v] = Apply([&](int c) { return m.next[c][v]; }, x, s);
+            return n;
+        }
+
+        // Adds up to 4 - count samples of p to the open chunk (or opens one) and writes their outputs;
+        // moves the state on when the chunk is full. Returns how many samples it took.
+        static SInt32 Feed(const Maps& m, Chunk& chunk, State& x, float* p, SInt32 n, float depth)
+        {
+            const SInt32 first = chunk.count;
+            const SInt32 take = std::min<SInt32>(n, 4 - first);
+            for (SInt32 j = 0; j < take; ++j)
+                chunk.inputs[first + j] = p[j];
+            chunk.count = first + take;
+            // Inputs yet to come are 0 here; they reach no earlier output.
+            const Lanes s = {chunk.inputs[0], chunk.inputs[1], chunk.inputs[2], chunk.inputs[3]};
+            const Lanes o = s + Splat(depth) * Output(m, x, s);
+            for (SInt32 j = 0; j < take; ++j)
+                p[j] = o[first + j];
+            if (chunk.count == 4) {
+                x = Advance(m, x, s);
+                chunk = Chunk{};
+            }
+            return take;
+        }
+
+        [[gnu::always_inline]] static inline void Whole(const Maps& m, State& x, float* p, float depth)
+        {
+            Lanes s;
+            std::memcpy(&s, p, sizeof s);
+            const Lanes o = s + Splat(depth) * Output(m, x, s);
+            x = Advance(m, x, s);
+            std::memcpy(p, &o, sizeof o);
+        }
+
+        // run samples of one channel in place.
+        static void One(const Maps& m, Chunk& chunk, History& h, float& memory, float* p, SInt32 run,
+                        float depth)
+        {
+            State x = Load(h, memory);
+            SInt32 i = chunk.count > 0 ? Feed(m, chunk, x, p, run, depth) : 0;
+            for (; i + 4 <= run; i += 4)
+                Whole(m, x, p + i, depth);
+            if (i < run) Feed(m, chunk, x, p + i, run - i, depth);
+            Store(x, h, memory);
+        }
+
+        // The same for a pair whose open chunks hold the same number of samples; the two channels
+        // side by side, so that their waits overlap.
+        static void Two(const Maps& ml, const Maps& mr, Chunk& cl, Chunk& cr, History& hl, History& hr,
+                        float& memoryL, float& memoryR, float* pl, float* pr, SInt32 run, float depth)
+        {
+            State xl = Load(hl, memoryL), xr = Load(hr, memoryR);
+            SInt32 i = 0;
+            if (cl.count > 0) {
+                i = Feed(ml, cl, xl, pl, run, depth);
+                Feed(mr, cr, xr, pr, run, depth);
+            }
+            for (; i + 4 <= run; i += 4) {
+                Whole(ml, xl, pl + i, depth);
+                Whole(mr, xr, pr + i, depth);
+            }
+            if (i < run) {
+                Feed(ml, cl, xl, pl + i, run - i, depth);
+                Feed(mr, cr, xr, pr + i, run - i, depth);
+            }
+            Store(xl, hl, memoryL);
+            Store(xr, hr, memoryR);
+        }
+    };
+};
+
+void NotchBank::CloseChunks()
+{
+    NotchChunks::Close(fLeftMaps, fLeftChunk, fLeft, fLeftFeedback);
+    NotchChunks::Close(fRightMaps, fRightChunk, fRight, fRightFeedback);
+    fLeftMaps.sections = 0;
+    fRightMaps.sections = 0;
+}
+
+void NotchBank::FitChunkMaps(bool pair, SInt32 sections, bool smoothedLeft)
+{
+    auto fits = [&](const ChunkMaps& m, bool smoothed) {
+        return m.sections == sections && m.feedback == fFeedback && m.smoothed == smoothed;
+    };
+    bool fit = fits(fLeftMaps, smoothedLeft);
+    if (pair) fit = fit && fits(fRightMaps, false) && fLeftChunk.count == fRightChunk.count;
+    if (fit) return;
+    CloseChunks();
+    NotchChunks::Make(fLeftCoefs, sections, fFeedback, smoothedLeft, fLeftMaps);
+    if (pair) NotchChunks::Make(fRightCoefs, sections, fFeedback, false, fRightMaps);
+}
+
+void NotchBank::UpdateOneChunked(float* samples, SInt32 frames, SInt32 sections)
+{
+    SInt32 done = 0;
+    while (done < frames) {
+        if (fCountdown == 0) {
+            CloseChunks();
+            ControlUpdate(false);
+            fCountdown = kControlInterval;
+        }
+        const SInt32 run = std::min<SInt32>(frames - done, SInt32(fCountdown));
+        fCountdown -= UInt32(run);
+        FitChunkMaps(false, sections, false);
+        float* p = samples + done;
+        auto one = [&](auto known) {
+            NotchChunks::Kernel<decltype(known)::value>::One(fLeftMaps, fLeftChunk, fLeft, fLeftFeedback, p,
+                                                             run, fDepth);
+        };
+        switch (sections) {
+        case 1:
+            one(std::integral_constant<int, 1>{});
+            break;
+        case 2:
+            one(std::integral_constant<int, 2>{});
+            break;
+        default:
+            one(std::integral_constant<int, 3>{});
+            break;
+        }
+        done += run;
+    }
+}
+
+void NotchBank::UpdateTwoChunked(float* left, float* right, SInt32 frames, SInt32 sections)
+{
+    SInt32 done = 0;
+    while (done < frames) {
+        if (fCountdown == 0) {
+            CloseChunks();
+            ControlUpdate(true);
+            fCountdown = kControlInterval;
+        }
+        const SInt32 run = std::min<SInt32>(frames - done, SInt32(fCountdown));
+        fCountdown -= UInt32(run);
+        // The left channel feeds back a smoothed output unless Option is held (read once a run).
+        FitChunkMaps(true, sections, !QuintavelOptionKeyDown());
+        float* pl = left + done;
+        float* pr = right + done;
+        auto two = [&](auto known) {
+            NotchChunks::Kernel<decltype(known)::value>::Two(fLeftMaps, fRightMaps, fLeftChunk, fRightChunk,
+                                                             fLeft, fRight, fLeftFeedback, fRightFeedback, pl,
+                                                             pr, run, fDepth);
+        };
+        switch (sections) {
+        case 1:
+            two(std::integral_constant<int, 1>{});
+            break;
+        case 2:
+            two(std::integral_constant<int, 2>{});
+            break;
+        default:
+            two(std::integral_constant<int, 3>{});
+            break;
+        }
         done += run;
     }
 }
@@ -550,20 +936,27 @@ void RunLanes(const Lane* lanes, SInt32 sections, SInt32 frames, UInt32 countdow
         const SInt32 run = std::min<SInt32>(frames - pos, SInt32(countdown));
         countdown -= UInt32(run);
 
-        v4sf k1[G], c1[G], k2[G], c2[G];
+        // Lanes are gathered in plain arrays and copied into the vectors whole.
+        float lk1[L], lc1[L], lk2[L], lc2[L];
         for (int l = 0; l < L; ++l) {
-            const int g = l / 4, j = l % 4;
             const NotchBank::Coefs c = lanes[l].samples ? lanes[l].schedule[segment] : NotchBank::Coefs{};
-            k1[g][j] = c.k1;
-            c1[g][j] = c.c1;
-            k2[g][j] = c.k2;
-            c2[g][j] = c.c2;
+            lk1[l] = c.k1;
+            lc1[l] = c.c1;
+            lk2[l] = c.k2;
+            lc2[l] = c.c2;
         }
+        v4sf k1[G], c1[G], k2[G], c2[G];
+        std::memcpy(k1, lk1, sizeof k1);
+        std::memcpy(c1, lc1, sizeof c1);
+        std::memcpy(k2, lk2, sizeof k2);
+        std::memcpy(c2, lc2, sizeof c2);
 
         for (SInt32 i = pos; i < pos + run; ++i) {
-            v4sf s[G], y[G];
+            float in[L];
             for (int l = 0; l < L; ++l)
-                s[l / 4][l % 4] = samples[l][i * step[l]];
+                in[l] = samples[l][i * step[l]];
+            v4sf s[G], y[G];
+            std::memcpy(s, in, sizeof s);
             if constexpr (G == 1) {
                 v4sf in0 = s[0] + feedback[0] * state[0], y0 = in0;
                 for (SInt32 k = 0; k < sections; ++k) {
@@ -638,6 +1031,8 @@ bool NotchBank::UpdateSideBySide(NotchBank* const* banks, const bool* pair, floa
         updates = 1 + (frames - 1) / SInt32(kControlInterval);
     else if (frames > SInt32(countdown))
         updates = 1 + (frames - SInt32(countdown) - 1) / SInt32(kControlInterval);
+    // Few sections run four samples at a time, bank by bank, which is faster than lanes.
+    if (sections <= kMaxChunkSections) return false;
     for (SInt32 b = 0; b < count; ++b) {
         const NotchBank& bank = *banks[b];
         if (bank.fCountdown != countdown || bank.GetSectionCount() != sections ||
@@ -649,6 +1044,7 @@ bool NotchBank::UpdateSideBySide(NotchBank* const* banks, const bool* pair, floa
     // Control updates bank by bank, in the order the banks would have run them, keeping each set.
     for (SInt32 b = 0; b < count; ++b) {
         NotchBank& bank = *banks[b];
+        bank.CloseChunks();
         bank.fScheduleLeft[0] = bank.fLeftCoefs;
         bank.fScheduleRight[0] = bank.fRightCoefs;
         UInt32 cd = countdown;

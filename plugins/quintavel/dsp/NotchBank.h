@@ -70,8 +70,8 @@ public:
     // UpdateTwoBuffers or UpdateOneBuffer in turn (the control updates still run bank by bank, in
     // order); only the filtering of the independent channels is interleaved. Returns false, having
     // done nothing, when the banks cannot run together (different section counts or update rhythm, a
-    // block longer than PrepareBlocks allowed, more than six channels); the caller then runs them one
-    // by one.
+    // block longer than PrepareBlocks allowed, more than six channels) or need not (few enough
+    // sections to run four samples at a time, which is faster); the caller then runs them one by one.
     static bool UpdateSideBySide(NotchBank* const* banks, const bool* pair, float* const* left,
                                  float* const* right, SInt32 count, SInt32 frames);
     // Makes room for the coefficient schedule of blocks of up to maxFrames samples (outside the audio
@@ -91,13 +91,49 @@ public:
     SInt32 GetSectionCount() const;
 
 private:
+    friend struct NotchChunks; // the four-sample kernels, in NotchBank.cpp
+
     // Per section the lattice's two delayed values: s0 after the inner rotation, s1 after the outer.
     struct History {
         float s0[kMaxSections];
         float s1[kMaxSections];
     };
 
+    // Up to this many sections a channel runs four samples at a time (see NotchBank.cpp): between two
+    // control updates the cascade with its feedback is a fixed linear recurrence whose state is the
+    // sections' delays and the feedback memory, so the outputs of four samples and the state after
+    // them follow from the state before them and their inputs by fixed maps.
+    static constexpr SInt32 kMaxChunkSections = 3;
+    static constexpr SInt32 kChunkState = 2 * kMaxChunkSections + 1;
+    typedef float Lanes __attribute__((vector_size(16)));
+    struct ChunkMaps {
+        SInt32 sections = 0; // 0: not made for the coefficients in force
+        float feedback = 0.0f;
+        bool smoothed = false;
+        // Column m of the outputs of a chunk's four samples (lane j: sample j): m < d for the state at
+        // the chunk's start (d = 2 x sections + 1: every s0, every s1, the feedback memory), d + i for
+        // the chunk's input i.
+        Lanes out[kChunkState + 4];
+        // The same columns for the state after the chunk (rows 0..3 and 4..7).
+        Lanes next[kChunkState + 4][2];
+        // What they were made from (a chunk cut short is finished sample by sample with these).
+        Coefs coefs{};
+    };
+    // A chunk whose samples arrived in more than one call: the inputs so far, and how many. The
+    // histories hold the state at its start meanwhile.
+    struct OpenChunk {
+        float inputs[4] = {};
+        SInt32 count = 0;
+    };
+
     void ControlUpdate(bool pair);
+    // Fits the maps of both channels (one when !pair) to the coefficients and controls in force,
+    // closing a chunk left open under others first.
+    void FitChunkMaps(bool pair, SInt32 sections, bool smoothedLeft);
+    // Closes the open chunks of both channels, and marks the maps as no longer fitting.
+    void CloseChunks();
+    void UpdateOneChunked(float* samples, SInt32 frames, SInt32 sections);
+    void UpdateTwoChunked(float* left, float* right, SInt32 frames, SInt32 sections);
     static bool MakeCoefs(float low, float high, float spread, float v, Coefs& out);
 
     float fLow;
@@ -116,6 +152,10 @@ private:
     float fRightFeedback = 0.0f;
     History fLeft{};
     History fRight{};
+    ChunkMaps fLeftMaps{};
+    ChunkMaps fRightMaps{};
+    OpenChunk fLeftChunk{};
+    OpenChunk fRightChunk{};
     // Samples left until the next control update; 0 means one is due now. Counting down instead of
     // up keeps the every-123-samples rhythm without ever overflowing.
     UInt32 fCountdown = 0;

@@ -1,6 +1,7 @@
-// The Option key as the notch bank sees it on the audio thread: one relaxed atomic load per sample of
-// the modifier snapshot that the UI layer keeps up to date. Holding Option makes the left channel of a
-// pair feed back its raw output instead of the smoothed one.
+// The Option key as the notch bank sees it on the audio thread: a relaxed atomic load of the modifier
+// snapshot that the UI layer keeps up to date, once a sample or, for the few-section banks that run four
+// samples at a time, once a run between two control updates (at most 123 samples). Holding Option makes the
+// left channel of a pair feed back its raw output instead of the smoothed one.
 #pragma once
 
 #include <atomic>

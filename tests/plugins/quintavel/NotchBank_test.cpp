@@ -376,40 +376,44 @@ TEST_F(BankFixture, NonFiniteCoefficientsKeepThePreviousSet)
     }
 }
 
-// The cascade written out plainly, one sample at a time: every section as the normalised lattice of
-// its coefficients (k2 = a2, k1 = a1 / (1 + a2), c = sqrt(1 - k^2)), the feedback taken from the last
-// section, smoothed on the left channel of a pair. The bank keeps the histories of small section counts
-// in registers; every count must give exactly these samples.
+// The cascade written out plainly, one sample at a time and in double precision: every section as the
+// normalised lattice of its coefficients (k2 = a2, k1 = a1 / (1 + a2), c = sqrt(1 - k^2)), the feedback
+// taken from the last section, smoothed on the left channel of a pair. The bank keeps the histories of
+// small section counts in registers, and runs up to three sections four samples at a time from maps
+// of the whole recurrence; every count must give these samples up to float rounding.
 struct PlainCascade {
-    float s0[24] = {}, s1[24] = {};
-    float state = 0.0f;
-    float k1 = 0, c1 = 0, k2 = 0, c2 = 0;
+    double s0[24] = {}, s1[24] = {};
+    double state = 0.0;
+    double k1 = 0, c1 = 0, k2 = 0, c2 = 0;
 
     explicit PlainCascade(const float* den)
     {
         const double dk2 = std::clamp(double(den[2]), -1.0, 1.0);
         const double dk1 = std::clamp(double(den[1]) / (1.0 + double(den[2])), -1.0, 1.0);
-        k1 = float(dk1);
-        c1 = float(std::sqrt(1.0 - dk1 * dk1));
-        k2 = float(dk2);
-        c2 = float(std::sqrt(1.0 - dk2 * dk2));
+        k1 = double(float(dk1));
+        c1 = double(float(std::sqrt(1.0 - dk1 * dk1)));
+        k2 = double(float(dk2));
+        c2 = double(float(std::sqrt(1.0 - dk2 * dk2)));
     }
-    float Run(float s, float feedback, float depth, int sections, bool smoothed)
+    double Run(double s, double feedback, double depth, int sections, bool smoothed)
     {
-        float in = s + feedback * state;
+        double in = s + feedback * state;
         for (int k = 0; k < sections; ++k) {
-            const float f1 = c2 * in - k2 * s1[k];
-            const float y = k2 * in + c2 * s1[k];
-            const float f0 = c1 * f1 - k1 * s0[k];
+            const double f1 = c2 * in - k2 * s1[k];
+            const double y = k2 * in + c2 * s1[k];
+            const double f0 = c1 * f1 - k1 * s0[k];
             s1[k] = k1 * f1 + c1 * s0[k];
             s0[k] = f0;
             in = y;
         }
-        state = smoothed ? float(0.1 * double(in) + 0.9 * double(state)) : in;
+        state = smoothed ? 0.1 * in + 0.9 * state : in;
         return s + depth * in;
     }
 };
 
+// With the coefficients held, every section count, pair and single, rendered in random pieces that
+// end inside and across the 123-sample control interval; the feedback changes between two pieces
+// (mid-chunk for the counts run four samples at a time) and must take effect at exactly that sample.
 TEST_F(BankFixture, EverySectionCountFiltersAsThePlainCascade)
 {
     constexpr int kFrames = 3000;
@@ -434,9 +438,15 @@ TEST_F(BankFixture, EverySectionCountFiltersAsThePlainCascade)
         configure(*pair);
         configure(*one);
         std::vector<float> pl = l, pr = r, po = l;
-        // Pieces that end inside and across the 123-sample control interval.
+        std::vector<float> feedback(kFrames);
+        constexpr int kChange = 1501; // not on a four-sample boundary of the control interval
         for (int at = 0; at < kFrames;) {
-            const int n = std::min(kFrames - at, int(rng() % 200) + 1);
+            int n = std::min(kFrames - at, int(rng() % 200) + 1);
+            if (at < kChange && at + n > kChange) n = kChange - at;
+            if (at == kChange) {
+                pair->Feedback(-0.6f);
+                one->Feedback(-0.6f);
+            }
             pair->UpdateTwoBuffers(pl.data() + at, pr.data() + at, n);
             one->UpdateOneBuffer(po.data() + at, n);
             at += n;
@@ -446,15 +456,22 @@ TEST_F(BankFixture, EverySectionCountFiltersAsThePlainCascade)
         pair->GetRightFilterCoefs(num, denR);
         one->GetLeftFilterCoefs(num, denO);
         PlainCascade left(denL), right(denR), single(denO);
+        double worst = 0.0;
+        const double depth = double(0.9f);
         for (size_t i = 0; i < size_t(kFrames); ++i) {
-            ASSERT_EQ(pl[i], left.Run(l[i], 0.8f, 0.9f, sections, true)) << "left, sample " << i;
-            ASSERT_EQ(pr[i], right.Run(r[i], 0.8f, 0.9f, sections, false)) << "right, sample " << i;
-            ASSERT_EQ(po[i], single.Run(l[i], 0.8f, 0.9f, sections, false)) << "single, sample " << i;
+            const double fb = i < size_t(kChange) ? double(0.8f) : double(-0.6f);
+            worst = std::max(worst, std::abs(pl[i] - left.Run(l[i], fb, depth, sections, true)));
+            worst = std::max(worst, std::abs(pr[i] - right.Run(r[i], fb, depth, sections, false)));
+            worst = std::max(worst, std::abs(po[i] - single.Run(l[i], fb, depth, sections, false)));
         }
+        // The outputs reach about 3 in size; float rounding along the recurrence stays far below this,
+        // while a lost history, a stale map or a misplaced change gives errors of 1e-2 or more.
+        EXPECT_LT(worst, 2e-5);
     }
 }
 
-// Rendering in one call or in random pieces gives the same samples, bit for bit.
+// Rendering in one call or in random pieces gives the same samples, bit for bit, whether the sections
+// run sample by sample (five) or four samples at a time (one to three).
 TEST_F(BankFixture, OutputDoesNotDependOnTheBlockSplit)
 {
     constexpr int kFrames = 20000;
@@ -465,10 +482,14 @@ TEST_F(BankFixture, OutputDoesNotDependOnTheBlockSplit)
         l[size_t(i)] = noise(rng);
         r[size_t(i)] = noise(rng);
     }
-    for (int16_t shape : {kQtvSine, kQtvTriangle}) {
-        SCOPED_TRACE(shape);
+    for (auto [shape, stages] : {std::pair<int16_t, int>{kQtvSine, 10},
+                                 {kQtvTriangle, 10},
+                                 {kQtvSine, 2},
+                                 {kQtvTriangle, 4},
+                                 {kQtvSine, 6}}) {
+        SCOPED_TRACE(testing::Message() << "shape " << shape << ", " << stages << " stages");
         auto configure = [&](NotchBank& b) {
-            b.NumStages(10);
+            b.NumStages(stages);
             b.Feedback(0.7f);
             b.Rate(2.5f);
             b.lfoOffset(0.25f);
