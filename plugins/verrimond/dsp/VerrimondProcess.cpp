@@ -251,8 +251,8 @@ void VerrimondProcess::Render(float** inputs, float** outputs, uint32_t frames)
         for (int32_t i = 0; i < channels; ++i)
             std::memcpy(outputs[i], inputs[i], sizeof(float) * frames);
 
-    // What the host receives, summed / sqrt(count), into the display ring: while bypassed the display
-    // shows the delayed input.
+    // What the host receives, summed / sqrt(count), into the display ring (a single output's gain is
+    // exactly 1, not applied): while bypassed the display shows the delayed input.
     for (int32_t j = 0; j < fNumOutputRings; ++j) {
         if (j == 0) {
             fDisplayRing->Put(outputs[0], n);
@@ -261,24 +261,25 @@ void VerrimondProcess::Render(float** inputs, float** outputs, uint32_t frames)
             fDisplayRing->AddFast(outputs[j], n);
         }
     }
-    if (fNumOutputRings > 0) fDisplayRing->Scale(n, 1.0f / std::sqrt(float(fNumOutputRings)));
+    if (fNumOutputRings > 1) fDisplayRing->Scale(n, 1.0f / std::sqrt(float(fNumOutputRings)));
 }
 
 void VerrimondProcess::UpdateFreqs(KorrinSettings* settings)
 {
     if (!settings || !fDesignFFT) return;
+    // The parameters as InitBuffers found them in this process's settings; looked up for any other.
+    const bool cached = settings == fSettings && fFaderParms[0];
+    // In this process's settings, no value (nor a block's address) changed since the last block found
+    // the design current: nothing to compare. The revision is read before any value.
+    const uint32_t revision = settings->GetValueRevision();
+    if (cached && fDesignCurrent && revision == fDesignRevision && fScaleRate == fSampleRate) return;
+
     int16_t* compareThumbs = BlockOf<int16_t>(settings, fThumbsParm, kVrmCompareThumbs);
     float* freqs = BlockOf<float>(settings, fFreqsParm, kVrmFreqs);
     float* conv = BlockOf<float>(settings, fConvParm, kVrmConvData);
     if (!compareThumbs || !freqs || !conv) return;
 
     // Nothing to do when the cut-offs (exactly, as stored) and all faders are as last designed.
-    // The parameters as InitBuffers found them in this process's settings; looked up for any other.
-    const bool cached = settings == fSettings && fFaderParms[0];
-    // In this process's settings, no value changed since the last block found the design current:
-    // nothing to compare. The revision is read before any value (see GetValueRevision).
-    const uint32_t revision = settings->GetValueRevision();
-    if (cached && fDesignCurrent && revision == fDesignRevision && fScaleRate == fSampleRate) return;
     auto parm = [&](KorrinParm* found, uint32_t id) { return cached ? found : settings->GetParameter(id); };
     // The scale and the two cut-off frequencies are worked out again only when the rate or a step moved.
     if (fScaleRate != fSampleRate) {
