@@ -5,6 +5,7 @@
 #include "plugins/quintavel/dsp/QuintavelParamIDs.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -591,34 +592,36 @@ struct NotchChunks {
             maps.smoothed = smoothed;
             // Starting points: each unit state (n < d), and a unit input at the first sample (n = d).
             // An input at sample i acts as that one i samples later and reaches no earlier sample.
+            // (Vectors are built from constants and lanes, not from floats just stored one by one: a
+            // vector load of those waits for every store.)
             constexpr int N = d + 1, G = (N + 3) / 4;
-            float unit[d][4 * G] = {};
-            for (int n = 0; n < d; ++n)
-                unit[n][n] = 1.0f;
+            static constexpr auto kStart = [] {
+                std::array<std::array<float, 4 * G>, d + 1> u{}; // rows d: the input
+                for (int n = 0; n <= d; ++n)
+                    u[size_t(n)][size_t(n)] = 1.0f;
+                return u;
+            }();
             Lanes x[d][G];
-            std::memcpy(x, unit, sizeof x);
+            std::memcpy(x, kStart.data(), sizeof x);
+            Lanes first[G], none[G] = {};
+            std::memcpy(first, kStart[size_t(d)].data(), sizeof first);
             float y[4][4 * G];
             float after[4][d][4 * G]; // the state after each sample
             for (int j = 0; j < 4; ++j) {
-                float input[4 * G] = {};
-                input[d] = j == 0 ? 1.0f : 0.0f;
-                Lanes s[G], out[G];
-                std::memcpy(s, input, sizeof s);
-                Step<G>(maps, x, s, out);
+                Lanes out[G];
+                Step<G>(maps, x, j == 0 ? first : none, out);
                 std::memcpy(y[j], out, sizeof out);
                 std::memcpy(after[j], x, sizeof x);
             }
             for (int m = 0; m < d + 4; ++m) {
                 // Column m: state m, or the input at sample i = m - d.
                 const int n = m < d ? m : d, delay = m < d ? 0 : m - d;
-                float lanes[4];
-                for (int j = 0; j < 4; ++j)
-                    lanes[j] = j >= delay ? y[j - delay][n] : 0.0f;
-                std::memcpy(&maps.out[m], lanes, sizeof lanes);
-                float column[4 * V] = {};
-                for (int r = 0; r < d; ++r)
-                    column[r] = after[3 - delay][r][n];
-                std::memcpy(maps.next[m], column, sizeof column);
+                auto output = [&](int j) { return j >= delay ? y[j - delay][n] : 0.0f; };
+                maps.out[m] = Lanes{output(0), output(1), output(2), output(3)};
+                auto state = [&](int r) { return r < d ? after[3 - delay][r][n] : 0.0f; };
+                for (int v = 0; v < V; ++v)
+                    maps.next[m][v] =
+                        Lanes{state(4 * v), state(4 * v + 1), state(4 * v + 2), state(4 * v + 3)};
             }
             maps.sections = S;
         }
