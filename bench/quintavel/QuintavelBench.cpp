@@ -158,6 +158,11 @@ BENCHMARK(BM_Quintavel)
     ->ArgNames({"variant", "notches", "rate", "sideBySide"})
     ->ArgsProduct({kVariants, kNotchCounts, kRates, {1}})
     ->Unit(benchmark::kMicrosecond);
+// The stereo layout at every other notch count up to 12, and 16, for the table.
+BENCHMARK(BM_Quintavel)
+    ->ArgNames({"variant", "notches", "rate", "sideBySide"})
+    ->ArgsProduct({{2}, {2, 4, 5, 6, 7, 12, 16}, {48000}, {1}})
+    ->Unit(benchmark::kMicrosecond);
 // The multichannel layouts with their banks run one after the other, for comparison.
 BENCHMARK(BM_Quintavel)
     ->ArgNames({"variant", "notches", "rate", "sideBySide"})

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 namespace
 {
@@ -522,18 +523,11 @@ struct NotchChunks {
     // Calls f with the section count as a compile-time constant (1 to kMaxChunkSections).
     template <class F> static void WithSections(SInt32 sections, F f)
     {
-        static_assert(NotchBank::kMaxChunkSections == 3);
-        switch (sections) {
-        case 1:
-            f(std::integral_constant<int, 1>{});
-            break;
-        case 2:
-            f(std::integral_constant<int, 2>{});
-            break;
-        default:
-            f(std::integral_constant<int, 3>{});
-            break;
+        [&]<int... K>(std::integer_sequence<int, K...>)
+        {
+            ((sections == K + 1 ? (f(std::integral_constant<int, K + 1>{}), true) : false) || ...);
         }
+        (std::make_integer_sequence<int, NotchBank::kMaxChunkSections>{});
     }
 
     template <int S> struct Kernel;
@@ -812,17 +806,7 @@ void NotchBank::UpdateOneChunked(float* samples, SInt32 frames, SInt32 sections)
             NotchChunks::Kernel<decltype(known)::value>::One(fLeftMaps, fLeftChunk, fLeft, fLeftFeedback, p,
                                                              run, fDepth);
         };
-        switch (sections) {
-        case 1:
-            one(std::integral_constant<int, 1>{});
-            break;
-        case 2:
-            one(std::integral_constant<int, 2>{});
-            break;
-        default:
-            one(std::integral_constant<int, 3>{});
-            break;
-        }
+        NotchChunks::WithSections(sections, one);
         done += run;
     }
 }
@@ -847,17 +831,7 @@ void NotchBank::UpdateTwoChunked(float* left, float* right, SInt32 frames, SInt3
                                                              fLeft, fRight, fLeftFeedback, fRightFeedback, pl,
                                                              pr, run, fDepth);
         };
-        switch (sections) {
-        case 1:
-            two(std::integral_constant<int, 1>{});
-            break;
-        case 2:
-            two(std::integral_constant<int, 2>{});
-            break;
-        default:
-            two(std::integral_constant<int, 3>{});
-            break;
-        }
+        NotchChunks::WithSections(sections, two);
         done += run;
     }
 }

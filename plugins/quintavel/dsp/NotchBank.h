@@ -103,7 +103,7 @@ private:
     // control updates the cascade with its feedback is a fixed linear recurrence whose state is the
     // sections' delays and the feedback memory, so the outputs of four samples and the state after
     // them follow from the state before them and their inputs by fixed maps.
-    static constexpr SInt32 kMaxChunkSections = 3;
+    static constexpr SInt32 kMaxChunkSections = 7;
     static constexpr SInt32 kChunkState = 2 * kMaxChunkSections + 1;
     typedef float Lanes __attribute__((vector_size(16)));
     struct ChunkMaps {
@@ -114,8 +114,8 @@ private:
         // the chunk's start (d = 2 x sections + 1: every s0, every s1, the feedback memory), d + i for
         // the chunk's input i.
         Lanes out[kChunkState + 4];
-        // The same columns for the state after the chunk (rows 0..3 and 4..7).
-        Lanes next[kChunkState + 4][2];
+        // The same columns for the state after the chunk (rows 4v..4v + 3 in next[m][v]).
+        Lanes next[kChunkState + 4][(kChunkState + 3) / 4];
         // What they were made from (a chunk cut short is finished sample by sample with these).
         Coefs coefs{};
     };
