@@ -525,7 +525,7 @@ struct NotchChunks {
     {
         [&]<int... K>(std::integer_sequence<int, K...>)
         {
-            ((sections == K + 1 ? (f(std::integral_constant<int, K + 1>{}), true) : false) || ...);
+            (void)((sections == K + 1 ? (f(std::integral_constant<int, K + 1>{}), true) : false) || ...);
         }
         (std::make_integer_sequence<int, NotchBank::kMaxChunkSections>{});
     }
