@@ -297,13 +297,21 @@ void BM_VerrimondRedesignCall(benchmark::State& state)
     state.counters["mean/budget"] = total / double(calls) / budgetNs;
 }
 
-// The floor: the same FFT convolution on FFTW directly, per channel, without rings or packing.
+// The floor: the same FFT convolution on FFTW directly, per channel, without rings or packing, written
+// to be as quick as its design allows: inputs gathered and outputs read in spans (memcpy), the spectrum
+// multiplied in plain float arithmetic (std::complex's operator checks for infinities and NaNs in a
+// library call per bin), the 1/N of the inverse transform folded into the filter, and the overlap-add
+// in contiguous spans of a line twice the block long.
 class FFTWOverlapAdd
 {
 public:
     static constexpr int N = 4096, L = 2048, Lag = 2048, Centre = 1024;
-    FFTWOverlapAdd(int32_t channels, const std::vector<std::complex<float>>& H) : fH(H)
+    FFTWOverlapAdd(int32_t channels, const std::vector<std::complex<float>>& H)
     {
+        for (const auto& h : H) {
+            fHre.push_back(h.real() / float(N));
+            fHim.push_back(h.imag() / float(N));
+        }
         fTime = fftwf_alloc_real(N);
         fFreq = fftwf_alloc_complex(N / 2 + 1);
         fForward = fftwf_plan_dft_r2c_1d(N, fTime, fFreq, FFTW_MEASURE);
@@ -322,39 +330,54 @@ public:
     {
         for (size_t c = 0; c < fCh.size(); ++c) {
             Channel& ch = fCh[c];
-            for (uint32_t i = 0; i < n; ++i) {
-                ch.block[size_t(ch.fill++)] = in[c][i];
+            for (uint32_t done = 0; done < n;) {
+                // Input up to the end of the block being gathered, output as much from the ready line.
+                const uint32_t take = std::min<uint32_t>(n - done, uint32_t(L - ch.fill));
+                std::memcpy(ch.block.data() + ch.fill, in[c] + done, sizeof(float) * take);
+                std::memcpy(out[c] + done, ch.ready.data() + ch.fill, sizeof(float) * take);
+                ch.fill += int(take);
+                done += take;
                 if (ch.fill == L) {
-                    std::memcpy(fTime, ch.block.data(), sizeof(float) * L);
-                    std::memset(fTime + L, 0, sizeof(float) * L);
-                    fftwf_execute(fForward);
-                    auto* f = reinterpret_cast<std::complex<float>*>(fFreq);
-                    for (int k = 0; k <= N / 2; ++k)
-                        f[k] *= fH[size_t(k)];
-                    fftwf_execute(fInverse);
-                    for (int k = 0; k < L; ++k) {
-                        ch.ring[(ch.write + size_t(k)) & kMask] += fTime[k] * (1.0f / N);
-                        ch.ring[(ch.write + size_t(L + k)) & kMask] = fTime[L + k] * (1.0f / N);
-                    }
-                    ch.write += L;
+                    Convolve(ch);
                     ch.fill = 0;
                 }
             }
-            // The output lags the input by one block.
-            for (uint32_t i = 0; i < n; ++i)
-                out[c][i] = ch.ring[(ch.read++) & kMask];
         }
     }
 
 private:
-    static constexpr size_t kMask = 32768 - 1;
     struct Channel {
         std::vector<float> block = std::vector<float>(L);
-        std::vector<float> ring = std::vector<float>(kMask + 1);
+        // The output of the blocks so far: ready (the next L outputs, played as the next input block
+        // arrives) and tail (the second half of the last convolution, added to the next one).
+        std::vector<float> ready = std::vector<float>(L);
+        std::vector<float> tail = std::vector<float>(L);
         int fill = 0;
-        size_t write = Lag, read = 0;
     };
-    std::vector<std::complex<float>> fH;
+
+    void Convolve(Channel& ch)
+    {
+        std::memcpy(fTime, ch.block.data(), sizeof(float) * L);
+        std::memset(fTime + L, 0, sizeof(float) * L);
+        fftwf_execute(fForward);
+        float* f = reinterpret_cast<float*>(fFreq);
+        const float* hr = fHre.data();
+        const float* hi = fHim.data();
+        for (int k = 0; k <= N / 2; ++k) {
+            const float re = f[2 * k], im = f[2 * k + 1];
+            f[2 * k] = re * hr[k] - im * hi[k];
+            f[2 * k + 1] = re * hi[k] + im * hr[k];
+        }
+        fftwf_execute(fInverse);
+        float* ready = ch.ready.data();
+        float* tail = ch.tail.data();
+        for (int k = 0; k < L; ++k) {
+            ready[k] = fTime[k] + tail[k];
+            tail[k] = fTime[L + k];
+        }
+    }
+
+    std::vector<float> fHre, fHim;
     std::vector<Channel> fCh;
     float* fTime;
     fftwf_complex* fFreq;
