@@ -409,7 +409,7 @@ void NotchBank::UpdateOneBuffer(float* samples, SInt32 frames)
     const SInt32 sections = GetSectionCount();
     if (frames <= 0) return;
     if (sections <= kMaxChunkSections) {
-        UpdateOneChunked(samples, frames, sections);
+        UpdateChunked(samples, nullptr, frames, sections);
         return;
     }
     CloseChunks();
@@ -452,7 +452,7 @@ void NotchBank::UpdateTwoBuffers(float* left, float* right, SInt32 frames)
     const SInt32 sections = GetSectionCount();
     if (frames <= 0) return;
     if (sections <= kMaxChunkSections) {
-        UpdateTwoChunked(left, right, frames, sections);
+        UpdateChunked(left, right, frames, sections);
         return;
     }
     CloseChunks();
@@ -789,49 +789,30 @@ void NotchBank::FitChunkMaps(bool pair, SInt32 sections, bool smoothedLeft)
     if (pair) NotchChunks::Make(fRightCoefs, sections, fFeedback, false, fRightMaps);
 }
 
-void NotchBank::UpdateOneChunked(float* samples, SInt32 frames, SInt32 sections)
+void NotchBank::UpdateChunked(float* left, float* right, SInt32 frames, SInt32 sections)
 {
+    const bool pair = right != nullptr;
     SInt32 done = 0;
     while (done < frames) {
         if (fCountdown == 0) {
             CloseChunks();
-            ControlUpdate(false);
+            ControlUpdate(pair);
             fCountdown = kControlInterval;
         }
         const SInt32 run = std::min<SInt32>(frames - done, SInt32(fCountdown));
         fCountdown -= UInt32(run);
-        FitChunkMaps(false, sections, false);
-        float* p = samples + done;
-        auto one = [&](auto known) {
-            NotchChunks::Kernel<decltype(known)::value>::One(fLeftMaps, fLeftChunk, fLeft, fLeftFeedback, p,
-                                                             run, fDepth);
+        // The left channel of a pair feeds back a smoothed output unless Option is held (read once a
+        // run).
+        FitChunkMaps(pair, sections, pair && !QuintavelOptionKeyDown());
+        auto filter = [&](auto known) {
+            using Kernel = NotchChunks::Kernel<decltype(known)::value>;
+            if (pair)
+                Kernel::Two(fLeftMaps, fRightMaps, fLeftChunk, fRightChunk, fLeft, fRight, fLeftFeedback,
+                            fRightFeedback, left + done, right + done, run, fDepth);
+            else
+                Kernel::One(fLeftMaps, fLeftChunk, fLeft, fLeftFeedback, left + done, run, fDepth);
         };
-        NotchChunks::WithSections(sections, one);
-        done += run;
-    }
-}
-
-void NotchBank::UpdateTwoChunked(float* left, float* right, SInt32 frames, SInt32 sections)
-{
-    SInt32 done = 0;
-    while (done < frames) {
-        if (fCountdown == 0) {
-            CloseChunks();
-            ControlUpdate(true);
-            fCountdown = kControlInterval;
-        }
-        const SInt32 run = std::min<SInt32>(frames - done, SInt32(fCountdown));
-        fCountdown -= UInt32(run);
-        // The left channel feeds back a smoothed output unless Option is held (read once a run).
-        FitChunkMaps(true, sections, !QuintavelOptionKeyDown());
-        float* pl = left + done;
-        float* pr = right + done;
-        auto two = [&](auto known) {
-            NotchChunks::Kernel<decltype(known)::value>::Two(fLeftMaps, fRightMaps, fLeftChunk, fRightChunk,
-                                                             fLeft, fRight, fLeftFeedback, fRightFeedback, pl,
-                                                             pr, run, fDepth);
-        };
-        NotchChunks::WithSections(sections, two);
+        NotchChunks::WithSections(sections, filter);
         done += run;
     }
 }

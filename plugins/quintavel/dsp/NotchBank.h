@@ -132,8 +132,8 @@ private:
     void FitChunkMaps(bool pair, SInt32 sections, bool smoothedLeft);
     // Closes the open chunks of both channels, and marks the maps as no longer fitting.
     void CloseChunks();
-    void UpdateOneChunked(float* samples, SInt32 frames, SInt32 sections);
-    void UpdateTwoChunked(float* left, float* right, SInt32 frames, SInt32 sections);
+    // Filters one channel (right null) or a pair four samples at a time.
+    void UpdateChunked(float* left, float* right, SInt32 frames, SInt32 sections);
     static bool MakeCoefs(float low, float high, float spread, float v, Coefs& out);
 
     float fLow;
