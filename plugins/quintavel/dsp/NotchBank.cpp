@@ -772,17 +772,18 @@ void NotchBank::CloseChunks()
 {
     NotchChunks::Close(fLeftMaps, fLeftChunk, fLeft, fLeftFeedback);
     NotchChunks::Close(fRightMaps, fRightChunk, fRight, fRightFeedback);
-    fLeftMaps.sections = 0;
-    fRightMaps.sections = 0;
 }
 
 void NotchBank::FitChunkMaps(bool pair, SInt32 sections, bool smoothedLeft)
 {
-    auto fits = [&](const ChunkMaps& m, bool smoothed) {
-        return m.sections == sections && m.feedback == fFeedback && m.smoothed == smoothed;
+    // Maps made for the same lattice and controls are kept (a held or resting LFO, sample and hold
+    // between two draws).
+    auto fits = [&](const ChunkMaps& m, const Coefs& c, bool smoothed) {
+        return m.sections == sections && m.feedback == fFeedback && m.smoothed == smoothed &&
+               m.coefs.k1 == c.k1 && m.coefs.c1 == c.c1 && m.coefs.k2 == c.k2 && m.coefs.c2 == c.c2;
     };
-    bool fit = fits(fLeftMaps, smoothedLeft);
-    if (pair) fit = fit && fits(fRightMaps, false) && fLeftChunk.count == fRightChunk.count;
+    bool fit = fits(fLeftMaps, fLeftCoefs, smoothedLeft);
+    if (pair) fit = fit && fits(fRightMaps, fRightCoefs, false) && fLeftChunk.count == fRightChunk.count;
     if (fit) return;
     CloseChunks();
     NotchChunks::Make(fLeftCoefs, sections, fFeedback, smoothedLeft, fLeftMaps);

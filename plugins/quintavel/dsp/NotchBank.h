@@ -107,7 +107,7 @@ private:
     static constexpr SInt32 kChunkState = 2 * kMaxChunkSections + 1;
     typedef float Lanes __attribute__((vector_size(16)));
     struct ChunkMaps {
-        SInt32 sections = 0; // 0: not made for the coefficients in force
+        SInt32 sections = 0; // 0: none made yet
         float feedback = 0.0f;
         bool smoothed = false;
         // Column m of the outputs of a chunk's four samples (lane j: sample j): m < d for the state at
@@ -130,7 +130,7 @@ private:
     // Fits the maps of both channels (one when !pair) to the coefficients and controls in force,
     // closing a chunk left open under others first.
     void FitChunkMaps(bool pair, SInt32 sections, bool smoothedLeft);
-    // Closes the open chunks of both channels, and marks the maps as no longer fitting.
+    // Closes the open chunks of both channels (before the coefficients or the section count change).
     void CloseChunks();
     // Filters one channel (right null) or a pair four samples at a time.
     void UpdateChunked(float* left, float* right, SInt32 frames, SInt32 sections);
