@@ -207,7 +207,57 @@ void TransformInterleaved(FFTSetup setup, float* x, FFTDirection direction)
     }
 }
 
+// f (n/2 + 1 bins, FFTW's layout) times the packed spectrum h, every product scaled by s: bins 1 to n/2 - 1
+// by the complex pairs of h (which sit at the same float offsets as the bins), DC by h[0] and the
+// Nyquist bin by h[1]. Each product is re = ar br - ai bi, im = ar bi + ai br with ar, ai already scaled,
+// the operations of the packed multiply; four floats (two bins) per step.
+void MultiplyHalfSpectrum(float* __restrict f, const float* __restrict h, vDSP_Length n, float s)
+{
+    typedef float v4sf __attribute__((vector_size(16)));
+    const float dc = f[0], nyquist = f[n];
+    const v4sf scale = {s, s, s, s};
+    const v4sf sign = {-1.0f, 1.0f, -1.0f, 1.0f};
+    for (vDSP_Length i = 0; i < n; i += 4) {
+        v4sf a, b;
+        __builtin_memcpy(&a, f + i, sizeof a);
+        __builtin_memcpy(&b, h + i, sizeof b);
+        a *= scale;
+        const v4sf ar = __builtin_shufflevector(a, a, 0, 0, 2, 2);
+        const v4sf ai = __builtin_shufflevector(a, a, 1, 1, 3, 3) * sign;
+        const v4sf crossed = __builtin_shufflevector(b, b, 1, 0, 3, 2);
+        const v4sf product = ar * b + ai * crossed; // (ar br - ai bi, ar bi + ai br)
+        __builtin_memcpy(f + i, &product, sizeof product);
+    }
+    f[0] = (dc * s) * h[0];
+    f[1] = 0.0f;
+    f[n] = (nyquist * s) * h[1];
+    f[n + 1] = 0.0f;
+}
+
 } // namespace
+
+void fft_zrip_filter(FFTSetup setup, float* x, const float* filter, vDSP_Length log2n, float scale)
+{
+    const bool valid = setup && x && filter && log2n == setup->log2n && setup->n >= 4;
+    assert(valid && "fft_zrip_filter: no set-up, no data, or a size the set-up was not made for");
+    if (!valid) return;
+    const bool wasBusy = setup->busy.exchange(true, std::memory_order_acquire);
+    assert(!wasBusy && "fft_zrip_filter: one set-up used by two threads at once");
+    (void)wasBusy;
+
+    const vDSP_Length n = setup->n;
+    float* t = setup->time;
+    fftwf_complex* f = setup->freq;
+    const bool direct = fftwf_alignment_of(x) == fftwf_alignment_of(t);
+    if (!direct) std::memcpy(t, x, sizeof(float) * n);
+    fftwf_execute_dft_r2c(setup->forward, direct ? x : t, f);
+    // The packed spectrum is twice FFTW's: the factor 2 joins the scale (both exact powers of two
+    // for the scales the system uses).
+    MultiplyHalfSpectrum(&f[0][0], filter, n, 2.0f * scale);
+    fftwf_execute_dft_c2r(setup->inverse, f, direct ? x : t);
+    if (!direct) std::memcpy(x, t, sizeof(float) * n);
+    setup->busy.store(false, std::memory_order_release);
+}
 
 void ctoz(const DSPComplex* C, vDSP_Stride strideC, const DSPSplitComplex* Z, vDSP_Stride strideZ,
           vDSP_Length count)

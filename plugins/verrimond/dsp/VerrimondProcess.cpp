@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace
@@ -121,8 +122,12 @@ OSStatus VerrimondProcess::InitBuffers()
         fInputRings[i]->OffsetPutPos(fFill[i]);
     }
 
-    fWork = reinterpret_cast<float*>(NewTrackedPtrClear(int32_t(sizeof(float)) * kN));
-    if (!fWork) return memFullErr;
+    // The work block starts on a cache line: the transforms read and write it with wide loads.
+    fWorkBlock = NewTrackedPtrClear(int32_t(sizeof(float)) * kN + kWorkAlignment);
+    if (!fWorkBlock) return memFullErr;
+    void* aligned = fWorkBlock;
+    size_t space = sizeof(float) * kN + kWorkAlignment;
+    fWork = static_cast<float*>(std::align(kWorkAlignment, sizeof(float) * kN, aligned, space));
 
     fConvFFT = new (std::nothrow) CVecLibFFT;
     if (!fConvFFT || fConvFFT->Init(kN) != noErr) return memFullErr;
@@ -157,7 +162,8 @@ void VerrimondProcess::DisposeBuffers()
     fNumOutputRings = fNumInputRings = 0;
     DisposeTrackedPtr(reinterpret_cast<Ptr>(fFill));
     fFill = nullptr;
-    DisposeTrackedPtr(reinterpret_cast<Ptr>(fWork));
+    DisposeTrackedPtr(fWorkBlock);
+    fWorkBlock = nullptr;
     fWork = nullptr;
     delete fDisplayRing;
     fDisplayRing = nullptr;
@@ -204,11 +210,9 @@ void VerrimondProcess::ConvolveChannel(int32_t i, const float* spectrum)
         in->Get(fWork, kBlock);
         fFill[i] -= kBlock;
         std::memset(fWork + kBlock, 0, sizeof(float) * kBlock);
-        fConvFFT->Forward(fWork, kN);
-        MultiplyPackedSpectrum(fWork, spectrum, kN);
-        fConvFFT->Inverse(fWork, kN);
-        out->AddFast(fWork, kBlock);      // overlap onto the tail of the block before
-        out->Put(fWork + kBlock, kBlock); // the new tail
+        fConvFFT->Convolve(fWork, spectrum, kN); // Forward, MultiplyPackedSpectrum, Inverse
+        out->AddFast(fWork, kBlock);             // overlap onto the tail of the block before
+        out->Put(fWork + kBlock, kBlock);        // the new tail
         out->OffsetPutPos(-kBlock);
     }
 }

@@ -55,7 +55,9 @@ private:
 
     RingBuffer** fInputRings = nullptr;  // numInputs
     RingBuffer** fOutputRings = nullptr; // numOutputs
-    float* fWork = nullptr;              // gFFTConvSize floats
+    float* fWork = nullptr;              // gFFTConvSize floats, at a multiple of kWorkAlignment bytes
+    Ptr fWorkBlock = nullptr;            // the block fWork lies in
+    static constexpr size_t kWorkAlignment = 64;
     RingBuffer* fDisplayRing = nullptr;
     int32_t* fFill = nullptr; // per input channel: samples waiting in its ring
     CVecLibFFT* fConvFFT = nullptr;

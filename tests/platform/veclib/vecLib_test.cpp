@@ -197,6 +197,74 @@ TEST(VecLibTest, InterleavedViewIsTransformedInPlaceWithinItsFloats)
     }
 }
 
+TEST(VecLibTest, FilterIsTheCircularConvolutionAndTheSameBitsAsTheTransformsAndProduct)
+{
+    // A filter of three taps, one of them at n - 1 so that the convolution must wrap. Its packed
+    // spectrum holds the DFT itself (not twice it): with the scale 0.5 / n the result is x circularly
+    // convolved with h. Rows: sizes and offsets into the storage (offset 1 and 3 are not aligned as the
+    // engine's arrays are, and take the path through the set-up's own array).
+    struct Row {
+        vDSP_Length log2n;
+        size_t offset;
+    };
+    const Row rows[] = {{2, 0}, {2, 1}, {6, 1}, {12, 0}, {12, 1}, {12, 3}};
+    for (const Row& row : rows) {
+        const size_t n = size_t(1) << row.log2n;
+        SCOPED_TRACE(testing::Message() << "n " << n << ", offset " << row.offset);
+        std::vector<float> h(n, 0.0f);
+        h[0] = 0.5f;
+        h[1] = -0.25f;
+        h[n - 1] = 0.125f;
+        const auto H = DirectDFT(h);
+        std::vector<float> filter(n);
+        filter[0] = float(H[0].real());
+        filter[1] = float(H[n / 2].real());
+        for (size_t k = 1; k < n / 2; ++k) {
+            filter[2 * k] = float(H[k].real());
+            filter[2 * k + 1] = float(H[k].imag());
+        }
+        const auto x = RandomSignal(n, unsigned(row.log2n + 60));
+        const float scale = 0.5f / float(n);
+        FFTSetup setup = create_fftsetup(row.log2n, FFT_RADIX2);
+        ASSERT_NE(setup, nullptr);
+
+        std::vector<float> storage(n + 8, 77.0f);
+        float* data = storage.data() + 4 + row.offset;
+        std::copy(x.begin(), x.end(), data);
+        fft_zrip_filter(setup, data, filter.data(), row.log2n, scale);
+
+        double worst = 0;
+        for (size_t t = 0; t < n; ++t) {
+            const double y = 0.5 * x[t] - 0.25 * x[(t + n - 1) % n] + 0.125 * x[(t + 1) % n];
+            worst = std::max(worst, std::abs(double(data[t]) - y));
+        }
+        EXPECT_LT(worst, 1e-6);
+        for (float* p = storage.data(); p < data; ++p)
+            EXPECT_EQ(*p, 77.0f);
+        for (float* p = data + n; p < storage.data() + storage.size(); ++p)
+            EXPECT_EQ(*p, 77.0f);
+
+        // The long way: forward, the packed product, inverse, the scale.
+        std::vector<float> y = x;
+        const DSPSplitComplex view{y.data(), y.data() + 1};
+        fft_zrip(setup, &view, 2, row.log2n, FFT_FORWARD);
+        y[0] *= filter[0];
+        y[1] *= filter[1];
+        for (size_t i = 2; i < n; i += 2) {
+            const float re = y[i] * filter[i] - y[i + 1] * filter[i + 1];
+            const float im = y[i] * filter[i + 1] + y[i + 1] * filter[i];
+            y[i] = re;
+            y[i + 1] = im;
+        }
+        fft_zrip(setup, &view, 2, row.log2n, FFT_INVERSE);
+        size_t differing = 0;
+        for (size_t t = 0; t < n; ++t)
+            differing += y[t] * scale != data[t];
+        EXPECT_EQ(differing, 0u);
+        destroy_fftsetup(setup);
+    }
+}
+
 TEST(VecLibTest, ConversionsFollowTheirStrides)
 {
     const float c[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};

@@ -1,5 +1,6 @@
 // The equaliser's FFT wrapper: packed layout, sign convention, scaling, size checks.
 #include "plugins/verrimond/dsp/CVecLibFFT.h"
+#include "plugins/verrimond/dsp/VerrimondFilterDesign.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,53 @@ TEST(CVecLibFFTTest, InverseFollowsThePackedSynthesisFormula)
     fft.Inverse(P, n);
     for (UInt32 t = 0; t < n; ++t)
         EXPECT_NEAR(P[t], expected[t], 1e-6) << t;
+}
+
+TEST(CVecLibFFTTest, ConvolveGivesTheBitsOfForwardProductInverse)
+{
+    // The block convolution's one call against the three it stands for, on a random signal and a
+    // random spectrum, in storage aligned as the engine's arrays are and not (offset 1).
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+    for (UInt32 n : {4u, 64u, 4096u}) {
+        for (size_t offset : {0u, 1u}) {
+            SCOPED_TRACE(testing::Message() << "n " << n << ", offset " << offset);
+            CVecLibFFT fft;
+            ASSERT_EQ(fft.Init(n), noErr);
+            std::vector<float> spectrum(n), storage(n + 4);
+            for (auto& v : spectrum)
+                v = dist(rng);
+            float* x = storage.data() + offset;
+            for (UInt32 t = 0; t < n; ++t)
+                x[t] = dist(rng);
+            std::vector<float> expected(x, x + n);
+            fft.Forward(expected.data(), n);
+            MultiplyPackedSpectrum(expected.data(), spectrum.data(), SInt32(n));
+            fft.Inverse(expected.data(), n);
+
+            ASSERT_EQ(fft.Convolve(x, spectrum.data(), n), noErr);
+            size_t differing = 0;
+            for (UInt32 t = 0; t < n; ++t)
+                differing += x[t] != expected[t];
+            EXPECT_EQ(differing, 0u);
+        }
+    }
+}
+
+TEST(CVecLibFFTTest, ConvolveRefusesWhatItWasNotMadeFor)
+{
+    float x[8] = {1, 2, 3, 4, 5, 6, 7, 8}, spectrum[8] = {};
+    CVecLibFFT none;
+    EXPECT_EQ(none.Convolve(x, spectrum, 8), paramErr);
+    CVecLibFFT two;
+    ASSERT_EQ(two.Init(2), noErr);
+    EXPECT_EQ(two.Convolve(x, spectrum, 2), paramErr); // below the smallest block it convolves
+    CVecLibFFT eight;
+    ASSERT_EQ(eight.Init(8), noErr);
+    EXPECT_EQ(eight.Convolve(x, spectrum, 16), paramErr);
+    EXPECT_EQ(eight.Convolve(x, nullptr, 8), paramErr);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(x[i], float(i + 1));
 }
 
 TEST(CVecLibFFTTest, InitCountsHalvingsAndRefusesSizesThatAreNotPowersOfTwo)
