@@ -173,6 +173,35 @@ void RingBuffer::AddFast(const float* source, int32_t count)
     StorePutPos(Wrap(int64_t(pos) + n));
 }
 
+void RingBuffer::PutSum(const float* const* sources, int32_t numSources, int32_t count, float gain)
+{
+    if (!fBuffer || count <= 0) return;
+    const int32_t n = ClampCount(count);
+    const int32_t pos = Wrap(PutPos());
+    const int32_t first = std::min(n, fSize - pos);
+    if (!sources || numSources < 1) {
+        ZeroSamples(fBuffer + pos, first);
+        ZeroSamples(fBuffer, n - first);
+    } else {
+        // Summed a short run at a time in a scratch that stays in the first-level cache.
+        constexpr int32_t kRun = 256;
+        auto sum = [&](float* to, int32_t from, int32_t length) {
+            for (int32_t done = 0; done < length; done += kRun) {
+                const int32_t m = std::min(kRun, length - done);
+                float run[kRun];
+                std::memcpy(run, sources[0] + from + done, size_t(m) * sizeof(float));
+                for (int32_t c = 1; c < numSources; ++c)
+                    AddBuffer(sources[c] + from + done, run, m);
+                for (int32_t i = 0; i < m; ++i)
+                    to[done + i] = gain * run[i];
+            }
+        };
+        sum(fBuffer + pos, 0, first);
+        sum(fBuffer, first, n - first);
+    }
+    StorePutPos(Wrap(int64_t(pos) + n));
+}
+
 void RingBuffer::Scale(int32_t count, float gain)
 {
     if (!fBuffer || count <= 0) return;

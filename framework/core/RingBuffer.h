@@ -37,6 +37,10 @@ public:
     void Add(const float* source, int32_t count, float gain);
     // ring[put + i] += source[i], then put += count.
     void AddFast(const float* source, int32_t count);
+    // ring[put + i] = gain * (sources[0][i] + sources[1][i] + ...), summed in that order, then
+    // put += count: the Put of the first source, the AddFast of the others at the same place and the
+    // Scale, in one pass. No source (or none given) puts silence.
+    void PutSum(const float* const* sources, int32_t numSources, int32_t count, float gain);
     // Multiplies the count samples just before the put position by gain; positions unchanged.
     void Scale(int32_t count, float gain);
     // Zeroes every sample; positions unchanged.

@@ -255,17 +255,10 @@ void VerrimondProcess::Render(float** inputs, float** outputs, uint32_t frames)
         for (int32_t i = 0; i < channels; ++i)
             std::memcpy(outputs[i], inputs[i], sizeof(float) * frames);
 
-    // What the host receives, summed / sqrt(count), into the display ring (a single output's gain is
-    // exactly 1, not applied): while bypassed the display shows the delayed input.
-    for (int32_t j = 0; j < fNumOutputRings; ++j) {
-        if (j == 0) {
-            fDisplayRing->Put(outputs[0], n);
-        } else {
-            fDisplayRing->OffsetPutPos(-n);
-            fDisplayRing->AddFast(outputs[j], n);
-        }
-    }
-    if (fNumOutputRings > 1) fDisplayRing->Scale(n, 1.0f / std::sqrt(float(fNumOutputRings)));
+    // What the host receives, summed in channel order and divided by sqrt(count), into the display ring
+    // (a single output's gain is exactly 1): while bypassed the display shows the delayed input.
+    const float displayGain = fNumOutputRings > 1 ? 1.0f / std::sqrt(float(fNumOutputRings)) : 1.0f;
+    if (fNumOutputRings > 0) fDisplayRing->PutSum(outputs, fNumOutputRings, n, displayGain);
 }
 
 void VerrimondProcess::UpdateFreqs(KorrinSettings* settings)

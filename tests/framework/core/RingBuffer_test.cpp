@@ -59,6 +59,16 @@ struct ModelRing {
             s[at(put + i)] += src[i];
         put = int64_t(at(put + n));
     }
+    void PutSum(const std::vector<const float*>& sources, int n, float g)
+    {
+        for (int i = 0; i < n; ++i) {
+            float sum = 0.0f;
+            for (size_t c = 0; c < sources.size(); ++c)
+                sum = c == 0 ? sources[c][i] : sum + sources[c][i];
+            s[at(put + i)] = g * sum;
+        }
+        put = int64_t(at(put + n));
+    }
     void Scale(int n, float g)
     {
         for (int i = 1; i <= n; ++i)
@@ -159,13 +169,14 @@ TEST(RingBuffer, RandomOperationsMatchAModuloModel)
         std::uniform_int_distribution<int> offset(-3 * size, 3 * size);
         std::uniform_real_distribution<float> value(-1.0f, 1.0f);
         const size_t samples = static_cast<size_t>(size);
-        std::vector<float> src(samples), got(samples), want(samples);
+        std::vector<float> src(samples), src2(samples), src3(samples), got(samples), want(samples);
         for (int step = 0; step < 2000; ++step) {
             const int n = count(rng);
-            for (float& v : src)
-                v = value(rng);
+            for (auto* buffer : {&src, &src2, &src3})
+                for (float& v : *buffer)
+                    v = value(rng);
             const float g = value(rng);
-            const int op = int(rng() % 9);
+            const int op = int(rng() % 10);
             switch (op) {
             case 0:
                 ring.Put(src.data(), n);
@@ -207,6 +218,14 @@ TEST(RingBuffer, RandomOperationsMatchAModuloModel)
                 ring.Clear();
                 std::fill(model.s.begin(), model.s.end(), 0.0f);
                 break;
+            case 9: {
+                // One, two or three sources; none puts silence.
+                const std::vector<const float*> all = {src.data(), src2.data(), src3.data()};
+                const std::vector<const float*> sources(all.begin(), all.begin() + step % 4);
+                ring.PutSum(sources.data(), int32_t(sources.size()), n, g);
+                model.PutSum(sources, n, sources.empty() ? 0.0f : g);
+                break;
+            }
             }
             if (op == 1 || op == 2) {
                 ASSERT_EQ(std::vector<float>(got.begin(), got.begin() + n),
