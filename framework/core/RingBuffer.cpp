@@ -183,14 +183,31 @@ void RingBuffer::PutSum(const float* const* sources, int32_t numSources, int32_t
         ZeroSamples(fBuffer + pos, first);
         ZeroSamples(fBuffer, n - first);
     } else {
-        // Summed a short run at a time in a scratch that stays in the first-level cache.
-        constexpr int32_t kRun = 256;
         auto sum = [&](float* to, int32_t from, int32_t length) {
+            const float* a = sources[0] + from;
+            if (numSources == 1) {
+                if (gain == 1.0f) {
+                    std::memcpy(to, a, size_t(length) * sizeof(float));
+                } else {
+                    for (int32_t i = 0; i < length; ++i)
+                        to[i] = gain * a[i];
+                }
+                return;
+            }
+            const float* b = sources[1] + from;
+            if (numSources == 2) {
+                for (int32_t i = 0; i < length; ++i)
+                    to[i] = gain * (a[i] + b[i]);
+                return;
+            }
+            // More sources: summed a short run at a time in a scratch that stays in the first-level cache.
+            constexpr int32_t kRun = 256;
             for (int32_t done = 0; done < length; done += kRun) {
                 const int32_t m = std::min(kRun, length - done);
                 float run[kRun];
-                std::memcpy(run, sources[0] + from + done, size_t(m) * sizeof(float));
-                for (int32_t c = 1; c < numSources; ++c)
+                for (int32_t i = 0; i < m; ++i)
+                    run[i] = a[done + i] + b[done + i];
+                for (int32_t c = 2; c < numSources; ++c)
                     AddBuffer(sources[c] + from + done, run, m);
                 for (int32_t i = 0; i < m; ++i)
                     to[done + i] = gain * run[i];

@@ -210,23 +210,29 @@ void TransformInterleaved(FFTSetup setup, float* x, FFTDirection direction)
 // f (n/2 + 1 bins, FFTW's layout) times the packed spectrum h, every product scaled by s: bins 1 to n/2 - 1
 // by the complex pairs of h (which sit at the same float offsets as the bins), DC by h[0] and the
 // Nyquist bin by h[1]. Each product is re = ar br - ai bi, im = ar bi + ai br with ar, ai already scaled,
-// the operations of the packed multiply; four floats (two bins) per step.
+// the operations of the packed multiply. Four bins per step, their real and imaginary parts gathered
+// into vectors of their own (DC and Nyquist are set after).
 void MultiplyHalfSpectrum(float* __restrict f, const float* __restrict h, vDSP_Length n, float s)
 {
     typedef float v4sf __attribute__((vector_size(16)));
     const float dc = f[0], nyquist = f[n];
     const v4sf scale = {s, s, s, s};
-    const v4sf sign = {-1.0f, 1.0f, -1.0f, 1.0f};
-    for (vDSP_Length i = 0; i < n; i += 4) {
-        v4sf a, b;
-        __builtin_memcpy(&a, f + i, sizeof a);
-        __builtin_memcpy(&b, h + i, sizeof b);
-        a *= scale;
-        const v4sf ar = __builtin_shufflevector(a, a, 0, 0, 2, 2);
-        const v4sf ai = __builtin_shufflevector(a, a, 1, 1, 3, 3) * sign;
-        const v4sf crossed = __builtin_shufflevector(b, b, 1, 0, 3, 2);
-        const v4sf product = ar * b + ai * crossed; // (ar br - ai bi, ar bi + ai br)
-        __builtin_memcpy(f + i, &product, sizeof product);
+    for (vDSP_Length i = 0; i < n; i += 8) {
+        v4sf a0, a1, b0, b1;
+        __builtin_memcpy(&a0, f + i, sizeof a0);
+        __builtin_memcpy(&a1, f + i + 4, sizeof a1);
+        __builtin_memcpy(&b0, h + i, sizeof b0);
+        __builtin_memcpy(&b1, h + i + 4, sizeof b1);
+        const v4sf ar = __builtin_shufflevector(a0, a1, 0, 2, 4, 6) * scale;
+        const v4sf ai = __builtin_shufflevector(a0, a1, 1, 3, 5, 7) * scale;
+        const v4sf br = __builtin_shufflevector(b0, b1, 0, 2, 4, 6);
+        const v4sf bi = __builtin_shufflevector(b0, b1, 1, 3, 5, 7);
+        const v4sf re = ar * br - ai * bi;
+        const v4sf im = ar * bi + ai * br;
+        const v4sf low = __builtin_shufflevector(re, im, 0, 4, 1, 5);
+        const v4sf high = __builtin_shufflevector(re, im, 2, 6, 3, 7);
+        __builtin_memcpy(f + i, &low, sizeof low);
+        __builtin_memcpy(f + i + 4, &high, sizeof high);
     }
     f[0] = (dc * s) * h[0];
     f[1] = 0.0f;
@@ -238,7 +244,7 @@ void MultiplyHalfSpectrum(float* __restrict f, const float* __restrict h, vDSP_L
 
 void fft_zrip_filter(FFTSetup setup, float* x, const float* filter, vDSP_Length log2n, float scale)
 {
-    const bool valid = setup && x && filter && log2n == setup->log2n && setup->n >= 4;
+    const bool valid = setup && x && filter && log2n == setup->log2n && setup->n >= 8;
     assert(valid && "fft_zrip_filter: no set-up, no data, or a size the set-up was not made for");
     if (!valid) return;
     const bool wasBusy = setup->busy.exchange(true, std::memory_order_acquire);

@@ -68,6 +68,6 @@ void fft_zrip(FFTSetup setup, const DSPSplitComplex* data, vDSP_Stride stride, v
 // (DC and Nyquist by filter[0] and filter[1], every other pair a complex product), fft_zrip inverse
 // and a multiplication by scale; the very same bits when 2 scale is a power of two. Between the
 // transforms the spectrum stays in the engine's own layout, so none of the packing passes is made.
-// log2n must be the set-up's size and at least 2; anything else is a caller error: it asserts and
+// log2n must be the set-up's size and at least 3; anything else is a caller error: it asserts and
 // leaves x untouched. Real-time safe.
 void fft_zrip_filter(FFTSetup setup, float* x, const float* filter, vDSP_Length log2n, float scale);

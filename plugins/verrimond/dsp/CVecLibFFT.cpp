@@ -54,7 +54,7 @@ OSStatus CVecLibFFT::Inverse(float* data, UInt32 n)
 
 OSStatus CVecLibFFT::Convolve(float* data, const float* spectrum, UInt32 n)
 {
-    if (!fSetup || n != fN || n < 4 || !data || !spectrum) return paramErr;
+    if (!fSetup || n != fN || n < 8 || !data || !spectrum) return paramErr;
     fft_zrip_filter(fSetup, data, spectrum, fLog2n, 0.5f / float(n));
     return noErr;
 }

@@ -21,7 +21,7 @@ public:
     OSStatus Inverse(float* data, UInt32 n) override;
     // The block convolution: Forward, MultiplyPackedSpectrum(data, spectrum, n), Inverse, in one call
     // that keeps the spectrum in the engine's layout between the transforms; the same bits as the
-    // three calls. n must be the size of a successful Init and at least 4: otherwise paramErr and data
+    // three calls. n must be the size of a successful Init and at least 8: otherwise paramErr and data
     // is untouched. Audio thread safe.
     OSStatus Convolve(float* data, const float* spectrum, UInt32 n);
 

@@ -219,11 +219,12 @@ TEST(RingBuffer, RandomOperationsMatchAModuloModel)
                 std::fill(model.s.begin(), model.s.end(), 0.0f);
                 break;
             case 9: {
-                // One, two or three sources; none puts silence.
+                // One, two or three sources, at a random gain or at 1; none puts silence.
                 const std::vector<const float*> all = {src.data(), src2.data(), src3.data()};
                 const std::vector<const float*> sources(all.begin(), all.begin() + step % 4);
-                ring.PutSum(sources.data(), int32_t(sources.size()), n, g);
-                model.PutSum(sources, n, sources.empty() ? 0.0f : g);
+                const float gain = step % 8 < 4 ? g : 1.0f;
+                ring.PutSum(sources.data(), int32_t(sources.size()), n, gain);
+                model.PutSum(sources, n, sources.empty() ? 0.0f : gain);
                 break;
             }
             }

@@ -207,7 +207,7 @@ TEST(VecLibTest, FilterIsTheCircularConvolutionAndTheSameBitsAsTheTransformsAndP
         vDSP_Length log2n;
         size_t offset;
     };
-    const Row rows[] = {{2, 0}, {2, 1}, {6, 1}, {12, 0}, {12, 1}, {12, 3}};
+    const Row rows[] = {{3, 0}, {3, 1}, {6, 1}, {12, 0}, {12, 1}, {12, 3}};
     for (const Row& row : rows) {
         const size_t n = size_t(1) << row.log2n;
         SCOPED_TRACE(testing::Message() << "n " << n << ", offset " << row.offset);

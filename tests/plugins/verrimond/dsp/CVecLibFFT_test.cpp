@@ -86,7 +86,7 @@ TEST(CVecLibFFTTest, ConvolveGivesTheBitsOfForwardProductInverse)
     // random spectrum, in storage aligned as the engine's arrays are and not (offset 1).
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
-    for (UInt32 n : {4u, 64u, 4096u}) {
+    for (UInt32 n : {8u, 64u, 4096u}) {
         for (size_t offset : {0u, 1u}) {
             SCOPED_TRACE(testing::Message() << "n " << n << ", offset " << offset);
             CVecLibFFT fft;
@@ -116,9 +116,9 @@ TEST(CVecLibFFTTest, ConvolveRefusesWhatItWasNotMadeFor)
     float x[8] = {1, 2, 3, 4, 5, 6, 7, 8}, spectrum[8] = {};
     CVecLibFFT none;
     EXPECT_EQ(none.Convolve(x, spectrum, 8), paramErr);
-    CVecLibFFT two;
-    ASSERT_EQ(two.Init(2), noErr);
-    EXPECT_EQ(two.Convolve(x, spectrum, 2), paramErr); // below the smallest block it convolves
+    CVecLibFFT four;
+    ASSERT_EQ(four.Init(4), noErr);
+    EXPECT_EQ(four.Convolve(x, spectrum, 4), paramErr); // below the smallest block it convolves
     CVecLibFFT eight;
     ASSERT_EQ(eight.Init(8), noErr);
     EXPECT_EQ(eight.Convolve(x, spectrum, 16), paramErr);
