@@ -451,7 +451,7 @@ void NotchBank::UpdateTwoBuffers(float* left, float* right, SInt32 frames)
 {
     const SInt32 sections = GetSectionCount();
     if (frames <= 0) return;
-    if (sections <= kMaxChunkSections) {
+    if (sections <= kMaxChunkSectionsPair) {
         UpdateChunked(left, right, frames, sections);
         return;
     }
@@ -520,14 +520,14 @@ struct NotchChunks {
         return __builtin_shufflevector(v, v, i, i, i, i);
     }
 
-    // Calls f with the section count as a compile-time constant (1 to kMaxChunkSections).
-    template <class F> static void WithSections(SInt32 sections, F f)
+    // Calls f with the section count as a compile-time constant (1 to Max).
+    template <int Max = NotchBank::kMaxChunkSections, class F> static void WithSections(SInt32 sections, F f)
     {
         [&]<int... K>(std::integer_sequence<int, K...>)
         {
             (void)((sections == K + 1 ? (f(std::integral_constant<int, K + 1>{}), true) : false) || ...);
         }
-        (std::make_integer_sequence<int, NotchBank::kMaxChunkSections>{});
+        (std::make_integer_sequence<int, Max>{});
     }
 
     template <int S> struct Kernel;
@@ -805,15 +805,18 @@ void NotchBank::UpdateChunked(float* left, float* right, SInt32 frames, SInt32 s
         // The left channel of a pair feeds back a smoothed output unless Option is held (read once a
         // run).
         FitChunkMaps(pair, sections, pair && !QuintavelOptionKeyDown());
-        auto filter = [&](auto known) {
-            using Kernel = NotchChunks::Kernel<decltype(known)::value>;
-            if (pair)
-                Kernel::Two(fLeftMaps, fRightMaps, fLeftChunk, fRightChunk, fLeft, fRight, fLeftFeedback,
-                            fRightFeedback, left + done, right + done, run, fDepth);
-            else
-                Kernel::One(fLeftMaps, fLeftChunk, fLeft, fLeftFeedback, left + done, run, fDepth);
-        };
-        NotchChunks::WithSections(sections, filter);
+        if (pair) {
+            NotchChunks::WithSections<kMaxChunkSectionsPair>(sections, [&](auto known) {
+                NotchChunks::Kernel<decltype(known)::value>::Two(
+                    fLeftMaps, fRightMaps, fLeftChunk, fRightChunk, fLeft, fRight, fLeftFeedback,
+                    fRightFeedback, left + done, right + done, run, fDepth);
+            });
+        } else {
+            NotchChunks::WithSections(sections, [&](auto known) {
+                NotchChunks::Kernel<decltype(known)::value>::One(fLeftMaps, fLeftChunk, fLeft, fLeftFeedback,
+                                                                 left + done, run, fDepth);
+            });
+        }
         done += run;
     }
 }
@@ -990,8 +993,11 @@ bool NotchBank::UpdateSideBySide(NotchBank* const* banks, const bool* pair, floa
         updates = 1 + (frames - 1) / SInt32(kControlInterval);
     else if (frames > SInt32(countdown))
         updates = 1 + (frames - SInt32(countdown) - 1) / SInt32(kControlInterval);
-    // Few sections run four samples at a time, bank by bank, which is faster than lanes.
-    if (sections <= kMaxChunkSections) return false;
+    // Few sections run four samples at a time, bank by bank, which is faster than lanes (and rounds
+    // differently, so a channel that would run that way alone does not run in a lane).
+    if (sections <= kMaxChunkSectionsPair) return false;
+    for (SInt32 b = 0; b < count; ++b)
+        if (!pair[b] && sections <= kMaxChunkSections) return false;
     for (SInt32 b = 0; b < count; ++b) {
         const NotchBank& bank = *banks[b];
         if (bank.fCountdown != countdown || bank.GetSectionCount() != sections ||

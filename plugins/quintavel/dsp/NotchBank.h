@@ -102,8 +102,11 @@ private:
     // Up to this many sections a channel runs four samples at a time (see NotchBank.cpp): between two
     // control updates the cascade with its feedback is a fixed linear recurrence whose state is the
     // sections' delays and the feedback memory, so the outputs of four samples and the state after
-    // them follow from the state before them and their inputs by fixed maps.
-    static constexpr SInt32 kMaxChunkSections = 7;
+    // them follow from the state before them and their inputs by fixed maps. The maps cost the square
+    // of the section count; one channel gains up to 12 sections, a pair (whose two channels already
+    // overlap their waits) up to 7.
+    static constexpr SInt32 kMaxChunkSections = 12;
+    static constexpr SInt32 kMaxChunkSectionsPair = 7;
     static constexpr SInt32 kChunkState = 2 * kMaxChunkSections + 1;
     typedef float Lanes __attribute__((vector_size(16)));
     struct ChunkMaps {

@@ -379,8 +379,9 @@ TEST_F(BankFixture, NonFiniteCoefficientsKeepThePreviousSet)
 // The cascade written out plainly, one sample at a time and in double precision: every section as the
 // normalised lattice of its coefficients (k2 = a2, k1 = a1 / (1 + a2), c = sqrt(1 - k^2)), the feedback
 // taken from the last section, smoothed on the left channel of a pair. The bank keeps the histories of
-// small section counts in registers, and runs up to seven sections four samples at a time from maps
-// of the whole recurrence; every count must give these samples up to float rounding.
+// small section counts in registers, and runs up to 12 sections of one channel (7 of a pair) four
+// samples at a time from maps of the whole recurrence; every count must give these samples up to float
+// rounding.
 struct PlainCascade {
     double s0[24] = {}, s1[24] = {};
     double state = 0.0;
@@ -425,7 +426,7 @@ TEST_F(BankFixture, EverySectionCountFiltersAsThePlainCascade)
         r[size_t(i)] = noise(rng);
     }
     Hold(0.3f); // constant coefficients
-    for (int sections : {1, 2, 3, 4, 5, 7, 8, 24}) {
+    for (int sections : {1, 2, 3, 4, 5, 7, 8, 12, 13, 24}) {
         SCOPED_TRACE(std::to_string(sections) + " sections");
         auto configure = [&](NotchBank& b) {
             b.NumStages(2 * sections);
@@ -471,7 +472,7 @@ TEST_F(BankFixture, EverySectionCountFiltersAsThePlainCascade)
 }
 
 // Rendering in one call or in random pieces gives the same samples, bit for bit, whether the sections
-// run four samples at a time (one to seven) or sample by sample (more).
+// run four samples at a time (a pair up to seven, one channel up to 12) or sample by sample (more).
 TEST_F(BankFixture, OutputDoesNotDependOnTheBlockSplit)
 {
     constexpr int kFrames = 20000;
