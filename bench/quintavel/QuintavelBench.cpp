@@ -73,14 +73,29 @@ std::vector<float> Noise(size_t n, unsigned seed, float amplitude)
 // channel, per section and per pole, and the median and 99.9th percentile block as fractions of the
 // block's real-time budget. A single worst block on a shared machine measures the machine, so no
 // maximum is given.
+//
+// Reading the thread clock is a system call here, costing about as much as a small block: its
+// subtracted median cannot stand for what it really costs around a block (the call also disturbs the
+// caches the block then uses). Runs that go into the table therefore also Sweep: the same number of
+// blocks again, timed by one pair of readings, and the per-sample figures come from that.
 struct BlockTimer {
     std::vector<double> blocks;
+    double sweptNs = -1.0; // per block, from Sweep
     BlockTimer() { blocks.reserve(1 << 20); }
     template <class F> void Time(F&& render)
     {
         const double t0 = ThreadCpuNs();
         render();
         blocks.push_back(std::max(0.0, ThreadCpuNs() - t0 - ClockCostNs()));
+    }
+    template <class F> void Sweep(F&& render, int64_t count)
+    {
+        const double t0 = ThreadCpuNs();
+        for (int64_t i = 0; i < count; ++i) {
+            render();
+            benchmark::ClobberMemory();
+        }
+        sweptNs = (ThreadCpuNs() - t0 - ClockCostNs()) / double(std::max<int64_t>(count, 1));
     }
     double Quantile(double q) { return solvane_bench::Quantile(blocks, q); }
     // `figure` names the run in the table of ratios; empty for runs the table does not show.
@@ -90,7 +105,8 @@ struct BlockTimer {
         double total = 0.0;
         for (double b : blocks)
             total += b;
-        const double perSample = total / (double(blocks.size()) * kBlock * channels);
+        const double perBlock = sweptNs >= 0.0 ? sweptNs : total / double(blocks.size());
+        const double perSample = perBlock / (double(kBlock) * channels);
         const double budget = double(kBlock) / rate * 1e9;
         state.counters["ns_smp_ch"] = perSample;
         state.counters["ns_section"] = perSample / sections;
@@ -143,10 +159,12 @@ void BM_Quintavel(benchmark::State& state)
         process->Process(ip.data(), op.data(), kBlock);
 
     BlockTimer timer;
+    auto render = [&] { process->Process(ip.data(), op.data(), kBlock); };
     for (auto _ : state) {
-        timer.Time([&] { process->Process(ip.data(), op.data(), kBlock); });
+        timer.Time(render);
         benchmark::ClobberMemory();
     }
+    timer.Sweep(render, state.iterations());
     if (!AllFinite(out)) state.SkipWithError("non-finite output");
     const bool tabled = variant == 2 && rate == 48000.0 && sideBySide;
     timer.Report(state, double(nOut), double(notches), 2.0, rate,
@@ -494,10 +512,12 @@ void BM_Ladspa(benchmark::State& state, const LadspaPhaser& p, int stages)
     for (int i = 0; i < 20; ++i)
         h.Run(in.data(), out.data(), kBlock);
     BlockTimer timer;
+    auto render = [&] { h.Run(in.data(), out.data(), kBlock); };
     for (auto _ : state) {
-        timer.Time([&] { h.Run(in.data(), out.data(), kBlock); });
+        timer.Time(render);
         benchmark::ClobberMemory();
     }
+    timer.Sweep(render, state.iterations());
     if (!AllFinite({out})) state.SkipWithError("non-finite output");
     state.counters["stages"] = stages;
     state.counters["sweeps"] = p.sweeps ? 1 : 0;
@@ -620,10 +640,12 @@ void BM_Calf(benchmark::State& state, int stages)
     for (int i = 0; i < 20; ++i)
         calf.Run(in.data(), l.data(), r.data(), kBlock);
     BlockTimer timer;
+    auto render = [&] { calf.Run(in.data(), l.data(), r.data(), kBlock); };
     for (auto _ : state) {
-        timer.Time([&] { calf.Run(in.data(), l.data(), r.data(), kBlock); });
+        timer.Time(render);
         benchmark::ClobberMemory();
     }
+    timer.Sweep(render, state.iterations());
     if (!AllFinite({l, r})) state.SkipWithError("non-finite output");
     state.counters["stages"] = stages;
     state.counters["sweeps"] = 1;
