@@ -10,6 +10,7 @@
 //    work of the call itself).
 //  - BM_FFTWOverlapAdd: the same convolution written directly on FFTW (r2c 4096, multiply, c2r,
 //    overlap-add, 2048-sample blocks): what any FFT convolution of this size must pay.
+//  - BM_VerrimondVsFloor: the two side by side in paired rounds, the median of the per-round ratios.
 //  - BM_LSPGraphEq32: LSP's "Graphic Equalizer x32" (lsp-plugins-ladspa) through a minimal LADSPA host,
 //    mono instances for 1 channel, stereo instances for 2 and 6 (three of them), in each of its
 //    equaliser modes IIR (its default), FIR and FFT.
@@ -22,7 +23,8 @@
 // Times are thread CPU time with the clock's own cost subtracted, per call; ns_smp_ch is their mean
 // per sample and channel, median_of_budget and p999_of_budget the median and 99.9th percentile call
 // against the call's real-time budget. The program ends with a table of ratios at every size: Verrimond
-// against the FFTW floor and against each LSP mode, medians of interleaved repetitions.
+// against the FFTW floor and against each LSP mode, medians of interleaved repetitions; then the paired
+// rounds' ratios to the floor.
 #include "bench/support/BenchClock.h"
 #include "framework/core/KorrinHost.h"
 #include "framework/core/KorrinProcess.h"
@@ -298,10 +300,11 @@ void BM_VerrimondRedesignCall(benchmark::State& state)
 }
 
 // The floor: the same FFT convolution on FFTW directly, per channel, without rings or packing, written
-// to be as quick as its design allows: inputs gathered and outputs read in spans (memcpy), the spectrum
-// multiplied in plain float arithmetic (std::complex's operator checks for infinities and NaNs in a
-// library call per bin), the 1/N of the inverse transform folded into the filter, and the overlap-add
-// in contiguous spans of a line twice the block long.
+// to be as quick as its design allows: inputs gathered in spans (memcpy) straight into the channel's
+// own transform input (whose second half stays zero: the inverse transform writes elsewhere), outputs
+// read in spans, the spectrum multiplied in plain float arithmetic (std::complex's operator checks for
+// infinities and NaNs in a library call per bin), the 1/N of the inverse transform folded into the
+// filter, and the overlap-add in contiguous spans.
 class FFTWOverlapAdd
 {
 public:
@@ -316,8 +319,12 @@ public:
         fFreq = fftwf_alloc_complex(N / 2 + 1);
         fForward = fftwf_plan_dft_r2c_1d(N, fTime, fFreq, FFTW_MEASURE);
         fInverse = fftwf_plan_dft_c2r_1d(N, fFreq, fTime, FFTW_MEASURE);
-        for (int32_t c = 0; c < channels; ++c)
+        for (int32_t c = 0; c < channels; ++c) {
             fCh.emplace_back();
+            // Aligned as the planned arrays, so the plans run on it directly.
+            fCh.back().block = fftwf_alloc_real(N);
+            std::fill(fCh.back().block, fCh.back().block + N, 0.0f);
+        }
     }
     ~FFTWOverlapAdd()
     {
@@ -325,7 +332,11 @@ public:
         fftwf_destroy_plan(fInverse);
         fftwf_free(fTime);
         fftwf_free(fFreq);
+        for (Channel& ch : fCh)
+            fftwf_free(ch.block);
     }
+    FFTWOverlapAdd(const FFTWOverlapAdd&) = delete;
+    FFTWOverlapAdd& operator=(const FFTWOverlapAdd&) = delete;
     void Process(float** in, float** out, uint32_t n)
     {
         for (size_t c = 0; c < fCh.size(); ++c) {
@@ -333,7 +344,7 @@ public:
             for (uint32_t done = 0; done < n;) {
                 // Input up to the end of the block being gathered, output as much from the ready line.
                 const uint32_t take = std::min<uint32_t>(n - done, uint32_t(L - ch.fill));
-                std::memcpy(ch.block.data() + ch.fill, in[c] + done, sizeof(float) * take);
+                std::memcpy(ch.block + ch.fill, in[c] + done, sizeof(float) * take);
                 std::memcpy(out[c] + done, ch.ready.data() + ch.fill, sizeof(float) * take);
                 ch.fill += int(take);
                 done += take;
@@ -347,7 +358,7 @@ public:
 
 private:
     struct Channel {
-        std::vector<float> block = std::vector<float>(L);
+        float* block = nullptr; // N floats: the input block being gathered, then L zeros
         // The output of the blocks so far: ready (the next L outputs, played as the next input block
         // arrives) and tail (the second half of the last convolution, added to the next one).
         std::vector<float> ready = std::vector<float>(L);
@@ -357,9 +368,7 @@ private:
 
     void Convolve(Channel& ch)
     {
-        std::memcpy(fTime, ch.block.data(), sizeof(float) * L);
-        std::memset(fTime + L, 0, sizeof(float) * L);
-        fftwf_execute(fForward);
+        fftwf_execute_dft_r2c(fForward, ch.block, fFreq);
         float* f = reinterpret_cast<float*>(fFreq);
         const float* hr = fHre.data();
         const float* hi = fHim.data();
@@ -368,7 +377,7 @@ private:
             f[2 * k] = re * hr[k] - im * hi[k];
             f[2 * k + 1] = re * hi[k] + im * hr[k];
         }
-        fftwf_execute(fInverse);
+        fftwf_execute_dft_c2r(fInverse, fFreq, fTime);
         float* ready = ch.ready.data();
         float* tail = ch.tail.data();
         for (int k = 0; k < L; ++k) {
@@ -416,6 +425,71 @@ void BM_FFTWOverlapAdd(benchmark::State& state)
     Time(
         state, [&] { floor.Process(b.ip.data(), b.op.data(), block); }, block, channels, kRate,
         "FFTW overlap-add floor");
+}
+
+// Per size ("2 ch, 512"): the median ratio of Verrimond to the floor over paired rounds, and each
+// one's median ns per sample and channel in those rounds.
+struct Paired {
+    double ratio = 0, verrimond = 0, floor = 0;
+};
+std::map<std::string, Paired>& PairedFigures()
+{
+    static std::map<std::string, Paired> figures;
+    return figures;
+}
+
+// Verrimond and the floor side by side in the same loop: rounds of 8192 samples (at least one call),
+// one round of each after the other, the order swapped every round, each round timed as a whole
+// (no clock reading per call). The median of the per-round ratios: load that comes and goes on a
+// shared machine falls on both sides of a pair, where separate runs of each would each catch their own.
+void BM_VerrimondVsFloor(benchmark::State& state)
+{
+    const int32_t channels = int32_t(state.range(0));
+    const uint32_t block = uint32_t(state.range(1));
+    Verrimond v(kRate, block, channels);
+    if (!v.process) {
+        state.SkipWithError("no process");
+        return;
+    }
+    v.Curve();
+    FFTWOverlapAdd floor(channels, FloorFilter(false));
+    Buffers b(channels, block);
+    b.Noise(6);
+    for (int i = 0; i < 64; ++i) {
+        v.process->Process(b.ip.data(), b.op.data(), block); // design, warm up
+        floor.Process(b.ip.data(), b.op.data(), block);
+    }
+    const int calls = int(std::max<uint32_t>(1, 8192 / block));
+    const double samples = double(calls) * block * channels;
+    auto round = [&](auto&& call) {
+        const double t0 = ThreadCpuNs();
+        for (int k = 0; k < calls; ++k)
+            call();
+        return ThreadCpuNs() - t0;
+    };
+    auto verrimond = [&] { v.process->Process(b.ip.data(), b.op.data(), block); };
+    auto bare = [&] { floor.Process(b.ip.data(), b.op.data(), block); };
+    std::vector<double> ratios, vs, fs;
+    bool verrimondFirst = true;
+    for (auto _ : state) {
+        double tv, tf;
+        if (verrimondFirst) {
+            tv = round(verrimond);
+            tf = round(bare);
+        } else {
+            tf = round(bare);
+            tv = round(verrimond);
+        }
+        verrimondFirst = !verrimondFirst;
+        ratios.push_back(tv / tf);
+        vs.push_back(tv / samples);
+        fs.push_back(tf / samples);
+    }
+    Paired p{Median(ratios), Median(vs), Median(fs)};
+    state.counters["ratio"] = p.ratio;
+    state.counters["verrimond_ns_smp_ch"] = p.verrimond;
+    state.counters["floor_ns_smp_ch"] = p.floor;
+    PairedFigures()[SizeName(channels, block)] = p;
 }
 
 // A minimal LADSPA host for one plug-in label.
@@ -658,12 +732,20 @@ void PrintRatios()
             std::printf("    vs %-24s %7.3f  ratio %5.2f\n", name.c_str(), p, p > 0 ? v / p : 0.0);
         }
     }
+    if (PairedFigures().empty()) return;
+    std::printf(
+        "\nVerrimond against the FFTW floor in paired rounds of 8192 samples (median of the per-round "
+        "ratios; ns per sample and channel, medians)\n");
+    for (const auto& [size, p] : PairedFigures())
+        std::printf("%s  Verrimond %7.3f  floor %7.3f  ratio %5.2f\n", size.c_str(), p.verrimond, p.floor,
+                    p.ratio);
 }
 
 } // namespace
 
 BENCHMARK(BM_Verrimond)->Apply(Sizes);
 BENCHMARK(BM_FFTWOverlapAdd)->Apply(Sizes);
+BENCHMARK(BM_VerrimondVsFloor)->Apply(Sizes)->Iterations(1500)->Repetitions(1);
 BENCHMARK(BM_LSPGraphEq32)->Apply(SizesAndModes);
 BENCHMARK(BM_VerrimondWorstCall)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VerrimondRedesignCall);
