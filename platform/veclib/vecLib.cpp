@@ -242,26 +242,30 @@ void MultiplyHalfSpectrum(float* __restrict f, const float* __restrict h, vDSP_L
 
 } // namespace
 
-void fft_zrip_filter(FFTSetup setup, float* x, const float* filter, vDSP_Length log2n, float scale)
+void fft_zrop_filter(FFTSetup setup, const float* x, float* y, const float* filter, vDSP_Length log2n,
+                     float scale)
 {
-    const bool valid = setup && x && filter && log2n == setup->log2n && setup->n >= 8;
-    assert(valid && "fft_zrip_filter: no set-up, no data, or a size the set-up was not made for");
+    const bool valid = setup && x && y && filter && log2n == setup->log2n && setup->n >= 8;
+    assert(valid && "fft_zrop_filter: no set-up, no data, or a size the set-up was not made for");
     if (!valid) return;
     const bool wasBusy = setup->busy.exchange(true, std::memory_order_acquire);
-    assert(!wasBusy && "fft_zrip_filter: one set-up used by two threads at once");
+    assert(!wasBusy && "fft_zrop_filter: one set-up used by two threads at once");
     (void)wasBusy;
 
     const vDSP_Length n = setup->n;
     float* t = setup->time;
     fftwf_complex* f = setup->freq;
-    const bool direct = fftwf_alignment_of(x) == fftwf_alignment_of(t);
-    if (!direct) std::memcpy(t, x, sizeof(float) * n);
-    fftwf_execute_dft_r2c(setup->forward, direct ? x : t, f);
+    const int alignment = fftwf_alignment_of(t);
+    const bool directIn = fftwf_alignment_of(const_cast<float*>(x)) == alignment;
+    const bool directOut = fftwf_alignment_of(y) == alignment;
+    if (!directIn) std::memcpy(t, x, sizeof(float) * n);
+    // The forward plan is out of place and made without FFTW_DESTROY_INPUT: it leaves x as it was.
+    fftwf_execute_dft_r2c(setup->forward, directIn ? const_cast<float*>(x) : t, f);
     // The packed spectrum is twice FFTW's: the factor 2 joins the scale (both exact powers of two
     // for the scales the system uses).
     MultiplyHalfSpectrum(&f[0][0], filter, n, 2.0f * scale);
-    fftwf_execute_dft_c2r(setup->inverse, f, direct ? x : t);
-    if (!direct) std::memcpy(x, t, sizeof(float) * n);
+    fftwf_execute_dft_c2r(setup->inverse, f, directOut ? y : t);
+    if (!directOut) std::memcpy(y, t, sizeof(float) * n);
     setup->busy.store(false, std::memory_order_release);
 }
 

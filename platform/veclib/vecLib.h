@@ -62,12 +62,13 @@ void ztoc(const DSPSplitComplex* Z, vDSP_Stride strideZ, DSPComplex* C, vDSP_Str
 void fft_zrip(FFTSetup setup, const DSPSplitComplex* data, vDSP_Stride stride, vDSP_Length log2n,
               FFTDirection direction);
 
-// Beyond vecLib, for FFT convolution: the circular convolution of the n = 2^log2n reals at x (in place)
-// with the filter whose packed spectrum (the layout above, n floats) is at filter. The same, up to the
-// order of rounding, as fft_zrip forward on the interleaved view of x, the packed product with filter
-// (DC and Nyquist by filter[0] and filter[1], every other pair a complex product), fft_zrip inverse
-// and a multiplication by scale; the very same bits when 2 scale is a power of two. Between the
-// transforms the spectrum stays in the engine's own layout, so none of the packing passes is made.
-// log2n must be the set-up's size and at least 3; anything else is a caller error: it asserts and
-// leaves x untouched. Real-time safe.
-void fft_zrip_filter(FFTSetup setup, float* x, const float* filter, vDSP_Length log2n, float scale);
+// Beyond vecLib, for FFT convolution: y = the circular convolution of the n = 2^log2n reals at x with
+// the filter whose packed spectrum (the layout above, n floats) is at filter; x is left as it was, and
+// y may be x (in place). The same, up to the order of rounding, as fft_zrip forward on the interleaved
+// view of x, the packed product with filter (DC and Nyquist by filter[0] and filter[1], every other
+// pair a complex product), fft_zrip inverse and a multiplication by scale; the very same bits when
+// 2 scale is a power of two. Between the transforms the spectrum stays in the engine's own layout, so
+// none of the packing passes is made. log2n must be the set-up's size and at least 3; anything else is
+// a caller error: it asserts and leaves y untouched. Real-time safe.
+void fft_zrop_filter(FFTSetup setup, const float* x, float* y, const float* filter, vDSP_Length log2n,
+                     float scale);

@@ -52,9 +52,9 @@ OSStatus CVecLibFFT::Inverse(float* data, UInt32 n)
     return noErr;
 }
 
-OSStatus CVecLibFFT::Convolve(float* data, const float* spectrum, UInt32 n)
+OSStatus CVecLibFFT::Convolve(const float* in, float* out, const float* spectrum, UInt32 n)
 {
-    if (!fSetup || n != fN || n < 8 || !data || !spectrum) return paramErr;
-    fft_zrip_filter(fSetup, data, spectrum, fLog2n, 0.5f / float(n));
+    if (!fSetup || n != fN || n < 8 || !in || !out || !spectrum) return paramErr;
+    fft_zrop_filter(fSetup, in, out, spectrum, fLog2n, 0.5f / float(n));
     return noErr;
 }

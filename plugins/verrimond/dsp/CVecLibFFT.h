@@ -19,11 +19,11 @@ public:
     // n must be the size given to a successful Init: otherwise paramErr and data is untouched.
     OSStatus Forward(float* data, UInt32 n) override;
     OSStatus Inverse(float* data, UInt32 n) override;
-    // The block convolution: Forward, MultiplyPackedSpectrum(data, spectrum, n), Inverse, in one call
-    // that keeps the spectrum in the engine's layout between the transforms; the same bits as the
-    // three calls. n must be the size of a successful Init and at least 8: otherwise paramErr and data
-    // is untouched. Audio thread safe.
-    OSStatus Convolve(float* data, const float* spectrum, UInt32 n);
+    // The block convolution: out = Inverse(MultiplyPackedSpectrum(Forward(in), spectrum)), in one call
+    // that keeps the spectrum in the engine's layout between the transforms; the same bits as the three
+    // calls. in is left as it was; out may be in. n must be the size of a successful Init and at least
+    // 8: otherwise paramErr and out is untouched. Audio thread safe.
+    OSStatus Convolve(const float* in, float* out, const float* spectrum, UInt32 n);
 
     UInt32 GetLog2n() const { return fLog2n; }
     UInt32 GetSize() const { return fN; }

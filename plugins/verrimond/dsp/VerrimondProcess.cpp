@@ -122,12 +122,15 @@ OSStatus VerrimondProcess::InitBuffers()
         fInputRings[i]->OffsetPutPos(fFill[i]);
     }
 
-    // The work block starts on a cache line: the transforms read and write it with wide loads.
-    fWorkBlock = NewTrackedPtrClear(int32_t(sizeof(float)) * kN + kWorkAlignment);
+    // The work block and the convolution's output after it, starting on a cache line: the transforms
+    // read and write them with wide loads. Zeroed, and the work block's second half stays so.
+    const size_t workBytes = 2 * sizeof(float) * kN;
+    fWorkBlock = NewTrackedPtrClear(int32_t(workBytes + kWorkAlignment));
     if (!fWorkBlock) return memFullErr;
     void* aligned = fWorkBlock;
-    size_t space = sizeof(float) * kN + kWorkAlignment;
-    fWork = static_cast<float*>(std::align(kWorkAlignment, sizeof(float) * kN, aligned, space));
+    size_t space = workBytes + kWorkAlignment;
+    fWork = static_cast<float*>(std::align(kWorkAlignment, workBytes, aligned, space));
+    fConvOut = fWork + kN;
 
     fConvFFT = new (std::nothrow) CVecLibFFT;
     if (!fConvFFT || fConvFFT->Init(kN) != noErr) return memFullErr;
@@ -164,7 +167,7 @@ void VerrimondProcess::DisposeBuffers()
     fFill = nullptr;
     DisposeTrackedPtr(fWorkBlock);
     fWorkBlock = nullptr;
-    fWork = nullptr;
+    fWork = fConvOut = nullptr;
     delete fDisplayRing;
     fDisplayRing = nullptr;
     delete fConvFFT;
@@ -207,12 +210,12 @@ void VerrimondProcess::ConvolveChannel(int32_t i, const float* spectrum)
     RingBuffer* in = fInputRings[i];
     RingBuffer* out = fOutputRings[i];
     while (fFill[i] >= kBlock) {
+        // work[2048..4095] is zero from InitBuffers on: the convolution reads work and writes elsewhere.
         in->Get(fWork, kBlock);
         fFill[i] -= kBlock;
-        std::memset(fWork + kBlock, 0, sizeof(float) * kBlock);
-        fConvFFT->Convolve(fWork, spectrum, kN); // Forward, MultiplyPackedSpectrum, Inverse
-        out->AddFast(fWork, kBlock);             // overlap onto the tail of the block before
-        out->Put(fWork + kBlock, kBlock);        // the new tail
+        fConvFFT->Convolve(fWork, fConvOut, spectrum, kN); // Forward, MultiplyPackedSpectrum, Inverse
+        out->AddFast(fConvOut, kBlock);                    // overlap onto the tail of the block before
+        out->Put(fConvOut + kBlock, kBlock);               // the new tail
         out->OffsetPutPos(-kBlock);
     }
 }

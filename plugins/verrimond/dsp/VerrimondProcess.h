@@ -56,7 +56,8 @@ private:
     RingBuffer** fInputRings = nullptr;  // numInputs
     RingBuffer** fOutputRings = nullptr; // numOutputs
     float* fWork = nullptr;              // gFFTConvSize floats, at a multiple of kWorkAlignment bytes
-    Ptr fWorkBlock = nullptr;            // the block fWork lies in
+    float* fConvOut = nullptr;           // gFFTConvSize floats after fWork: a block's convolution
+    Ptr fWorkBlock = nullptr;            // the block both lie in
     static constexpr size_t kWorkAlignment = 64;
     RingBuffer* fDisplayRing = nullptr;
     int32_t* fFill = nullptr; // per input channel: samples waiting in its ring

@@ -231,7 +231,7 @@ TEST(VecLibTest, FilterIsTheCircularConvolutionAndTheSameBitsAsTheTransformsAndP
         std::vector<float> storage(n + 8, 77.0f);
         float* data = storage.data() + 4 + row.offset;
         std::copy(x.begin(), x.end(), data);
-        fft_zrip_filter(setup, data, filter.data(), row.log2n, scale);
+        fft_zrop_filter(setup, data, data, filter.data(), row.log2n, scale);
 
         double worst = 0;
         for (size_t t = 0; t < n; ++t) {

@@ -83,30 +83,39 @@ TEST(CVecLibFFTTest, InverseFollowsThePackedSynthesisFormula)
 TEST(CVecLibFFTTest, ConvolveGivesTheBitsOfForwardProductInverse)
 {
     // The block convolution's one call against the three it stands for, on a random signal and a
-    // random spectrum, in storage aligned as the engine's arrays are and not (offset 1).
+    // random spectrum, in place and into another block, in storage aligned as the engine's arrays are
+    // and not (offset 1). Out of place, the input is left as it was.
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
     for (UInt32 n : {8u, 64u, 4096u}) {
         for (size_t offset : {0u, 1u}) {
-            SCOPED_TRACE(testing::Message() << "n " << n << ", offset " << offset);
-            CVecLibFFT fft;
-            ASSERT_EQ(fft.Init(n), noErr);
-            std::vector<float> spectrum(n), storage(n + 4);
-            for (auto& v : spectrum)
-                v = dist(rng);
-            float* x = storage.data() + offset;
-            for (UInt32 t = 0; t < n; ++t)
-                x[t] = dist(rng);
-            std::vector<float> expected(x, x + n);
-            fft.Forward(expected.data(), n);
-            MultiplyPackedSpectrum(expected.data(), spectrum.data(), SInt32(n));
-            fft.Inverse(expected.data(), n);
+            for (bool inPlace : {true, false}) {
+                SCOPED_TRACE(testing::Message()
+                             << "n " << n << ", offset " << offset << ", in place " << inPlace);
+                CVecLibFFT fft;
+                ASSERT_EQ(fft.Init(n), noErr);
+                std::vector<float> spectrum(n), storage(n + 4), other(n + 4, 5.0f);
+                for (auto& v : spectrum)
+                    v = dist(rng);
+                float* x = storage.data() + offset;
+                for (UInt32 t = 0; t < n; ++t)
+                    x[t] = dist(rng);
+                const std::vector<float> input(x, x + n);
+                std::vector<float> expected = input;
+                fft.Forward(expected.data(), n);
+                MultiplyPackedSpectrum(expected.data(), spectrum.data(), SInt32(n));
+                fft.Inverse(expected.data(), n);
 
-            ASSERT_EQ(fft.Convolve(x, spectrum.data(), n), noErr);
-            size_t differing = 0;
-            for (UInt32 t = 0; t < n; ++t)
-                differing += x[t] != expected[t];
-            EXPECT_EQ(differing, 0u);
+                float* y = inPlace ? x : other.data() + (1 - offset);
+                ASSERT_EQ(fft.Convolve(x, y, spectrum.data(), n), noErr);
+                size_t differing = 0;
+                for (UInt32 t = 0; t < n; ++t)
+                    differing += y[t] != expected[t];
+                EXPECT_EQ(differing, 0u);
+                if (!inPlace) {
+                    EXPECT_EQ(std::vector<float>(x, x + n), input);
+                }
+            }
         }
     }
 }
@@ -115,14 +124,15 @@ TEST(CVecLibFFTTest, ConvolveRefusesWhatItWasNotMadeFor)
 {
     float x[8] = {1, 2, 3, 4, 5, 6, 7, 8}, spectrum[8] = {};
     CVecLibFFT none;
-    EXPECT_EQ(none.Convolve(x, spectrum, 8), paramErr);
+    EXPECT_EQ(none.Convolve(x, x, spectrum, 8), paramErr);
     CVecLibFFT four;
     ASSERT_EQ(four.Init(4), noErr);
-    EXPECT_EQ(four.Convolve(x, spectrum, 4), paramErr); // below the smallest block it convolves
+    EXPECT_EQ(four.Convolve(x, x, spectrum, 4), paramErr); // below the smallest block it convolves
     CVecLibFFT eight;
     ASSERT_EQ(eight.Init(8), noErr);
-    EXPECT_EQ(eight.Convolve(x, spectrum, 16), paramErr);
-    EXPECT_EQ(eight.Convolve(x, nullptr, 8), paramErr);
+    EXPECT_EQ(eight.Convolve(x, x, spectrum, 16), paramErr);
+    EXPECT_EQ(eight.Convolve(x, x, nullptr, 8), paramErr);
+    EXPECT_EQ(eight.Convolve(x, nullptr, spectrum, 8), paramErr);
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(x[i], float(i + 1));
 }
