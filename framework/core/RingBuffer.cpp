@@ -173,6 +173,67 @@ void RingBuffer::AddFast(const float* source, int32_t count)
     StorePutPos(Wrap(int64_t(pos) + n));
 }
 
+namespace
+{
+
+// to[i] = gain * (sources[0][from + i] + ... + sources[N - 1][from + i]), summed in that order; N known to
+// the compiler, so one loop reads every source.
+template <int N>
+void SumSpan(const float* const* sources, int32_t from, float* to, int32_t length, float gain)
+{
+    const float* s[N];
+    for (int c = 0; c < N; ++c)
+        s[c] = sources[c] + from;
+    for (int32_t i = 0; i < length; ++i) {
+        float sum = s[0][i];
+        for (int c = 1; c < N; ++c)
+            sum += s[c][i];
+        to[i] = gain * sum;
+    }
+}
+
+void SumSpan(const float* const* sources, int32_t numSources, int32_t from, float* to, int32_t length,
+             float gain)
+{
+    switch (numSources) {
+    case 1:
+        if (gain == 1.0f)
+            std::memcpy(to, sources[0] + from, size_t(length) * sizeof(float));
+        else
+            SumSpan<1>(sources, from, to, length, gain);
+        return;
+    case 2:
+        return SumSpan<2>(sources, from, to, length, gain);
+    case 3:
+        return SumSpan<3>(sources, from, to, length, gain);
+    case 4:
+        return SumSpan<4>(sources, from, to, length, gain);
+    case 5:
+        return SumSpan<5>(sources, from, to, length, gain);
+    case 6:
+        return SumSpan<6>(sources, from, to, length, gain);
+    case 7:
+        return SumSpan<7>(sources, from, to, length, gain);
+    case 8:
+        return SumSpan<8>(sources, from, to, length, gain);
+    default:
+        break;
+    }
+    // More sources: summed a short run at a time in a scratch that stays in the first-level cache.
+    constexpr int32_t kRun = 256;
+    for (int32_t done = 0; done < length; done += kRun) {
+        const int32_t m = std::min(kRun, length - done);
+        float run[kRun];
+        std::memcpy(run, sources[0] + from + done, size_t(m) * sizeof(float));
+        for (int32_t c = 1; c < numSources; ++c)
+            AddBuffer(sources[c] + from + done, run, m);
+        for (int32_t i = 0; i < m; ++i)
+            to[done + i] = gain * run[i];
+    }
+}
+
+} // namespace
+
 void RingBuffer::PutSum(const float* const* sources, int32_t numSources, int32_t count, float gain)
 {
     if (!fBuffer || count <= 0) return;
@@ -183,38 +244,8 @@ void RingBuffer::PutSum(const float* const* sources, int32_t numSources, int32_t
         ZeroSamples(fBuffer + pos, first);
         ZeroSamples(fBuffer, n - first);
     } else {
-        auto sum = [&](float* to, int32_t from, int32_t length) {
-            const float* a = sources[0] + from;
-            if (numSources == 1) {
-                if (gain == 1.0f) {
-                    std::memcpy(to, a, size_t(length) * sizeof(float));
-                } else {
-                    for (int32_t i = 0; i < length; ++i)
-                        to[i] = gain * a[i];
-                }
-                return;
-            }
-            const float* b = sources[1] + from;
-            if (numSources == 2) {
-                for (int32_t i = 0; i < length; ++i)
-                    to[i] = gain * (a[i] + b[i]);
-                return;
-            }
-            // More sources: summed a short run at a time in a scratch that stays in the first-level cache.
-            constexpr int32_t kRun = 256;
-            for (int32_t done = 0; done < length; done += kRun) {
-                const int32_t m = std::min(kRun, length - done);
-                float run[kRun];
-                for (int32_t i = 0; i < m; ++i)
-                    run[i] = a[done + i] + b[done + i];
-                for (int32_t c = 2; c < numSources; ++c)
-                    AddBuffer(sources[c] + from + done, run, m);
-                for (int32_t i = 0; i < m; ++i)
-                    to[done + i] = gain * run[i];
-            }
-        };
-        sum(fBuffer + pos, 0, first);
-        sum(fBuffer, first, n - first);
+        SumSpan(sources, numSources, 0, fBuffer + pos, first, gain);
+        SumSpan(sources, numSources, first, fBuffer, n - first, gain);
     }
     StorePutPos(Wrap(int64_t(pos) + n));
 }

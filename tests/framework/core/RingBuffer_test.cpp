@@ -169,11 +169,14 @@ TEST(RingBuffer, RandomOperationsMatchAModuloModel)
         std::uniform_int_distribution<int> offset(-3 * size, 3 * size);
         std::uniform_real_distribution<float> value(-1.0f, 1.0f);
         const size_t samples = static_cast<size_t>(size);
-        std::vector<float> src(samples), src2(samples), src3(samples), got(samples), want(samples);
+        std::vector<float> src(samples), got(samples), want(samples);
+        std::vector<std::vector<float>> more(9, std::vector<float>(samples)); // further sources to sum
         for (int step = 0; step < 2000; ++step) {
             const int n = count(rng);
-            for (auto* buffer : {&src, &src2, &src3})
-                for (float& v : *buffer)
+            for (float& v : src)
+                v = value(rng);
+            for (auto& buffer : more)
+                for (float& v : buffer)
                     v = value(rng);
             const float g = value(rng);
             const int op = int(rng() % 10);
@@ -219,10 +222,12 @@ TEST(RingBuffer, RandomOperationsMatchAModuloModel)
                 std::fill(model.s.begin(), model.s.end(), 0.0f);
                 break;
             case 9: {
-                // One, two or three sources, at a random gain or at 1; none puts silence.
-                const std::vector<const float*> all = {src.data(), src2.data(), src3.data()};
-                const std::vector<const float*> sources(all.begin(), all.begin() + step % 4);
-                const float gain = step % 8 < 4 ? g : 1.0f;
+                // Up to ten sources (one loop for each count up to eight, a run at a time above), at
+                // a random gain or at 1; none puts silence.
+                std::vector<const float*> sources;
+                for (int c = 0; c < step % 11; ++c)
+                    sources.push_back(c == 0 ? src.data() : more[size_t(c - 1)].data());
+                const float gain = step % 22 < 11 ? g : 1.0f;
                 ring.PutSum(sources.data(), int32_t(sources.size()), n, gain);
                 model.PutSum(sources, n, sources.empty() ? 0.0f : gain);
                 break;
