@@ -499,8 +499,8 @@ void NotchBank::UpdateTwoBuffers(float* left, float* right, SInt32 frames)
 // the state after them straight from the state before them and the four inputs: more arithmetic, but
 // four samples of it side by side, and one wait per chunk instead of four.
 //
-// The maps are worked out in double precision from the same recurrence, so the samples differ from
-// those of the sample-by-sample lattice by float rounding only. The state between chunks is the
+// The maps are worked out by running the same recurrence from unit starting points, so the samples
+// differ from those of the sample-by-sample lattice by float rounding only. The state between chunks is the
 // lattice's own, so a jump of the coefficients at a control update meets the same lossless sections.
 // Chunks start at every control update and follow one another from there whatever the host's block
 // sizes: a chunk that spans two calls stays open (its inputs are kept) and its later outputs come from
@@ -557,7 +557,7 @@ struct NotchChunks {
 
         // The recurrence one sample on from G x 4 starting points at once (lane n of group g: starting
         // point 4g + n), in the lattice's own expressions; x[m] holds every s0, every s1, then the
-        // feedback memory. Returns the cascade outputs.
+        // feedback memory. Writes the cascade outputs to y.
         template <int G>
         [[gnu::always_inline]] static inline void Step(const Maps& maps, Lanes (*x)[G], const Lanes* s,
                                                        Lanes* y)
@@ -731,7 +731,7 @@ struct NotchChunks {
             std::memcpy(p, &o, sizeof o);
         }
 
-        // run samples of one channel in place.
+        // Filters run samples of one channel in place.
         static void One(const Maps& m, Chunk& chunk, History& h, float& memory, float* p, SInt32 run,
                         float depth)
         {
