@@ -47,164 +47,60 @@ inline float RunSections(const NotchBank::Coefs& c, float* __restrict s0, float*
     return in;
 }
 
-// Samples of one channel between two control updates, with coefficients c, through S sections whose
-// histories travel in registers (S known when compiled) or in the bank's arrays (S = 0: `sections`).
-template <int S>
-[[gnu::always_inline]] inline float RunOne(const NotchBank::Coefs& c, float* s0, float* s1, float* p,
-                                           SInt32 run, float feedback, float depth, float state,
-                                           SInt32 sections)
+// Samples of one channel between two control updates, with coefficients c, through `sections`
+// sections sample by sample; returns the feedback memory.
+inline float RunOne(const NotchBank::Coefs& c, float* s0, float* s1, float* p, SInt32 run, float feedback,
+                    float depth, float state, SInt32 sections)
 {
-    if constexpr (S == 0) {
-        const NotchBank::Coefs local = c; // the stores to p[] cannot touch it
-        for (SInt32 i = 0; i < run; ++i) {
-            const float s = p[i];
-            const float y = RunSections(local, s0, s1, s + feedback * state, sections);
-            state = y;
-            p[i] = s + depth * y;
-        }
-    } else {
-        float h0[S], h1[S];
-#pragma GCC unroll 8
-        for (int k = 0; k < S; ++k) {
-            h0[k] = s0[k];
-            h1[k] = s1[k];
-        }
-        const float k1 = c.k1, c1 = c.c1, k2 = c.k2, c2 = c.c2;
-        for (SInt32 i = 0; i < run; ++i) {
-            const float s = p[i];
-            float in = s + feedback * state;
-#pragma GCC unroll 8
-            for (int k = 0; k < S; ++k) {
-                const float f1 = c2 * in - k2 * h1[k];
-                const float y = k2 * in + c2 * h1[k];
-                const float f0 = c1 * f1 - k1 * h0[k];
-                h1[k] = k1 * f1 + c1 * h0[k];
-                h0[k] = f0;
-                in = y;
-            }
-            const float y = in;
-            state = y;
-            p[i] = s + depth * y;
-        }
-#pragma GCC unroll 8
-        for (int k = 0; k < S; ++k) {
-            s0[k] = h0[k];
-            s1[k] = h1[k];
-        }
+    const NotchBank::Coefs local = c; // the stores to p[] cannot touch it
+    for (SInt32 i = 0; i < run; ++i) {
+        const float s = p[i];
+        const float y = RunSections(local, s0, s1, s + feedback * state, sections);
+        state = y;
+        p[i] = s + depth * y;
     }
     return state;
 }
 
 // The same for the two channels of a pair, side by side: both are independent recurrences, so
-// running them together lets their latency chains overlap without changing either result. The left
-// channel feeds back a smoothed output unless the Option key is held.
+// running them together lets their latency chains overlap without changing either result (the
+// expressions in the same order as RunSections). The left channel feeds back a smoothed output unless
+// the Option key is held.
 struct PairState {
     float stateL, stateR;
 };
 
-// One sample of both channels through the sections (S when known as the program is compiled, else
-// `sections`; histories l0, l1 of the left channel, r0, r1 of the right), the expressions in the same
-// order as RunSections.
-template <int S>
-inline void PairSections(const NotchBank::Coefs& cl, const NotchBank::Coefs& cr, float* __restrict l0,
-                         float* __restrict l1, float* __restrict r0, float* __restrict r1, float& inL,
-                         float& inR, SInt32 sections)
-{
-    const float k1l = cl.k1, c1l = cl.c1, k2l = cl.k2, c2l = cl.c2;
-    const float k1r = cr.k1, c1r = cr.c1, k2r = cr.k2, c2r = cr.c2;
-    auto section = [&](SInt32 k) {
-        const float f1l = c2l * inL - k2l * l1[k];
-        const float yl = k2l * inL + c2l * l1[k];
-        const float f1r = c2r * inR - k2r * r1[k];
-        const float yr = k2r * inR + c2r * r1[k];
-        const float f0l = c1l * f1l - k1l * l0[k];
-        const float f0r = c1r * f1r - k1r * r0[k];
-        l1[k] = k1l * f1l + c1l * l0[k];
-        r1[k] = k1r * f1r + c1r * r0[k];
-        l0[k] = f0l;
-        r0[k] = f0r;
-        inL = yl;
-        inR = yr;
-    };
-    if constexpr (S > 0) {
-#pragma GCC unroll 8
-        for (SInt32 k = 0; k < S; ++k)
-            section(k);
-    } else {
-        for (SInt32 k = 0; k < sections; ++k)
-            section(k);
-    }
-}
-
-template <int S>
-[[gnu::always_inline]] inline PairState RunPair(const NotchBank::Coefs& cl, const NotchBank::Coefs& cr,
-                                                float* ls0, float* ls1, float* rs0, float* rs1, float* pl,
-                                                float* pr, SInt32 run, float feedback, float depth,
-                                                PairState st, SInt32 sections)
+inline PairState RunPair(const NotchBank::Coefs& cl, const NotchBank::Coefs& cr, float* __restrict l0,
+                         float* __restrict l1, float* __restrict r0, float* __restrict r1, float* pl,
+                         float* pr, SInt32 run, float feedback, float depth, PairState st, SInt32 sections)
 {
     float stateL = st.stateL, stateR = st.stateR;
-    // The rest of a sample once the cascades are through: the feedback memories and the outputs.
-    auto finish = [&](SInt32 i, float sl, float sr, float yl, float yr) {
+    const float k1l = cl.k1, c1l = cl.c1, k2l = cl.k2, c2l = cl.c2;
+    const float k1r = cr.k1, c1r = cr.c1, k2r = cr.k2, c2r = cr.c2;
+    for (SInt32 i = 0; i < run; ++i) {
+        const float sl = pl[i];
+        const float sr = pr[i];
+        float inL = sl + feedback * stateL;
+        float inR = sr + feedback * stateR;
+        for (SInt32 k = 0; k < sections; ++k) {
+            const float f1l = c2l * inL - k2l * l1[k];
+            const float yl = k2l * inL + c2l * l1[k];
+            const float f1r = c2r * inR - k2r * r1[k];
+            const float yr = k2r * inR + c2r * r1[k];
+            const float f0l = c1l * f1l - k1l * l0[k];
+            const float f0r = c1r * f1r - k1r * r0[k];
+            l1[k] = k1l * f1l + c1l * l0[k];
+            r1[k] = k1r * f1r + c1r * r0[k];
+            l0[k] = f0l;
+            r0[k] = f0r;
+            inL = yl;
+            inR = yr;
+        }
+        const float yl = inL, yr = inR;
         stateL = QuintavelOptionKeyDown() ? yl : float(0.1 * double(yl) + 0.9 * double(stateL));
         stateR = yr;
         pl[i] = sl + depth * yl;
         pr[i] = sr + depth * yr;
-    };
-    if constexpr (S == 0) {
-        const float k1l = cl.k1, c1l = cl.c1, k2l = cl.k2, c2l = cl.c2;
-        const float k1r = cr.k1, c1r = cr.c1, k2r = cr.k2, c2r = cr.c2;
-        float* __restrict l0 = ls0;
-        float* __restrict l1 = ls1;
-        float* __restrict r0 = rs0;
-        float* __restrict r1 = rs1;
-        for (SInt32 i = 0; i < run; ++i) {
-            const float sl = pl[i];
-            const float sr = pr[i];
-            float inL = sl + feedback * stateL;
-            float inR = sr + feedback * stateR;
-            for (SInt32 k = 0; k < sections; ++k) {
-                const float f1l = c2l * inL - k2l * l1[k];
-                const float yl = k2l * inL + c2l * l1[k];
-                const float f1r = c2r * inR - k2r * r1[k];
-                const float yr = k2r * inR + c2r * r1[k];
-                const float f0l = c1l * f1l - k1l * l0[k];
-                const float f0r = c1r * f1r - k1r * r0[k];
-                l1[k] = k1l * f1l + c1l * l0[k];
-                r1[k] = k1r * f1r + c1r * r0[k];
-                l0[k] = f0l;
-                r0[k] = f0r;
-                inL = yl;
-                inR = yr;
-            }
-            const float yl = inL, yr = inR;
-            stateL = QuintavelOptionKeyDown() ? yl : float(0.1 * double(yl) + 0.9 * double(stateL));
-            stateR = yr;
-            pl[i] = sl + depth * yl;
-            pr[i] = sr + depth * yr;
-        }
-    } else {
-        float l0[S], l1[S], r0[S], r1[S];
-#pragma GCC unroll 8
-        for (int k = 0; k < S; ++k) {
-            l0[k] = ls0[k];
-            l1[k] = ls1[k];
-            r0[k] = rs0[k];
-            r1[k] = rs1[k];
-        }
-        for (SInt32 i = 0; i < run; ++i) {
-            const float sl = pl[i], sr = pr[i];
-            float inL = sl + feedback * stateL;
-            float inR = sr + feedback * stateR;
-            PairSections<S>(cl, cr, l0, l1, r0, r1, inL, inR, S);
-            finish(i, sl, sr, inL, inR);
-        }
-#pragma GCC unroll 8
-        for (int k = 0; k < S; ++k) {
-            ls0[k] = l0[k];
-            ls1[k] = l1[k];
-            rs0[k] = r0[k];
-            rs1[k] = r1[k];
-        }
     }
     return {stateL, stateR};
 }
@@ -422,27 +318,8 @@ void NotchBank::UpdateOneBuffer(float* samples, SInt32 frames)
         const SInt32 run = std::min<SInt32>(frames - done, SInt32(fCountdown));
         fCountdown -= UInt32(run);
 
-        float* p = samples + done;
-        float* s0 = fLeft.s0;
-        float* s1 = fLeft.s1;
-        const float feedback = fFeedback, depth = fDepth, state = fLeftFeedback;
-        switch (sections) {
-        case 1:
-            fLeftFeedback = RunOne<1>(fLeftCoefs, s0, s1, p, run, feedback, depth, state, sections);
-            break;
-        case 2:
-            fLeftFeedback = RunOne<2>(fLeftCoefs, s0, s1, p, run, feedback, depth, state, sections);
-            break;
-        case 3:
-            fLeftFeedback = RunOne<3>(fLeftCoefs, s0, s1, p, run, feedback, depth, state, sections);
-            break;
-        case 4:
-            fLeftFeedback = RunOne<4>(fLeftCoefs, s0, s1, p, run, feedback, depth, state, sections);
-            break;
-        default:
-            fLeftFeedback = RunOne<0>(fLeftCoefs, s0, s1, p, run, feedback, depth, state, sections);
-            break;
-        }
+        fLeftFeedback = RunOne(fLeftCoefs, fLeft.s0, fLeft.s1, samples + done, run, fFeedback, fDepth,
+                               fLeftFeedback, sections);
         done += run;
     }
 }
@@ -465,25 +342,9 @@ void NotchBank::UpdateTwoBuffers(float* left, float* right, SInt32 frames)
         const SInt32 run = std::min<SInt32>(frames - done, SInt32(fCountdown));
         fCountdown -= UInt32(run);
 
-        PairState st{fLeftFeedback, fRightFeedback};
-        float* pl = left + done;
-        float* pr = right + done;
-        auto pair = [&](auto sectionsKnown) {
-            return RunPair<decltype(sectionsKnown)::value>(fLeftCoefs, fRightCoefs, fLeft.s0, fLeft.s1,
-                                                           fRight.s0, fRight.s1, pl, pr, run, fFeedback,
-                                                           fDepth, st, sections);
-        };
-        switch (sections) {
-        case 1:
-            st = pair(std::integral_constant<int, 1>{});
-            break;
-        case 2:
-            st = pair(std::integral_constant<int, 2>{});
-            break;
-        default:
-            st = pair(std::integral_constant<int, 0>{});
-            break;
-        }
+        const PairState st =
+            RunPair(fLeftCoefs, fRightCoefs, fLeft.s0, fLeft.s1, fRight.s0, fRight.s1, left + done,
+                    right + done, run, fFeedback, fDepth, {fLeftFeedback, fRightFeedback}, sections);
         fLeftFeedback = st.stateL;
         fRightFeedback = st.stateR;
         done += run;
@@ -624,20 +485,12 @@ struct NotchChunks {
         static void Close(const Maps& maps, Chunk& chunk, History& h, float& memory)
         {
             State x = Load(h, memory);
-            const float k1 = maps.coefs.k1, c1 = maps.coefs.c1, k2 = maps.coefs.k2, c2 = maps.coefs.c2;
             float z[4 * V];
             std::memcpy(z, x.v, sizeof z);
             for (SInt32 j = 0; j < chunk.count; ++j) {
-                float in = chunk.inputs[j] + maps.feedback * z[2 * S];
-                for (int k = 0; k < S; ++k) {
-                    const float f1 = c2 * in - k2 * z[S + k];
-                    const float out = k2 * in + c2 * z[S + k];
-                    const float f0 = c1 * f1 - k1 * z[k];
-                    z[S + k] = k1 * f1 + c1 * z[k];
-                    z[k] = f0;
-                    in = out;
-                }
-                z[2 * S] = maps.smoothed ? 0.1f * in + 0.9f * z[2 * S] : in;
+                const float y =
+                    RunSections(maps.coefs, z, z + S, chunk.inputs[j] + maps.feedback * z[2 * S], S);
+                z[2 * S] = maps.smoothed ? 0.1f * y + 0.9f * z[2 * S] : y;
             }
             std::memcpy(x.v, z, sizeof z);
             Store(x, h, memory);

@@ -378,10 +378,9 @@ TEST_F(BankFixture, NonFiniteCoefficientsKeepThePreviousSet)
 
 // The cascade written out plainly, one sample at a time and in double precision: every section as the
 // normalised lattice of its coefficients (k2 = a2, k1 = a1 / (1 + a2), c = sqrt(1 - k^2)), the feedback
-// taken from the last section, smoothed on the left channel of a pair. The bank keeps the histories of
-// small section counts in registers, and runs up to 12 sections of one channel (7 of a pair) four
-// samples at a time from maps of the whole recurrence; every count must give these samples up to float
-// rounding.
+// taken from the last section, smoothed on the left channel of a pair. The bank runs up to 12 sections
+// of one channel (7 of a pair) four samples at a time from maps of the whole recurrence, and more
+// sample by sample; every count must give these samples up to float rounding.
 struct PlainCascade {
     double s0[24] = {}, s1[24] = {};
     double state = 0.0;
