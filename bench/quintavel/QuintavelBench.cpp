@@ -12,6 +12,7 @@
 #include "plugins/quintavel/dsp/QuintavelParamIDs.h"
 #include "plugins/quintavel/dsp/QuintavelPlugInInfo.h"
 #include "plugins/quintavel/dsp/QuintavelProcess.h"
+#include "tests/support/PlainCascade.h"
 #include "tools/support/TestHost.h"
 
 #include <benchmark/benchmark.h>
@@ -192,31 +193,7 @@ BENCHMARK(BM_Quintavel)
 // rounding: every sample runs the left cascade, then the right one, each a chain of sections where
 // every section waits for the one before it.
 
-struct ReferenceChannel {
-    double s0[NotchBank::kMaxSections] = {}, s1[NotchBank::kMaxSections] = {};
-    double state = 0.0;
-    float num[3] = {}, den[3] = {};
-
-    // The section as a normalised lattice: k2 = a2, k1 = a1 / (1 + a2), c = sqrt(1 - k^2).
-    double Run(double s, double feedback, double depth, int sections, bool smoothed)
-    {
-        const double dk2 = std::clamp(double(den[2]), -1.0, 1.0);
-        const double dk1 = std::clamp(double(den[1]) / (1.0 + double(den[2])), -1.0, 1.0);
-        const double k1 = float(dk1), c1 = float(std::sqrt(1.0 - dk1 * dk1));
-        const double k2 = float(dk2), c2 = float(std::sqrt(1.0 - dk2 * dk2));
-        double in = s + feedback * state;
-        for (int k = 0; k < sections; ++k) {
-            const double f1 = c2 * in - k2 * s1[k];
-            const double y = k2 * in + c2 * s1[k];
-            const double f0 = c1 * f1 - k1 * s0[k];
-            s1[k] = k1 * f1 + c1 * s0[k];
-            s0[k] = f0;
-            in = y;
-        }
-        state = smoothed ? 0.1 * in + 0.9 * state : in;
-        return s + depth * in;
-    }
-};
+using solvane_test::PlainCascade; // the reference, in double precision
 
 struct BankRig {
     TestHost host;
@@ -255,10 +232,11 @@ bool BankMatchesReference(int notches)
     single.settings->SetParamFloat(kQtvUIFPosition, 0.3f);
     single.bank->UpdateOneBuffer(one.data(), int32_t(n));
 
-    ReferenceChannel refL, refR, refOne;
-    rig.bank->GetLeftFilterCoefs(refL.num, refL.den);
-    rig.bank->GetRightFilterCoefs(refR.num, refR.den);
-    single.bank->GetLeftFilterCoefs(refOne.num, refOne.den);
+    float num[3], denL[3], denR[3], denOne[3];
+    rig.bank->GetLeftFilterCoefs(num, denL);
+    rig.bank->GetRightFilterCoefs(num, denR);
+    single.bank->GetLeftFilterCoefs(num, denOne);
+    PlainCascade refL(denL), refR(denR), refOne(denOne);
     for (size_t i = 0; i < n; ++i) {
         const double fb = double(0.8f);
         const double el = refL.Run(l[i], fb, 1.0, notches, true);
@@ -316,9 +294,10 @@ void BM_ReferencePair(benchmark::State& state)
     const auto l0 = Noise(kBlock, 1, 0.25f), r0 = Noise(kBlock, 2, 0.25f);
     auto l = l0, r = r0;
     rig.bank->UpdateTwoBuffers(l.data(), r.data(), 1);
-    ReferenceChannel refL, refR;
-    rig.bank->GetLeftFilterCoefs(refL.num, refL.den);
-    rig.bank->GetRightFilterCoefs(refR.num, refR.den);
+    float num[3], denL[3], denR[3];
+    rig.bank->GetLeftFilterCoefs(num, denL);
+    rig.bank->GetRightFilterCoefs(num, denR);
+    PlainCascade refL(denL), refR(denR);
     BlockTimer timer;
     for (auto _ : state) {
         l = l0;

@@ -1,6 +1,7 @@
 // The notch bank against numbers worked out here: the all-pass response of a section, the notch
 // frequencies of the cascade, the LFO's reflections, one-shots, hold and the sample-and-hold generator.
 #include "QuintavelRig.h"
+#include "tests/support/PlainCascade.h"
 
 #include <algorithm>
 #include <cmath>
@@ -376,41 +377,9 @@ TEST_F(BankFixture, NonFiniteCoefficientsKeepThePreviousSet)
     }
 }
 
-// The cascade written out plainly, one sample at a time and in double precision: every section as the
-// normalised lattice of its coefficients (k2 = a2, k1 = a1 / (1 + a2), c = sqrt(1 - k^2)), the feedback
-// taken from the last section, smoothed on the left channel of a pair. The bank runs up to 12 sections
-// of one channel (7 of a pair) four samples at a time from maps of the whole recurrence, and more
-// sample by sample; every count must give these samples up to float rounding.
-struct PlainCascade {
-    double s0[24] = {}, s1[24] = {};
-    double state = 0.0;
-    double k1 = 0, c1 = 0, k2 = 0, c2 = 0;
-
-    explicit PlainCascade(const float* den)
-    {
-        const double dk2 = std::clamp(double(den[2]), -1.0, 1.0);
-        const double dk1 = std::clamp(double(den[1]) / (1.0 + double(den[2])), -1.0, 1.0);
-        k1 = double(float(dk1));
-        c1 = double(float(std::sqrt(1.0 - dk1 * dk1)));
-        k2 = double(float(dk2));
-        c2 = double(float(std::sqrt(1.0 - dk2 * dk2)));
-    }
-    double Run(double s, double feedback, double depth, int sections, bool smoothed)
-    {
-        double in = s + feedback * state;
-        for (int k = 0; k < sections; ++k) {
-            const double f1 = c2 * in - k2 * s1[k];
-            const double y = k2 * in + c2 * s1[k];
-            const double f0 = c1 * f1 - k1 * s0[k];
-            s1[k] = k1 * f1 + c1 * s0[k];
-            s0[k] = f0;
-            in = y;
-        }
-        state = smoothed ? 0.1 * in + 0.9 * state : in;
-        return s + depth * in;
-    }
-};
-
+// Against the plain cascade (tests/support/PlainCascade.h): the bank runs up to 12 sections of one
+// channel (7 of a pair) four samples at a time from maps of the whole recurrence, and more sample by
+// sample; every count must give its samples up to float rounding.
 // With the coefficients held, every section count, pair and single, rendered in random pieces that
 // end inside and across the 123-sample control interval; the feedback changes between two pieces
 // (mid-chunk for the counts run four samples at a time) and must take effect at exactly that sample.
@@ -455,7 +424,7 @@ TEST_F(BankFixture, EverySectionCountFiltersAsThePlainCascade)
         pair->GetLeftFilterCoefs(num, denL);
         pair->GetRightFilterCoefs(num, denR);
         one->GetLeftFilterCoefs(num, denO);
-        PlainCascade left(denL), right(denR), single(denO);
+        solvane_test::PlainCascade left(denL), right(denR), single(denO);
         double worst = 0.0;
         const double depth = double(0.9f);
         for (size_t i = 0; i < size_t(kFrames); ++i) {
