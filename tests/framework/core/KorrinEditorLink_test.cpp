@@ -1,6 +1,7 @@
 // The core's link to the editor library: the knob pictures follow the descriptions that hold them,
 // whichever link is installed when.
 #include "framework/core/KorrinEditorLink.h"
+#include "tests/support/CountingEditorLink.h"
 
 #include <gtest/gtest.h>
 
@@ -10,21 +11,7 @@
 namespace
 {
 
-struct PictureLink final : KorrinEditorLink {
-    int loads = 0, disposals = 0;
-    void IdlePanel(KorrinControl*) override {}
-    void GetPanelFrame(KorrinControl*, Rect*) override {}
-    void DeletePanel(KorrinControl*) override {}
-    void DeleteWindow(KorrinWindow*) override {}
-    void LoadKnobPictures(int16_t knob, int16_t mask) override
-    {
-        EXPECT_EQ(knob, 2002);
-        EXPECT_EQ(mask, 2003);
-        ++loads;
-    }
-    void DisposeKnobPictures() override { ++disposals; }
-    bool Loaded() const { return loads == disposals + 1; }
-};
+using PictureLink = solvane_test::CountingEditorLink;
 
 struct Unlink {
     ~Unlink() { SetKorrinEditorLink(nullptr); }

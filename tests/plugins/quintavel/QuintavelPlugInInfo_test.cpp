@@ -6,6 +6,7 @@
 #include "framework/core/KorrinParm.h"
 #include "plugins/quintavel/dsp/FloatArrayParm.h"
 #include "plugins/quintavel/dsp/QuintavelPageTables.h"
+#include "tests/support/CountingEditorLink.h"
 
 #include <cstring>
 #include <set>
@@ -14,21 +15,7 @@
 // The editor library's link, counted here in its place: the picture loader.
 namespace
 {
-int gLoads = 0, gDisposes = 0;
-struct CountingLink final : KorrinEditorLink {
-    void IdlePanel(KorrinControl*) override {}
-    void GetPanelFrame(KorrinControl*, Rect*) override {}
-    void DeletePanel(KorrinControl*) override {}
-    void DeleteWindow(KorrinWindow*) override {}
-    void LoadKnobPictures(int16_t knob, int16_t mask) override
-    {
-        EXPECT_EQ(knob, 2002);
-        EXPECT_EQ(mask, 2003);
-        ++gLoads;
-    }
-    void DisposeKnobPictures() override { ++gDisposes; }
-};
-CountingLink gLink;
+solvane_test::CountingEditorLink gLink;
 const bool gLinked = (SetKorrinEditorLink(&gLink), true);
 } // namespace
 
@@ -190,15 +177,15 @@ TEST(QuintavelPlugInInfo, KnobPicturesFollowTheLiveDescriptions)
 {
     ASSERT_EQ(KnobPictureHolder::GetHolderCount(), 0);
     for (bool firstGoesFirst : {true, false}) {
-        gLoads = gDisposes = 0;
+        gLink.loads = gLink.disposals = 0;
         auto* a = new QuintavelPlugInInfo();
         auto* b = new QuintavelPlugInInfo();
-        EXPECT_EQ(gLoads, 1);
+        EXPECT_EQ(gLink.loads, 1);
         EXPECT_EQ(KnobPictureHolder::GetHolderCount(), 2);
         delete (firstGoesFirst ? a : b);
-        EXPECT_EQ(gDisposes, 0);
+        EXPECT_EQ(gLink.disposals, 0);
         delete (firstGoesFirst ? b : a);
-        EXPECT_EQ(gDisposes, 1);
+        EXPECT_EQ(gLink.disposals, 1);
         EXPECT_EQ(KnobPictureHolder::GetHolderCount(), 0);
     }
 }

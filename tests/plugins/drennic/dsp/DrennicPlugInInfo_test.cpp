@@ -4,6 +4,7 @@
 #include "framework/core/KorrinParm.h"
 #include "framework/core/KorrinProcess.h"
 #include "plugins/drennic/dsp/DrennicParms.h"
+#include "tests/support/CountingEditorLink.h"
 
 #include <gtest/gtest.h>
 
@@ -15,21 +16,7 @@
 // A counting stand-in for the editor library's link: the picture loader.
 namespace
 {
-int gLoads = 0, gDisposals = 0;
-struct CountingLink final : KorrinEditorLink {
-    void IdlePanel(KorrinControl*) override {}
-    void GetPanelFrame(KorrinControl*, Rect*) override {}
-    void DeletePanel(KorrinControl*) override {}
-    void DeleteWindow(KorrinWindow*) override {}
-    void LoadKnobPictures(int16_t knob, int16_t mask) override
-    {
-        EXPECT_EQ(knob, 2002);
-        EXPECT_EQ(mask, 2003);
-        ++gLoads;
-    }
-    void DisposeKnobPictures() override { ++gDisposals; }
-};
-CountingLink gLink;
+solvane_test::CountingEditorLink gLink;
 const bool gLinked = (SetKorrinEditorLink(&gLink), true);
 } // namespace
 
@@ -167,18 +154,18 @@ TEST(DrennicPlugInInfo, FineTuneRangeIsTheFloatNearest0666666)
 TEST(DrennicPlugInInfo, KnobPicturesLiveFromTheFirstDescriptionToTheLast)
 {
     ASSERT_EQ(KnobPictureHolder::GetHolderCount(), 0);
-    gLoads = gDisposals = 0;
+    gLink.loads = gLink.disposals = 0;
     auto* a = new DrennicPlugInInfo;
     auto* b = new DrennicPlugInInfo;
-    EXPECT_EQ(gLoads, 1);
+    EXPECT_EQ(gLink.loads, 1);
     delete a;
-    EXPECT_EQ(gDisposals, 0);
+    EXPECT_EQ(gLink.disposals, 0);
     delete b;
-    EXPECT_EQ(gDisposals, 1);
+    EXPECT_EQ(gLink.disposals, 1);
     auto* c = new DrennicPlugInInfo;
-    EXPECT_EQ(gLoads, 2);
+    EXPECT_EQ(gLink.loads, 2);
     delete c;
-    EXPECT_EQ(gDisposals, 2);
+    EXPECT_EQ(gLink.disposals, 2);
     KorrinPlugInInfo* d = CreatePlugInDescription();
     EXPECT_NE(dynamic_cast<DrennicPlugInInfo*>(d), nullptr);
     // Not a Digidesign build: no control-surface tables.

@@ -6,6 +6,7 @@
 
 #include "framework/core/KorrinProcess.h"
 #include "framework/core/KorrinSettings.h"
+#include "tests/support/CountingEditorLink.h"
 #include "tools/support/TestHost.h"
 
 #include <gtest/gtest.h>
@@ -19,19 +20,7 @@
 // The editor library's link, counted here in its place: the picture loader.
 namespace
 {
-int gKnobLoads = 0, gKnobDisposes = 0;
-struct CountingLink final : KorrinEditorLink {
-    void IdlePanel(KorrinControl*) override {}
-    void GetPanelFrame(KorrinControl*, Rect*) override {}
-    void DeletePanel(KorrinControl*) override {}
-    void DeleteWindow(KorrinWindow*) override {}
-    void LoadKnobPictures(int16_t knob, int16_t mask) override
-    {
-        if (knob == 2002 && mask == 2003) ++gKnobLoads;
-    }
-    void DisposeKnobPictures() override { ++gKnobDisposes; }
-};
-CountingLink gLink;
+solvane_test::CountingEditorLink gLink;
 const bool gLinked = (SetKorrinEditorLink(&gLink), true);
 } // namespace
 
@@ -373,14 +362,14 @@ TEST(VerrimondPlugInInfoTest, GainTableMatchesItsDecibels)
 TEST(VerrimondPlugInInfoTest, FirstDescriptionLoadsTheKnobPicturesAndTheLastFreesThem)
 {
     ASSERT_EQ(KnobPictureHolder::GetHolderCount(), 0);
-    gKnobLoads = gKnobDisposes = 0;
+    gLink.loads = gLink.disposals = 0;
     auto a = NewInfo();
     auto b = NewInfo();
     EXPECT_EQ(KnobPictureHolder::GetHolderCount(), 2);
-    EXPECT_EQ(gKnobLoads, 1);
+    EXPECT_EQ(gLink.loads, 1);
     a.reset();
-    EXPECT_EQ(gKnobDisposes, 0);
+    EXPECT_EQ(gLink.disposals, 0);
     b.reset();
-    EXPECT_EQ(gKnobDisposes, 1);
+    EXPECT_EQ(gLink.disposals, 1);
     EXPECT_EQ(KnobPictureHolder::GetHolderCount(), 0);
 }
