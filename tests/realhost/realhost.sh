@@ -40,12 +40,14 @@ session() { # mode
     grep -E "^(PARAM|VALUE|LATENCY|EXPORT|ERROR|DONE)" || true
 }
 
-# Ardour's headless session runner sometimes dies in its export graph when one process exports twice,
-# so each run exports once; a run that still stops early is tried again, up to three times, and each
-# early stop is shown.
+# Ardour's headless session runner sometimes corrupts its heap while it exports: the process then
+# aborts when the exporter is freed, after the export or in close_session. It does so with no plug-in
+# and no test signal in the session too, one run in eight on an idle machine and more under load, and
+# more often still when one process exports twice. So each run exports once, and a run that stops
+# early is tried again, up to eight times; each early stop is shown.
 session_retrying() { # mode
   local out=""
-  for attempt in 1 2 3; do
+  for attempt in 1 2 3 4 5 6 7 8; do
     [ "$1" = create ] && rm -rf "$work/session" "$work/export"/*
     out=$(session "$1")
     echo "$out" | grep -q "^DONE" && break
