@@ -12,8 +12,29 @@
 #include <type_traits>
 #include <utility>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define QUINTAVEL_WIDE 1
+// Functions of the eight-lane kernels: compiled for AVX2 and FMA, and run only where the processor
+// has them.
+#define QUINTAVEL_WIDE_CODE __attribute__((target("avx2,fma")))
+#define QUINTAVEL_WIDE_INLINE __attribute__((target("avx2,fma"), always_inline)) inline
+#else
+#define QUINTAVEL_WIDE 0
+#endif
+
 namespace
 {
+
+#if QUINTAVEL_WIDE
+// Read once, when the module is loaded, so the audio thread never meets a guarded initialisation.
+const bool kHasWide = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0;
+}();
+#else
+constexpr bool kHasWide = false;
+#endif
 
 constexpr float kPiF = 3.14159265f;
 constexpr double kPi = 3.14159265358979323846;
@@ -109,6 +130,7 @@ inline PairState RunPair(const NotchBank::Coefs& cl, const NotchBank::Coefs& cr,
 
 NotchBank::NotchBank(KorrinSettings* settings) : fSettings(settings)
 {
+    fWide = kHasWide;
     fSampleRate = float(settings ? settings->GetSampleRate() : 0.0);
     Range(440.0f, 1600.0f);
     fRate = 0.5f / fSampleRate * 246.0f;
@@ -619,7 +641,161 @@ struct NotchChunks {
             Store(xr, hr, memoryR);
         }
     };
+
+#if QUINTAVEL_WIDE
+    // A pair four samples at a time with both channels in one eight-lane vector (lanes 0-3 the left
+    // channel, 4-7 the right) and fused multiply-adds: the same maps, chunks and histories as Kernel,
+    // half the instructions. Whole and Feed share one expression for a chunk, so a chunk that spans two
+    // calls gives the samples it gives whole, as in Kernel.
+    typedef float Lanes8 __attribute__((vector_size(32)));
+
+    template <int S> struct Wide {
+        using K = Kernel<S>;
+        static constexpr int d = K::d, V = K::V;
+        // Both channels' maps side by side; next[v] holds the columns of state rows 4v..4v + 3.
+        struct Maps8 {
+            Lanes8 out[d + 4];
+            Lanes8 next[V][d + 4];
+        };
+        struct State8 {
+            Lanes8 v[V];
+        };
+
+        QUINTAVEL_WIDE_INLINE static Lanes8 Join(Lanes left, Lanes right)
+        {
+            return __builtin_shufflevector(left, right, 0, 1, 2, 3, 4, 5, 6, 7);
+        }
+        QUINTAVEL_WIDE_INLINE static Lanes Left(Lanes8 v)
+        {
+            return __builtin_shufflevector(v, v, 0, 1, 2, 3);
+        }
+        QUINTAVEL_WIDE_INLINE static Lanes Right(Lanes8 v)
+        {
+            return __builtin_shufflevector(v, v, 4, 5, 6, 7);
+        }
+        // a x b + c, rounded once.
+        QUINTAVEL_WIDE_INLINE static Lanes8 Fma(Lanes8 a, Lanes8 b, Lanes8 c)
+        {
+            return Lanes8(_mm256_fmadd_ps(__m256(a), __m256(b), __m256(c)));
+        }
+        // Lane i of each channel in all four of that channel's lanes.
+        template <int i> QUINTAVEL_WIDE_INLINE static Lanes8 Broadcast(Lanes8 v)
+        {
+            return __builtin_shufflevector(v, v, i, i, i, i, i + 4, i + 4, i + 4, i + 4);
+        }
+        template <int m> QUINTAVEL_WIDE_INLINE static Lanes8 Row(const State8& x)
+        {
+            return Broadcast<m % 4>(x.v[m / 4]);
+        }
+
+        // Sum over state columns First..First+Count-1 of column times state, as a tree of fused pairs.
+        template <int First, int Count>
+        QUINTAVEL_WIDE_INLINE static Lanes8 Tree(const Lanes8* column, const State8& x)
+        {
+            if constexpr (Count == 1)
+                return column[First] * Row<First>(x);
+            else if constexpr (Count == 2)
+                return Fma(column[First], Row<First>(x), column[First + 1] * Row<First + 1>(x));
+            else
+                return Tree<First, Count / 2>(column, x) +
+                       Tree<First + Count / 2, Count - Count / 2>(column, x);
+        }
+
+        QUINTAVEL_WIDE_INLINE static Lanes8 Apply(const Lanes8* column, const State8& x, Lanes8 s)
+        {
+            const Lanes8 fromInputs = Fma(column[d], Broadcast<0>(s), column[d + 1] * Broadcast<1>(s)) +
+                                      Fma(column[d + 2], Broadcast<2>(s), column[d + 3] * Broadcast<3>(s));
+            return fromInputs + Tree<0, d>(column, x);
+        }
+
+        // The chunk's four outputs of each channel, dry signal and depth included, and the state after it.
+        QUINTAVEL_WIDE_INLINE static Lanes8 Run(const Maps8& m, State8& x, Lanes8 s, Lanes8 depth,
+                                                bool advance)
+        {
+            const Lanes8 o = Fma(depth, Apply(m.out, x, s), s);
+            if (advance) {
+                State8 n;
+                for (int v = 0; v < V; ++v)
+                    n.v[v] = Apply(m.next[v], x, s);
+                x = n;
+            }
+            return o;
+        }
+
+        // See Kernel::Feed; both chunks hold the same number of samples.
+        QUINTAVEL_WIDE_INLINE static SInt32 Feed(const Maps8& m, Chunk& cl, Chunk& cr, State8& x, float* pl,
+                                                 float* pr, SInt32 n, Lanes8 depth)
+        {
+            const SInt32 first = cl.count;
+            const SInt32 take = std::min<SInt32>(n, 4 - first);
+            for (SInt32 j = 0; j < take; ++j) {
+                cl.inputs[first + j] = pl[j];
+                cr.inputs[first + j] = pr[j];
+            }
+            cl.count = cr.count = first + take;
+            const Lanes8 s = Join(Lanes{cl.inputs[0], cl.inputs[1], cl.inputs[2], cl.inputs[3]},
+                                  Lanes{cr.inputs[0], cr.inputs[1], cr.inputs[2], cr.inputs[3]});
+            const bool full = cl.count == 4;
+            const Lanes8 o = Run(m, x, s, depth, full);
+            for (SInt32 j = 0; j < take; ++j) {
+                pl[j] = o[first + j];
+                pr[j] = o[4 + first + j];
+            }
+            if (full) cl = cr = Chunk{};
+            return take;
+        }
+
+        // See Kernel::Two.
+        QUINTAVEL_WIDE_CODE static void Two(const Maps& ml, const Maps& mr, Chunk& cl, Chunk& cr, History& hl,
+                                            History& hr, float& memoryL, float& memoryR, float* pl, float* pr,
+                                            SInt32 run, float depth)
+        {
+            Maps8 m;
+            for (int c = 0; c < d + 4; ++c) {
+                m.out[c] = Join(ml.out[c], mr.out[c]);
+                for (int v = 0; v < V; ++v)
+                    m.next[v][c] = Join(ml.next[c][v], mr.next[c][v]);
+            }
+            const typename K::State xl = K::Load(hl, memoryL), xr = K::Load(hr, memoryR);
+            State8 x;
+            for (int v = 0; v < V; ++v)
+                x.v[v] = Join(xl.v[v], xr.v[v]);
+            const Lanes8 depth8 = {depth, depth, depth, depth, depth, depth, depth, depth};
+
+            SInt32 i = cl.count > 0 ? Feed(m, cl, cr, x, pl, pr, run, depth8) : 0;
+            for (; i + 4 <= run; i += 4) {
+                Lanes a, b;
+                std::memcpy(&a, pl + i, sizeof a);
+                std::memcpy(&b, pr + i, sizeof b);
+                const Lanes8 o = Run(m, x, Join(a, b), depth8, true);
+                a = Left(o);
+                b = Right(o);
+                std::memcpy(pl + i, &a, sizeof a);
+                std::memcpy(pr + i, &b, sizeof b);
+            }
+            if (i < run) Feed(m, cl, cr, x, pl + i, pr + i, run - i, depth8);
+
+            typename K::State ol, orr;
+            for (int v = 0; v < V; ++v) {
+                ol.v[v] = Left(x.v[v]);
+                orr.v[v] = Right(x.v[v]);
+            }
+            K::Store(ol, hl, memoryL);
+            K::Store(orr, hr, memoryR);
+        }
+    };
+#endif
 };
+
+void NotchBank::UseWideKernels(bool on)
+{
+    fWide = on && kHasWide;
+}
+
+bool NotchBank::WideKernelsAvailable()
+{
+    return kHasWide;
+}
 
 void NotchBank::CloseChunks()
 {
@@ -660,9 +836,18 @@ void NotchBank::UpdateChunked(float* left, float* right, SInt32 frames, SInt32 s
         FitChunkMaps(pair, sections, pair && !QuintavelOptionKeyDown());
         if (pair) {
             NotchChunks::WithSections<kMaxChunkSectionsPair>(sections, [&](auto known) {
-                NotchChunks::Kernel<decltype(known)::value>::Two(
-                    fLeftMaps, fRightMaps, fLeftChunk, fRightChunk, fLeft, fRight, fLeftFeedback,
-                    fRightFeedback, left + done, right + done, run, fDepth);
+                constexpr int S = decltype(known)::value;
+#if QUINTAVEL_WIDE
+                if (fWide) {
+                    NotchChunks::Wide<S>::Two(fLeftMaps, fRightMaps, fLeftChunk, fRightChunk, fLeft, fRight,
+                                              fLeftFeedback, fRightFeedback, left + done, right + done, run,
+                                              fDepth);
+                    return;
+                }
+#endif
+                NotchChunks::Kernel<S>::Two(fLeftMaps, fRightMaps, fLeftChunk, fRightChunk, fLeft, fRight,
+                                            fLeftFeedback, fRightFeedback, left + done, right + done, run,
+                                            fDepth);
             });
         } else {
             NotchChunks::WithSections(sections, [&](auto known) {

@@ -78,6 +78,13 @@ public:
     // thread). Without it, UpdateSideBySide declines.
     void PrepareBlocks(SInt32 maxFrames);
 
+    // A pair run four samples at a time uses eight-lane kernels (both channels in one vector, fused
+    // multiply-adds) where the processor has AVX2 and FMA; they differ from the four-lane ones by float
+    // rounding only. Off, or on a processor without them, the pair runs through the four-lane kernels.
+    // For tests and the bench; set before filtering.
+    void UseWideKernels(bool on);
+    static bool WideKernelsAvailable();
+
     // Empties the filter histories and the feedback memories (a host's reset); the LFO is left as it is.
     void ClearState();
 
@@ -159,6 +166,7 @@ private:
     ChunkMaps fRightMaps{};
     OpenChunk fLeftChunk{};
     OpenChunk fRightChunk{};
+    bool fWide = false; // see UseWideKernels
     // Samples left until the next control update; 0 means one is due now. Counting down instead of
     // up keeps the every-123-samples rhythm without ever overflowing.
     UInt32 fCountdown = 0;

@@ -105,6 +105,24 @@ std::vector<double> AnalyticNotches(double r, double theta, int S)
     return notches;
 }
 
+// The kernels a pair can run through here: the four-lane ones always, the eight-lane ones where the
+// processor has them (elsewhere the bank falls back, and the run would only repeat the other).
+std::vector<bool> Kernels()
+{
+    std::vector<bool> kernels{false};
+    if (NotchBank::WideKernelsAvailable()) kernels.push_back(true);
+    return kernels;
+}
+
+std::vector<std::pair<int, bool>> SectionCountsAndKernels(std::initializer_list<int> counts)
+{
+    std::vector<std::pair<int, bool>> cases;
+    for (bool wide : Kernels())
+        for (int sections : counts)
+            cases.emplace_back(sections, wide);
+    return cases;
+}
+
 } // namespace
 
 TEST_F(BankFixture, SectionIsTheUnitGainAllPassOfItsPoles)
@@ -394,9 +412,10 @@ TEST_F(BankFixture, EverySectionCountFiltersAsThePlainCascade)
         r[size_t(i)] = noise(rng);
     }
     Hold(0.3f); // constant coefficients
-    for (int sections : {1, 2, 3, 4, 5, 7, 8, 12, 13, 24}) {
-        SCOPED_TRACE(std::to_string(sections) + " sections");
+    for (auto [sections, wide] : SectionCountsAndKernels({1, 2, 3, 4, 5, 7, 8, 12, 13, 24})) {
+        SCOPED_TRACE(std::to_string(sections) + " sections" + (wide ? ", eight-lane kernels" : ""));
         auto configure = [&](NotchBank& b) {
+            b.UseWideKernels(wide);
             b.NumStages(2 * sections);
             b.Feedback(0.8f);
             b.Depth(0.9f);
@@ -451,13 +470,24 @@ TEST_F(BankFixture, OutputDoesNotDependOnTheBlockSplit)
         l[size_t(i)] = noise(rng);
         r[size_t(i)] = noise(rng);
     }
-    for (auto [shape, stages] : {std::pair<int16_t, int>{kQtvSine, 10},
-                                 {kQtvTriangle, 10},
-                                 {kQtvSine, 2},
-                                 {kQtvTriangle, 4},
-                                 {kQtvSine, 6}}) {
-        SCOPED_TRACE(testing::Message() << "shape " << shape << ", " << stages << " stages");
+    struct Case {
+        int16_t shape;
+        int stages;
+        bool wide;
+    };
+    std::vector<Case> cases;
+    for (bool wide : Kernels())
+        for (auto [shape, stages] : {std::pair<int16_t, int>{kQtvSine, 10},
+                                     {kQtvTriangle, 10},
+                                     {kQtvSine, 2},
+                                     {kQtvTriangle, 4},
+                                     {kQtvSine, 6}})
+            cases.push_back({shape, stages, wide});
+    for (auto [shape, stages, wide] : cases) {
+        SCOPED_TRACE(testing::Message() << "shape " << shape << ", " << stages << " stages"
+                                        << (wide ? ", eight-lane kernels" : ""));
         auto configure = [&](NotchBank& b) {
+            b.UseWideKernels(wide);
             b.NumStages(stages);
             b.Feedback(0.7f);
             b.Rate(2.5f);
