@@ -643,14 +643,17 @@ struct NotchChunks {
     };
 
 #if QUINTAVEL_WIDE
-    // A pair four samples at a time with both channels in one eight-lane vector (lanes 0-3 the left
-    // channel, 4-7 the right) and fused multiply-adds: the same maps, chunks and histories as Kernel,
-    // half the instructions. Whole and Feed share one expression for a chunk, so a chunk that spans two
-    // calls gives the samples it gives whole, as in Kernel.
+    // Four samples at a time in eight-lane vectors with fused multiply-adds: the same maps, chunks and
+    // histories as Kernel, half the instructions. A pair has both channels in one vector (lanes 0-3 the
+    // left channel, 4-7 the right); one channel has two of its products in one vector (the outputs and
+    // the first state rows, then the state rows two vectors at a time). Whole chunks and chunks fed
+    // piece by piece share one expression, so a chunk that spans two calls gives the samples it gives
+    // whole, as in Kernel.
     typedef float Lanes8 __attribute__((vector_size(32)));
 
     template <int S> struct Wide {
         using K = Kernel<S>;
+        using State = typename K::State;
         static constexpr int d = K::d, V = K::V;
         // Both channels' maps side by side; next[v] holds the columns of state rows 4v..4v + 3.
         struct Maps8 {
@@ -683,14 +686,27 @@ struct NotchChunks {
         {
             return __builtin_shufflevector(v, v, i, i, i, i, i + 4, i + 4, i + 4, i + 4);
         }
+        // Lane i of one channel in all eight lanes.
+        template <int i> QUINTAVEL_WIDE_INLINE static Lanes8 Spread(Lanes v)
+        {
+            return __builtin_shufflevector(v, v, i, i, i, i, i, i, i, i);
+        }
+        // State row m, or input i, in the lanes that multiply it: per channel for a pair, everywhere for
+        // one channel.
         template <int m> QUINTAVEL_WIDE_INLINE static Lanes8 Row(const State8& x)
         {
             return Broadcast<m % 4>(x.v[m / 4]);
         }
+        template <int m> QUINTAVEL_WIDE_INLINE static Lanes8 Row(const State& x)
+        {
+            return Spread<m % 4>(x.v[m / 4]);
+        }
+        template <int i> QUINTAVEL_WIDE_INLINE static Lanes8 Input(Lanes8 s) { return Broadcast<i>(s); }
+        template <int i> QUINTAVEL_WIDE_INLINE static Lanes8 Input(Lanes s) { return Spread<i>(s); }
 
         // Sum over state columns First..First+Count-1 of column times state, as a tree of fused pairs.
-        template <int First, int Count>
-        QUINTAVEL_WIDE_INLINE static Lanes8 Tree(const Lanes8* column, const State8& x)
+        template <int First, int Count, class X>
+        QUINTAVEL_WIDE_INLINE static Lanes8 Tree(const Lanes8* column, const X& x)
         {
             if constexpr (Count == 1)
                 return column[First] * Row<First>(x);
@@ -701,10 +717,11 @@ struct NotchChunks {
                        Tree<First + Count / 2, Count - Count / 2>(column, x);
         }
 
-        QUINTAVEL_WIDE_INLINE static Lanes8 Apply(const Lanes8* column, const State8& x, Lanes8 s)
+        template <class X, class In>
+        QUINTAVEL_WIDE_INLINE static Lanes8 Apply(const Lanes8* column, const X& x, In s)
         {
-            const Lanes8 fromInputs = Fma(column[d], Broadcast<0>(s), column[d + 1] * Broadcast<1>(s)) +
-                                      Fma(column[d + 2], Broadcast<2>(s), column[d + 3] * Broadcast<3>(s));
+            const Lanes8 fromInputs = Fma(column[d], Input<0>(s), column[d + 1] * Input<1>(s)) +
+                                      Fma(column[d + 2], Input<2>(s), column[d + 3] * Input<3>(s));
             return fromInputs + Tree<0, d>(column, x);
         }
 
@@ -783,6 +800,79 @@ struct NotchChunks {
             K::Store(ol, hl, memoryL);
             K::Store(orr, hr, memoryR);
         }
+
+        // One channel: the column sets are the outputs' (set 0) and the state rows' (set 1 + v); sets
+        // 2k and 2k + 1 share the vectors of pair k (an odd set out is paired with zeros).
+        static constexpr int kSets = 1 + V, kPairs = (kSets + 1) / 2;
+        struct Maps1 {
+            Lanes8 pair[kPairs][d + 4];
+        };
+
+        QUINTAVEL_WIDE_INLINE static Lanes Fma(Lanes a, Lanes b, Lanes c)
+        {
+            return Lanes(_mm_fmadd_ps(__m128(a), __m128(b), __m128(c)));
+        }
+
+        // See Run: the outputs always, the state after the chunk when advance.
+        QUINTAVEL_WIDE_INLINE static Lanes Run(const Maps1& m, State& x, Lanes s, Lanes depth, bool advance)
+        {
+            const Lanes8 first = Apply(m.pair[0], x, s);
+            const Lanes o = Fma(depth, Left(first), s);
+            if (advance) {
+                State n;
+                n.v[0] = Right(first);
+                for (int k = 1; k < kPairs; ++k) {
+                    const Lanes8 r = Apply(m.pair[k], x, s);
+                    n.v[2 * k - 1] = Left(r);
+                    if (2 * k < V) n.v[2 * k] = Right(r);
+                }
+                x = n;
+            }
+            return o;
+        }
+
+        // See Kernel::Feed.
+        QUINTAVEL_WIDE_INLINE static SInt32 Feed(const Maps1& m, Chunk& chunk, State& x, float* p, SInt32 n,
+                                                 Lanes depth)
+        {
+            const SInt32 first = chunk.count;
+            const SInt32 take = std::min<SInt32>(n, 4 - first);
+            for (SInt32 j = 0; j < take; ++j)
+                chunk.inputs[first + j] = p[j];
+            chunk.count = first + take;
+            const Lanes s = {chunk.inputs[0], chunk.inputs[1], chunk.inputs[2], chunk.inputs[3]};
+            const bool full = chunk.count == 4;
+            const Lanes o = Run(m, x, s, depth, full);
+            for (SInt32 j = 0; j < take; ++j)
+                p[j] = o[first + j];
+            if (full) chunk = Chunk{};
+            return take;
+        }
+
+        // See Kernel::One.
+        QUINTAVEL_WIDE_CODE static void One(const Maps& maps, Chunk& chunk, History& h, float& memory,
+                                            float* p, SInt32 run, float depth)
+        {
+            Maps1 m;
+            const Lanes none = {};
+            for (int k = 0; k < kPairs; ++k)
+                for (int c = 0; c < d + 4; ++c) {
+                    const int a = 2 * k, b = 2 * k + 1;
+                    m.pair[k][c] = Join(a == 0 ? maps.out[c] : maps.next[c][a - 1],
+                                        b < kSets ? maps.next[c][b - 1] : none);
+                }
+            State x = K::Load(h, memory);
+            const Lanes depth4 = Splat(depth);
+            SInt32 i = chunk.count > 0 ? Feed(m, chunk, x, p, run, depth4) : 0;
+            for (; i + 4 <= run; i += 4) {
+                Lanes s;
+                std::memcpy(&s, p + i, sizeof s);
+                const Lanes o = Run(m, x, s, depth4, true);
+                std::memcpy(p + i, &o, sizeof o);
+            }
+            if (i < run) Feed(m, chunk, x, p + i, run - i, depth4);
+            K::Store(x, h, memory);
+        }
     };
 #endif
 };
@@ -851,8 +941,16 @@ void NotchBank::UpdateChunked(float* left, float* right, SInt32 frames, SInt32 s
             });
         } else {
             NotchChunks::WithSections(sections, [&](auto known) {
-                NotchChunks::Kernel<decltype(known)::value>::One(fLeftMaps, fLeftChunk, fLeft, fLeftFeedback,
-                                                                 left + done, run, fDepth);
+                constexpr int S = decltype(known)::value;
+#if QUINTAVEL_WIDE
+                if (fWide) {
+                    NotchChunks::Wide<S>::One(fLeftMaps, fLeftChunk, fLeft, fLeftFeedback, left + done, run,
+                                              fDepth);
+                    return;
+                }
+#endif
+                NotchChunks::Kernel<S>::One(fLeftMaps, fLeftChunk, fLeft, fLeftFeedback, left + done, run,
+                                            fDepth);
             });
         }
         done += run;
