@@ -78,10 +78,10 @@ public:
     // thread). Without it, UpdateSideBySide declines.
     void PrepareBlocks(SInt32 maxFrames);
 
-    // A pair run four samples at a time uses eight-lane kernels (both channels in one vector, fused
-    // multiply-adds) where the processor has AVX2 and FMA; they differ from the four-lane ones by float
-    // rounding only. Off, or on a processor without them, the pair runs through the four-lane kernels.
-    // For tests and the bench; set before filtering.
+    // Channels run four samples at a time use eight-lane kernels (fused multiply-adds; a pair's two
+    // channels in one vector) where the processor has AVX2 and FMA; they differ from the four-lane ones
+    // by float rounding only. Off, or on a processor without them, the four-lane kernels run. For tests
+    // and the bench; set before filtering.
     void UseWideKernels(bool on);
     static bool WideKernelsAvailable();
 
