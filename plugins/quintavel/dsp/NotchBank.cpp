@@ -663,6 +663,14 @@ struct NotchChunks {
         struct State8 {
             Lanes8 v[V];
         };
+        // One channel: the column sets are the outputs' (set 0) and the state rows' (set 1 + v); sets
+        // 2k and 2k + 1 share the vectors of pair k (an odd set out is paired with zeros). Its state is
+        // kept as the products leave them, state rows 4v..4v + 3 in the half of set 1 + v (the outputs'
+        // half unused), so the next chunk reads them without moving them first.
+        static constexpr int kSets = 1 + V, kPairs = (kSets + 1) / 2;
+        struct State1 {
+            Lanes8 pair[kPairs];
+        };
 
         QUINTAVEL_WIDE_INLINE static Lanes8 Join(Lanes left, Lanes right)
         {
@@ -697,9 +705,11 @@ struct NotchChunks {
         {
             return Broadcast<m % 4>(x.v[m / 4]);
         }
-        template <int m> QUINTAVEL_WIDE_INLINE static Lanes8 Row(const State& x)
+        template <int m> QUINTAVEL_WIDE_INLINE static Lanes8 Row(const State1& x)
         {
-            return Spread<m % 4>(x.v[m / 4]);
+            constexpr int set = 1 + m / 4, lane = 4 * (set % 2) + m % 4;
+            return __builtin_shufflevector(x.pair[set / 2], x.pair[set / 2], lane, lane, lane, lane, lane,
+                                           lane, lane, lane);
         }
         template <int i> QUINTAVEL_WIDE_INLINE static Lanes8 Input(Lanes8 s) { return Broadcast<i>(s); }
         template <int i> QUINTAVEL_WIDE_INLINE static Lanes8 Input(Lanes s) { return Spread<i>(s); }
@@ -801,9 +811,6 @@ struct NotchChunks {
             K::Store(orr, hr, memoryR);
         }
 
-        // One channel: the column sets are the outputs' (set 0) and the state rows' (set 1 + v); sets
-        // 2k and 2k + 1 share the vectors of pair k (an odd set out is paired with zeros).
-        static constexpr int kSets = 1 + V, kPairs = (kSets + 1) / 2;
         struct Maps1 {
             Lanes8 pair[kPairs][d + 4];
         };
@@ -814,25 +821,22 @@ struct NotchChunks {
         }
 
         // See Run: the outputs always, the state after the chunk when advance.
-        QUINTAVEL_WIDE_INLINE static Lanes Run(const Maps1& m, State& x, Lanes s, Lanes depth, bool advance)
+        QUINTAVEL_WIDE_INLINE static Lanes Run(const Maps1& m, State1& x, Lanes s, Lanes depth, bool advance)
         {
             const Lanes8 first = Apply(m.pair[0], x, s);
             const Lanes o = Fma(depth, Left(first), s);
             if (advance) {
-                State n;
-                n.v[0] = Right(first);
-                for (int k = 1; k < kPairs; ++k) {
-                    const Lanes8 r = Apply(m.pair[k], x, s);
-                    n.v[2 * k - 1] = Left(r);
-                    if (2 * k < V) n.v[2 * k] = Right(r);
-                }
+                State1 n;
+                n.pair[0] = first;
+                for (int k = 1; k < kPairs; ++k)
+                    n.pair[k] = Apply(m.pair[k], x, s);
                 x = n;
             }
             return o;
         }
 
         // See Kernel::Feed.
-        QUINTAVEL_WIDE_INLINE static SInt32 Feed(const Maps1& m, Chunk& chunk, State& x, float* p, SInt32 n,
+        QUINTAVEL_WIDE_INLINE static SInt32 Feed(const Maps1& m, Chunk& chunk, State1& x, float* p, SInt32 n,
                                                  Lanes depth)
         {
             const SInt32 first = chunk.count;
@@ -853,15 +857,20 @@ struct NotchChunks {
         QUINTAVEL_WIDE_CODE static void One(const Maps& maps, Chunk& chunk, History& h, float& memory,
                                             float* p, SInt32 run, float depth)
         {
-            Maps1 m;
             const Lanes none = {};
+            auto set = [&](int j, int c) {
+                return j == 0 ? maps.out[c] : j < kSets ? maps.next[c][j - 1] : none;
+            };
+            Maps1 m;
             for (int k = 0; k < kPairs; ++k)
-                for (int c = 0; c < d + 4; ++c) {
-                    const int a = 2 * k, b = 2 * k + 1;
-                    m.pair[k][c] = Join(a == 0 ? maps.out[c] : maps.next[c][a - 1],
-                                        b < kSets ? maps.next[c][b - 1] : none);
-                }
-            State x = K::Load(h, memory);
+                for (int c = 0; c < d + 4; ++c)
+                    m.pair[k][c] = Join(set(2 * k, c), set(2 * k + 1, c));
+            const State start = K::Load(h, memory);
+            auto row = [&](int j) { return j >= 1 && j < kSets ? start.v[j - 1] : none; };
+            State1 x;
+            for (int k = 0; k < kPairs; ++k)
+                x.pair[k] = Join(row(2 * k), row(2 * k + 1));
+
             const Lanes depth4 = Splat(depth);
             SInt32 i = chunk.count > 0 ? Feed(m, chunk, x, p, run, depth4) : 0;
             for (; i + 4 <= run; i += 4) {
@@ -871,7 +880,11 @@ struct NotchChunks {
                 std::memcpy(p + i, &o, sizeof o);
             }
             if (i < run) Feed(m, chunk, x, p + i, run - i, depth4);
-            K::Store(x, h, memory);
+
+            State end;
+            for (int v = 0; v < V; ++v)
+                end.v[v] = (1 + v) % 2 ? Right(x.pair[(1 + v) / 2]) : Left(x.pair[(1 + v) / 2]);
+            K::Store(end, h, memory);
         }
     };
 #endif
@@ -943,7 +956,9 @@ void NotchBank::UpdateChunked(float* left, float* right, SInt32 frames, SInt32 s
             NotchChunks::WithSections(sections, [&](auto known) {
                 constexpr int S = decltype(known)::value;
 #if QUINTAVEL_WIDE
-                if (fWide) {
+                // One section's chain is so short that the eight-lane form's moves across the vector's
+                // halves make it slower; from two sections on it is faster.
+                if (fWide && S > 1) {
                     NotchChunks::Wide<S>::One(fLeftMaps, fLeftChunk, fLeft, fLeftFeedback, left + done, run,
                                               fDepth);
                     return;
