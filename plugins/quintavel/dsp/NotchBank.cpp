@@ -403,6 +403,21 @@ struct NotchChunks {
         return __builtin_shufflevector(v, v, i, i, i, i);
     }
 
+    // Adds up to 4 - count samples of p to the open chunk (or opens one); returns how many it took.
+    static SInt32 Take(Chunk& chunk, const float* p, SInt32 n)
+    {
+        const SInt32 take = std::min<SInt32>(n, 4 - chunk.count);
+        for (SInt32 j = 0; j < take; ++j)
+            chunk.inputs[chunk.count + j] = p[j];
+        chunk.count += take;
+        return take;
+    }
+    // The chunk's inputs so far; those yet to come are 0 here, and they reach no earlier output.
+    static Lanes Inputs(const Chunk& chunk)
+    {
+        return Lanes{chunk.inputs[0], chunk.inputs[1], chunk.inputs[2], chunk.inputs[3]};
+    }
+
     // Calls f with the section count as a compile-time constant (1 to Max).
     template <int Max = NotchBank::kMaxChunkSections, class F> static void WithSections(SInt32 sections, F f)
     {
@@ -581,12 +596,8 @@ struct NotchChunks {
         static SInt32 Feed(const Maps& m, Chunk& chunk, State& x, float* p, SInt32 n, float depth)
         {
             const SInt32 first = chunk.count;
-            const SInt32 take = std::min<SInt32>(n, 4 - first);
-            for (SInt32 j = 0; j < take; ++j)
-                chunk.inputs[first + j] = p[j];
-            chunk.count = first + take;
-            // Inputs yet to come are 0 here; they reach no earlier output.
-            const Lanes s = {chunk.inputs[0], chunk.inputs[1], chunk.inputs[2], chunk.inputs[3]};
+            const SInt32 take = Take(chunk, p, n);
+            const Lanes s = Inputs(chunk);
             const Lanes o = s + Splat(depth) * Output(m, x, s);
             for (SInt32 j = 0; j < take; ++j)
                 p[j] = o[first + j];
@@ -754,14 +765,9 @@ struct NotchChunks {
                                                  float* pr, SInt32 n, Lanes8 depth)
         {
             const SInt32 first = cl.count;
-            const SInt32 take = std::min<SInt32>(n, 4 - first);
-            for (SInt32 j = 0; j < take; ++j) {
-                cl.inputs[first + j] = pl[j];
-                cr.inputs[first + j] = pr[j];
-            }
-            cl.count = cr.count = first + take;
-            const Lanes8 s = Join(Lanes{cl.inputs[0], cl.inputs[1], cl.inputs[2], cl.inputs[3]},
-                                  Lanes{cr.inputs[0], cr.inputs[1], cr.inputs[2], cr.inputs[3]});
+            const SInt32 take = Take(cl, pl, n);
+            Take(cr, pr, n);
+            const Lanes8 s = Join(Inputs(cl), Inputs(cr));
             const bool full = cl.count == 4;
             const Lanes8 o = Run(m, x, s, depth, full);
             for (SInt32 j = 0; j < take; ++j) {
@@ -840,11 +846,8 @@ struct NotchChunks {
                                                  Lanes depth)
         {
             const SInt32 first = chunk.count;
-            const SInt32 take = std::min<SInt32>(n, 4 - first);
-            for (SInt32 j = 0; j < take; ++j)
-                chunk.inputs[first + j] = p[j];
-            chunk.count = first + take;
-            const Lanes s = {chunk.inputs[0], chunk.inputs[1], chunk.inputs[2], chunk.inputs[3]};
+            const SInt32 take = Take(chunk, p, n);
+            const Lanes s = Inputs(chunk);
             const bool full = chunk.count == 4;
             const Lanes o = Run(m, x, s, depth, full);
             for (SInt32 j = 0; j < take; ++j)
