@@ -660,17 +660,15 @@ struct NotchChunks {
     // the first state rows, then the state rows two vectors at a time). Whole chunks and chunks fed
     // piece by piece share one expression, so a chunk that spans two calls gives the samples it gives
     // whole, as in Kernel.
-    typedef float Lanes8 __attribute__((vector_size(32)));
+    using Lanes8 = NotchBank::WideLanes;
 
     template <int S> struct Wide {
         using K = Kernel<S>;
         using State = typename K::State;
         static constexpr int d = K::d, V = K::V;
-        // Both channels' maps side by side; next[v] holds the columns of state rows 4v..4v + 3.
-        struct Maps8 {
-            Lanes8 out[d + 4];
-            Lanes8 next[V][d + 4];
-        };
+        // The joined maps (NotchBank::fWideMaps) are column sets of d + 4 vectors. A pair's set 0 holds
+        // both channels' outputs, set 1 + v both channels' state rows 4v..4v + 3.
+        static constexpr int kColumns = d + 4;
         struct State8 {
             Lanes8 v[V];
         };
@@ -679,6 +677,7 @@ struct NotchChunks {
         // kept as the products leave them, state rows 4v..4v + 3 in the half of set 1 + v (the outputs'
         // half unused), so the next chunk reads them without moving them first.
         static constexpr int kSets = 1 + V, kPairs = (kSets + 1) / 2;
+        static_assert(kColumns * kPairs <= NotchBank::kWideMapVectors);
         struct State1 {
             Lanes8 pair[kPairs];
         };
@@ -747,21 +746,21 @@ struct NotchChunks {
         }
 
         // The chunk's four outputs of each channel, dry signal and depth included, and the state after it.
-        QUINTAVEL_WIDE_INLINE static Lanes8 Run(const Maps8& m, State8& x, Lanes8 s, Lanes8 depth,
+        QUINTAVEL_WIDE_INLINE static Lanes8 Run(const Lanes8* m, State8& x, Lanes8 s, Lanes8 depth,
                                                 bool advance)
         {
-            const Lanes8 o = Fma(depth, Apply(m.out, x, s), s);
+            const Lanes8 o = Fma(depth, Apply(m, x, s), s);
             if (advance) {
                 State8 n;
                 for (int v = 0; v < V; ++v)
-                    n.v[v] = Apply(m.next[v], x, s);
+                    n.v[v] = Apply(m + (1 + v) * kColumns, x, s);
                 x = n;
             }
             return o;
         }
 
         // See Kernel::Feed; both chunks hold the same number of samples.
-        QUINTAVEL_WIDE_INLINE static SInt32 Feed(const Maps8& m, Chunk& cl, Chunk& cr, State8& x, float* pl,
+        QUINTAVEL_WIDE_INLINE static SInt32 Feed(const Lanes8* m, Chunk& cl, Chunk& cr, State8& x, float* pl,
                                                  float* pr, SInt32 n, Lanes8 depth)
         {
             const SInt32 first = cl.count;
@@ -779,16 +778,22 @@ struct NotchChunks {
         }
 
         // See Kernel::Two.
-        QUINTAVEL_WIDE_CODE static void Two(const Maps& ml, const Maps& mr, Chunk& cl, Chunk& cr, History& hl,
-                                            History& hr, float& memoryL, float& memoryR, float* pl, float* pr,
-                                            SInt32 run, float depth)
+        // The pair's joined maps, from both channels' maps.
+        QUINTAVEL_WIDE_CODE static void JoinPair(const Maps& ml, const Maps& mr, Lanes8* m)
         {
-            Maps8 m;
-            for (int c = 0; c < d + 4; ++c) {
-                m.out[c] = Join(ml.out[c], mr.out[c]);
+            static_assert(kColumns * (1 + V) <= NotchBank::kWideMapVectors);
+            for (int c = 0; c < kColumns; ++c) {
+                m[c] = Join(ml.out[c], mr.out[c]);
                 for (int v = 0; v < V; ++v)
-                    m.next[v][c] = Join(ml.next[c][v], mr.next[c][v]);
+                    m[(1 + v) * kColumns + c] = Join(ml.next[c][v], mr.next[c][v]);
             }
+        }
+
+        // See Kernel::Two; m from JoinPair.
+        QUINTAVEL_WIDE_CODE static void Two(const Lanes8* m, Chunk& cl, Chunk& cr, History& hl, History& hr,
+                                            float& memoryL, float& memoryR, float* pl, float* pr, SInt32 run,
+                                            float depth)
+        {
             const typename K::State xl = K::Load(hl, memoryL), xr = K::Load(hr, memoryR);
             State8 x;
             for (int v = 0; v < V; ++v)
@@ -817,32 +822,28 @@ struct NotchChunks {
             K::Store(orr, hr, memoryR);
         }
 
-        struct Maps1 {
-            Lanes8 pair[kPairs][d + 4];
-        };
-
         QUINTAVEL_WIDE_INLINE static Lanes Fma(Lanes a, Lanes b, Lanes c)
         {
             return Lanes(_mm_fmadd_ps(__m128(a), __m128(b), __m128(c)));
         }
 
         // See Run: the outputs always, the state after the chunk when advance.
-        QUINTAVEL_WIDE_INLINE static Lanes Run(const Maps1& m, State1& x, Lanes s, Lanes depth, bool advance)
+        QUINTAVEL_WIDE_INLINE static Lanes Run(const Lanes8* m, State1& x, Lanes s, Lanes depth, bool advance)
         {
-            const Lanes8 first = Apply(m.pair[0], x, s);
+            const Lanes8 first = Apply(m, x, s);
             const Lanes o = Fma(depth, Left(first), s);
             if (advance) {
                 State1 n;
                 n.pair[0] = first;
                 for (int k = 1; k < kPairs; ++k)
-                    n.pair[k] = Apply(m.pair[k], x, s);
+                    n.pair[k] = Apply(m + k * kColumns, x, s);
                 x = n;
             }
             return o;
         }
 
         // See Kernel::Feed.
-        QUINTAVEL_WIDE_INLINE static SInt32 Feed(const Maps1& m, Chunk& chunk, State1& x, float* p, SInt32 n,
+        QUINTAVEL_WIDE_INLINE static SInt32 Feed(const Lanes8* m, Chunk& chunk, State1& x, float* p, SInt32 n,
                                                  Lanes depth)
         {
             const SInt32 first = chunk.count;
@@ -856,18 +857,23 @@ struct NotchChunks {
             return take;
         }
 
-        // See Kernel::One.
-        QUINTAVEL_WIDE_CODE static void One(const Maps& maps, Chunk& chunk, History& h, float& memory,
-                                            float* p, SInt32 run, float depth)
+        // One channel's joined maps: pair k's column c holds sets 2k and 2k + 1.
+        QUINTAVEL_WIDE_CODE static void JoinOne(const Maps& maps, Lanes8* m)
         {
             const Lanes none = {};
             auto set = [&](int j, int c) {
                 return j == 0 ? maps.out[c] : j < kSets ? maps.next[c][j - 1] : none;
             };
-            Maps1 m;
             for (int k = 0; k < kPairs; ++k)
-                for (int c = 0; c < d + 4; ++c)
-                    m.pair[k][c] = Join(set(2 * k, c), set(2 * k + 1, c));
+                for (int c = 0; c < kColumns; ++c)
+                    m[k * kColumns + c] = Join(set(2 * k, c), set(2 * k + 1, c));
+        }
+
+        // See Kernel::One; m from JoinOne.
+        QUINTAVEL_WIDE_CODE static void One(const Lanes8* m, Chunk& chunk, History& h, float& memory,
+                                            float* p, SInt32 run, float depth)
+        {
+            const Lanes none = {};
             const State start = K::Load(h, memory);
             auto row = [&](int j) { return j >= 1 && j < kSets ? start.v[j - 1] : none; };
             State1 x;
@@ -923,6 +929,7 @@ void NotchBank::FitChunkMaps(bool pair, SInt32 sections, bool smoothedLeft)
     CloseChunks();
     NotchChunks::Make(fLeftCoefs, sections, fFeedback, smoothedLeft, fLeftMaps);
     if (pair) NotchChunks::Make(fRightCoefs, sections, fFeedback, false, fRightMaps);
+    fWideMapsFor = WideMaps::none;
 }
 
 void NotchBank::UpdateChunked(float* left, float* right, SInt32 frames, SInt32 sections)
@@ -945,7 +952,11 @@ void NotchBank::UpdateChunked(float* left, float* right, SInt32 frames, SInt32 s
                 constexpr int S = decltype(known)::value;
 #if QUINTAVEL_WIDE
                 if (fWide) {
-                    NotchChunks::Wide<S>::Two(fLeftMaps, fRightMaps, fLeftChunk, fRightChunk, fLeft, fRight,
+                    if (fWideMapsFor != WideMaps::pair) {
+                        NotchChunks::Wide<S>::JoinPair(fLeftMaps, fRightMaps, fWideMaps);
+                        fWideMapsFor = WideMaps::pair;
+                    }
+                    NotchChunks::Wide<S>::Two(fWideMaps, fLeftChunk, fRightChunk, fLeft, fRight,
                                               fLeftFeedback, fRightFeedback, left + done, right + done, run,
                                               fDepth);
                     return;
@@ -962,7 +973,11 @@ void NotchBank::UpdateChunked(float* left, float* right, SInt32 frames, SInt32 s
                 // One section's chain is so short that the eight-lane form's moves across the vector's
                 // halves make it slower; from two sections on it is faster.
                 if (fWide && S > 1) {
-                    NotchChunks::Wide<S>::One(fLeftMaps, fLeftChunk, fLeft, fLeftFeedback, left + done, run,
+                    if (fWideMapsFor != WideMaps::one) {
+                        NotchChunks::Wide<S>::JoinOne(fLeftMaps, fWideMaps);
+                        fWideMapsFor = WideMaps::one;
+                    }
+                    NotchChunks::Wide<S>::One(fWideMaps, fLeftChunk, fLeft, fLeftFeedback, left + done, run,
                                               fDepth);
                     return;
                 }

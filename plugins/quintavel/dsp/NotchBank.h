@@ -80,8 +80,8 @@ public:
 
     // Channels run four samples at a time use eight-lane kernels (fused multiply-adds; a pair's two
     // channels in one vector) where the processor has AVX2 and FMA; they differ from the four-lane ones
-    // by float rounding only. Off, or on a processor without them, the four-lane kernels run. For tests
-    // and the bench; set before filtering.
+    // by float rounding only. Off, or on a processor without them, the four-lane kernels run. For tests;
+    // set before filtering.
     void UseWideKernels(bool on);
     static bool WideKernelsAvailable();
 
@@ -129,6 +129,12 @@ private:
         // What they were made from (a chunk cut short is finished sample by sample with these).
         Coefs coefs{};
     };
+    // The maps as the eight-lane kernels read them (see UseWideKernels): column sets of d + 4 vectors,
+    // a pair's two channels side by side, or one channel's sets two to a vector. Made from the maps
+    // above when those are made, not on every run.
+    typedef float WideLanes __attribute__((vector_size(32)));
+    static constexpr SInt32 kWideMapVectors = 4 * (kChunkState + 4); // one channel, 12 sections: the most
+    enum class WideMaps : uint8_t { none, pair, one };
     // A chunk whose samples arrived in more than one call: the inputs so far, and how many. The
     // histories hold the state at its start meanwhile.
     struct OpenChunk {
@@ -166,7 +172,9 @@ private:
     ChunkMaps fRightMaps{};
     OpenChunk fLeftChunk{};
     OpenChunk fRightChunk{};
-    bool fWide = false; // see UseWideKernels
+    bool fWide = false;                     // see UseWideKernels
+    WideMaps fWideMapsFor = WideMaps::none; // what fWideMaps were made for from the maps in force
+    WideLanes fWideMaps[kWideMapVectors];
     // Samples left until the next control update; 0 means one is due now. Counting down instead of
     // up keeps the every-123-samples rhythm without ever overflowing.
     UInt32 fCountdown = 0;
