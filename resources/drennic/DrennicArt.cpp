@@ -1,7 +1,7 @@
 // Drennic's own pictures, painted at build time in the family look: so far the panel (2090), the about
-// picture (5000) and the record button (5050 off, 5060 on). The frames below are those of Drennic.restext;
-// every control's picture that covers its whole frame is to be painted over the panel as it lies under that
-// frame.
+// picture (5000, the veil's shape) and the about dialog's card (5001), and the record button (5050 off,
+// 5060 on). The frames below are those of Drennic.restext; every control's picture that covers its
+// whole frame is to be painted over the panel as it lies under that frame.
 #include "resources/shared/SolvaneLook.h"
 
 #include <algorithm>
@@ -154,7 +154,13 @@ SOLVANE_PICTURE(2090, kPanelW, kPanelH, "Drennic panel: waveform frame at x = 15
     PaintPanel(p);
 }
 
-SOLVANE_PICTURE(5000, 360, 240, "about Drennic (the OK button where the dialog's item 1 lies)")
+SOLVANE_PICTURE(5000, kPanelW, kPanelH, "about picture: the shape of the veil over the panel, dark all over")
+{
+    Paint p(c);
+    AboutVeil(p, kPanelW, kPanelH);
+}
+
+SOLVANE_PICTURE(5001, 360, 240, "about Drennic's card (the OK button where the dialog's item 1 lies)")
 {
     Paint p(c);
     cairo_rectangle(p, 0, 0, 360, 240);

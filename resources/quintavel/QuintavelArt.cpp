@@ -1,8 +1,8 @@
 // Quintavel's own pictures, painted at build time in the family look: the panel (5000), the about
-// picture (5001), the notch display's face (6065), the phase oval (6050 track, 6040/6070 ball and mask,
-// 6030/6060 ring and mask), the LFO speed scales (6080 free, 6081 synced, 6082 synced sample and hold)
-// and thumb (6085), the LFO shape strip (6128), the single-channel stand-in of the stereo knob (6020)
-// and the help balloons (6201-6212).
+// picture (5001, the veil's shape) and the about dialog's card (5002), the notch display's face (6065),
+// the phase oval (6050 track, 6040/6070 ball and mask, 6030/6060 ring and mask), the LFO speed scales
+// (6080 free, 6081 synced, 6082 synced sample and hold) and thumb (6085), the LFO shape strip (6128),
+// the single-channel stand-in of the stereo knob (6020) and the help balloons (6201-6212).
 //
 // Every picture that a control copies over its whole frame is painted on top of the panel as it lies
 // under that frame (PanelUnder), so controls and panel meet without a seam. The frames below are those
@@ -413,7 +413,13 @@ SOLVANE_PICTURE(5000, kPanelW, kPanelH, "Quintavel panel (the bounds of 'DLOG' 1
     PaintPanel(p);
 }
 
-SOLVANE_PICTURE(5001, 360, 240, "about Quintavel, OK button at item 1 of 'DITL' 5001")
+SOLVANE_PICTURE(5001, kPanelW, kPanelH, "about picture: the shape of the veil over the panel, dark all over")
+{
+    Paint p(c);
+    AboutVeil(p, kPanelW, kPanelH);
+}
+
+SOLVANE_PICTURE(5002, 360, 240, "about Quintavel's card, OK button at item 1 of 'DITL' 5001")
 {
     Paint p(c);
     cairo_rectangle(p, 0, 0, 360, 240);

@@ -491,4 +491,13 @@ void Plate(cairo_t* cr, double x, double y, double w, double h, const std::strin
     if (!title.empty()) Title(cr, x + 12, y + 14, title, kLabelDim, Align::Left, 8.5, 1.4);
 }
 
+void AboutVeil(cairo_t* cr, double w, double h)
+{
+    cairo_save(cr);
+    cairo_rectangle(cr, 0, 0, w, h);
+    SetColour(cr, kShade);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
 } // namespace look

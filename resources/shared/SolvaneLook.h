@@ -169,4 +169,11 @@ void Title(cairo_t* cr, double x, double y, const std::string& text, uint32_t co
 // (none when the title is empty).
 void Plate(cairo_t* cr, double x, double y, double w, double h, const std::string& title);
 
+// The about picture proper (the picture of a plug-in's about ID), painted at exactly the panel's size.
+// The overlay that veils the panel while the about dialog is up takes its shape from that picture's
+// dark part, mapped onto the panel, so the picture is dark all over: any light pixel in it would leave
+// a hole in the veil. It never shows itself (the overlay paints over it); the about dialog's card,
+// with its light type, is a picture of its own.
+void AboutVeil(cairo_t* cr, double w, double h);
+
 } // namespace look

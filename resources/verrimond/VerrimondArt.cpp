@@ -1,9 +1,10 @@
 // Verrimond's own pictures, painted at build time in the family look: the panel (2000), the about
-// picture (5000), and what the display and the edit-mode strip load: the fader thumbs (7005, fader 1's
-// 7025, fader 32's 7026) and their mask (7010), the band-label strip (7030) with the low needle (7040),
-// the ruler strip (7032 and 7033) with the high needle (7041), and the edit-mode strip (7061, with every
-// button lit 7060). The frames below are those of Verrimond.restext; the display's pictures have the
-// exact sizes of the rectangles the display copies them into.
+// picture (5000, the veil's shape) and the about dialog's card (5001), and what the display and the
+// edit-mode strip load: the fader thumbs (7005, fader 1's 7025, fader 32's 7026) and their mask (7010),
+// the band-label strip (7030) with the low needle (7040), the ruler strip (7032 and 7033) with the
+// high needle (7041), and the edit-mode strip (7061, with every button lit 7060). The frames below are
+// those of Verrimond.restext; the display's pictures have the exact sizes of the rectangles the display
+// copies them into.
 #include "resources/shared/SolvaneLook.h"
 
 #include <cmath>
@@ -206,7 +207,13 @@ SOLVANE_PICTURE(2000, kPanelW, kPanelH, "Verrimond panel: display frame 418 x 40
     PaintPanel(p);
 }
 
-SOLVANE_PICTURE(5000, 360, 240, "about Verrimond (the OK button where the dialog's item 1 lies)")
+SOLVANE_PICTURE(5000, kPanelW, kPanelH, "about picture: the shape of the veil over the panel, dark all over")
+{
+    Paint p(c);
+    AboutVeil(p, kPanelW, kPanelH);
+}
+
+SOLVANE_PICTURE(5001, 360, 240, "about Verrimond's card (the OK button where the dialog's item 1 lies)")
 {
     Paint p(c);
     cairo_rectangle(p, 0, 0, 360, 240);

@@ -1,15 +1,21 @@
 // solvane-panel-demo as the demo script runs it: the toolkit panel written as a PNG, with parameters
-// set, a sound rendered first, its menu or its about window open; and its answers to bad arguments.
+// set, a sound rendered first, its menu or its about window open; its answers to bad arguments; and
+// how the about window of each plug-in veils its panel.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "platform/toolbox/PictureImport.h"
+#include "platform/toolbox/QuickDraw.h"
 
 namespace fs = std::filesystem;
 
@@ -44,6 +50,45 @@ Png ReadPng(const fs::path& path)
     p.height = be32(20);
     p.ok = true;
     return p;
+}
+
+// A written picture read back whole, for pixel probes.
+class Picture
+{
+public:
+    explicit Picture(const std::string& path)
+    {
+        GraphicsImportComponent importer = nullptr;
+        if (GetGraphicsImporterForPath(path.c_str(), &importer) != noErr) return;
+        Rect bounds{0, 0, 0, 0};
+        GraphicsImportGetNaturalBounds(importer, &bounds);
+        if (NewGWorld(&fWorld, 32, &bounds, nullptr, nullptr, 0) == noErr) {
+            GraphicsImportSetGWorld(importer, fWorld, nullptr);
+            GraphicsImportDraw(importer);
+            fWidth = bounds.right;
+            fHeight = bounds.bottom;
+        }
+        CloseComponent(importer);
+    }
+    ~Picture()
+    {
+        if (fWorld) DisposeGWorld(fWorld);
+    }
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+    bool Ok() const { return fWorld != nullptr; }
+    int Width() const { return fWidth; }
+    int Height() const { return fHeight; }
+    uint32_t At(int h, int v) const { return QDGetPixel32(GetPortBitMapForCopyBits(fWorld), h, v); }
+
+private:
+    GWorldPtr fWorld = nullptr;
+    int fWidth = 0, fHeight = 0;
+};
+
+int Channel(uint32_t rgb, int c)
+{
+    return int((rgb >> (8 * c)) & 0xFF);
 }
 
 class PanelDemo : public ::testing::Test
@@ -90,6 +135,75 @@ TEST_F(PanelDemo, WritesTheToolkitPanelItsMenuAndItsAboutWindow)
     EXPECT_GE(panel.height, 280u + 32u);
     EXPECT_NE(panel.bytes, menu.bytes) << "the open menu shows";
     EXPECT_NE(panel.bytes, about.bytes);
+}
+
+// With the about window up, the overlay veils the plug-in's whole panel in black at half opacity: outside
+// the about dialog every channel of the picture is half the panel's. Its shape is the about picture's
+// dark part less that picture's outermost pixel row, mapped onto the panel, so the panel's own outermost
+// pixel ring is left out of the probe. The panel window's title bar is not veiled at all.
+TEST_F(PanelDemo, TheAboutWindowVeilsThePanelOutsideTheDialogAtHalfOpacity)
+{
+    constexpr uint32_t kDesk = 0x30343A; // the demo's desktop
+    constexpr int kTitleBar = 22;        // a document window's, above its content
+    struct Row {
+        const char* name;
+        int width, height; // the panel
+        Rect dialog;       // the about dialog's content, in panel coordinates ('RECT' 128)
+    };
+    const Row rows[] = {
+        {"drennic", 520, 340, {50, 80, 290, 440}},
+        {"quintavel", 660, 354, {57, 150, 297, 510}},
+        {"verrimond", 584, 462, {111, 112, 351, 472}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string name = row.name;
+        ASSERT_EQ(RunDemo(name + " --variant 1 --out " + Out("panel.png")), 0);
+        ASSERT_EQ(RunDemo(name + " --variant 1 --about --out " + Out("about.png")), 0);
+        const Picture panel(Out("panel.png")), about(Out("about.png"));
+        ASSERT_TRUE(panel.Ok() && about.Ok());
+        ASSERT_EQ(about.Width(), panel.Width());
+        ASSERT_EQ(about.Height(), panel.Height());
+
+        // The panel window is all that is not desktop in the panel's own picture.
+        int left = panel.Width(), top = panel.Height(), right = 0, bottom = 0;
+        for (int v = 0; v < panel.Height(); ++v)
+            for (int h = 0; h < panel.Width(); ++h)
+                if (panel.At(h, v) != kDesk) {
+                    left = std::min(left, h);
+                    top = std::min(top, v);
+                    right = std::max(right, h + 1);
+                    bottom = std::max(bottom, v + 1);
+                }
+        const int panelTop = top + kTitleBar;
+        ASSERT_EQ(right - left, row.width);
+        ASSERT_EQ(bottom - panelTop, row.height);
+
+        int titleChanged = 0;
+        for (int v = top; v < panelTop; ++v)
+            for (int h = left; h < right; ++h)
+                titleChanged += about.At(h, v) != panel.At(h, v);
+        EXPECT_EQ(titleChanged, 0);
+
+        // The dialog window: its content and its title bar.
+        const int dialogLeft = left + row.dialog.left, dialogRight = left + row.dialog.right,
+                  dialogTop = panelTop + row.dialog.top - kTitleBar,
+                  dialogBottom = panelTop + row.dialog.bottom;
+        int unveiled = 0, firstH = -1, firstV = -1;
+        for (int v = panelTop + 1; v < bottom - 1; ++v)
+            for (int h = left + 1; h < right - 1; ++h) {
+                if (h >= dialogLeft && h < dialogRight && v >= dialogTop && v < dialogBottom) continue;
+                const uint32_t under = panel.At(h, v), shown = about.At(h, v);
+                bool half = true;
+                for (int c = 0; c < 3; ++c)
+                    half = half && std::abs(2 * Channel(shown, c) - Channel(under, c)) <= 2;
+                if (!half && unveiled++ == 0) {
+                    firstH = h - left;
+                    firstV = v - panelTop;
+                }
+            }
+        EXPECT_EQ(unveiled, 0) << "first at panel " << firstH << ", " << firstV;
+    }
 }
 
 TEST_F(PanelDemo, BadArgumentsAreRefused)

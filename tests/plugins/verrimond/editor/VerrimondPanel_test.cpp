@@ -275,14 +275,15 @@ TEST(VerrimondPanel, LayoutPlacesAndBindsEveryControl)
     // No check box: 7060/7061 are the edit-mode strip in this bundle.
     for (int32_t i = 0; i < p.panel->CountPellans(); ++i)
         EXPECT_EQ(dynamic_cast<SolvaneCheckBox*>(p.panel->GetPellan(i)), nullptr);
-    // The display's pictures at the sizes of the rectangles it copies them into.
+    // The display's pictures at the sizes of the rectangles it copies them into; the panel and the
+    // about picture (the veil's shape) at the panel's size, the about dialog's card at the dialog's.
     struct Size {
         int16_t id, w, h;
     };
-    for (const Size s :
-         {Size{7005, 9, 9}, Size{7010, 9, 9}, Size{7025, 9, 9}, Size{7026, 9, 9}, Size{7030, 419, 29},
-          Size{7032, 418, 21}, Size{7033, 418, 21}, Size{7040, 11, 12}, Size{7041, 11, 12},
-          Size{7060, 110, 85}, Size{7061, 110, 85}, Size{2000, 584, 462}, Size{5000, 360, 240}}) {
+    for (const Size s : {Size{7005, 9, 9}, Size{7010, 9, 9}, Size{7025, 9, 9}, Size{7026, 9, 9},
+                         Size{7030, 419, 29}, Size{7032, 418, 21}, Size{7033, 418, 21}, Size{7040, 11, 12},
+                         Size{7041, 11, 12}, Size{7060, 110, 85}, Size{7061, 110, 85}, Size{2000, 584, 462},
+                         Size{5000, 584, 462}, Size{5001, 360, 240}}) {
         PixMapHandle pm = vrm::LoadPict(s.id);
         ASSERT_NE(pm, nullptr) << s.id;
         const Rect b = vrm::PictBounds(pm);
