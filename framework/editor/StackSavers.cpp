@@ -58,3 +58,51 @@ StFontSize::~StFontSize()
     TextFont(mFont);
     TextSize(mSize);
 }
+
+StTextStyle::StTextStyle()
+{
+    Push();
+}
+
+StTextStyle::StTextStyle(int16_t font) : StTextStyle()
+{
+    TextFont(font);
+}
+
+StTextStyle::StTextStyle(int16_t font, int16_t size) : StTextStyle(font)
+{
+    TextSize(size);
+}
+
+StTextStyle::StTextStyle(int16_t font, int16_t size, int16_t face) : StTextStyle(font, size)
+{
+    TextFace(Style(face & 0xFF));
+}
+
+StTextStyle::StTextStyle(int16_t font, int16_t size, int16_t face, int16_t mode)
+    : StTextStyle(font, size, face)
+{
+    TextMode(mode);
+}
+
+StTextStyle::~StTextStyle()
+{
+    Pop();
+}
+
+void StTextStyle::Push()
+{
+    GrafPtr port = QDCurrentPort();
+    mFont = GetPortTextFont(port);
+    mSize = GetPortTextSize(port);
+    mFace = int16_t(GetPortTextFace(port) & 0xFF);
+    mMode = GetPortTextMode(port);
+}
+
+void StTextStyle::Pop()
+{
+    TextFont(mFont);
+    TextSize(mSize);
+    TextFace(Style(mFace & 0xFF));
+    TextMode(mMode);
+}

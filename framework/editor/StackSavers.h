@@ -56,3 +56,28 @@ private:
     int16_t mFont;
     int16_t mSize;
 };
+
+// Saves the current port's text font, size, face and mode and sets those given, in that order (0 to 4
+// of them); restores font, size, face and mode. Push saves the port's style again, replacing what was
+// saved; Pop restores the saved style now (the destructor restores it once more).
+class StTextStyle
+{
+public:
+    StTextStyle();
+    explicit StTextStyle(int16_t font);
+    StTextStyle(int16_t font, int16_t size);
+    StTextStyle(int16_t font, int16_t size, int16_t face);
+    StTextStyle(int16_t font, int16_t size, int16_t face, int16_t mode);
+    ~StTextStyle();
+    StTextStyle(const StTextStyle&) = delete;
+    StTextStyle& operator=(const StTextStyle&) = delete;
+
+    void Push();
+    void Pop();
+
+private:
+    int16_t mFont = 0;
+    int16_t mSize = 0;
+    int16_t mFace = 0; // low 8 bits: the Style bits
+    int16_t mMode = 0;
+};

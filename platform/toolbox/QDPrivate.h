@@ -39,6 +39,9 @@ struct Target {
                (!clip || QDRgnContains(*clip, h, v));
     }
 };
+// Sets what QDError reports, for the QuickDraw files other than QuickDraw.cpp.
+void SetError(OSErr err);
+
 // False when there is no current port with pixels.
 bool CurrentTarget(Target* t);
 

@@ -6,6 +6,8 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cassert>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -182,6 +184,40 @@ int32_t DrawRun(const uint8_t* text, int32_t count, int32_t h, int32_t v)
 }
 
 } // namespace
+
+void GetFNum(ConstStr255Param name, int16_t* familyID)
+{
+    if (!familyID) {
+        qd::SetError(paramErr);
+        return;
+    }
+    *familyID = systemFont;
+    if (!name) {
+        qd::SetError(paramErr);
+        return;
+    }
+    static constexpr struct {
+        const char* name;
+        int16_t family;
+    } kFamilies[] = {
+        {"Geneva", geneva},       {"Monaco", monaco},   {"Times", times},
+        {"Helvetica", helvetica}, {"Courier", courier},
+    };
+    for (const auto& f : kFamilies) {
+        const size_t n = std::strlen(f.name);
+        if (name[0] != n) continue;
+        bool same = true;
+        for (size_t i = 0; i < n && same; ++i)
+            same = std::tolower(name[1 + i]) == std::tolower(static_cast<unsigned char>(f.name[i]));
+        if (same) {
+            *familyID = f.family;
+            qd::SetError(noErr);
+            return;
+        }
+    }
+    qd::SetError(fontNotDeclared);
+    assert(!"GetFNum: no font of that name here");
+}
 
 void TextFont(int16_t font)
 {

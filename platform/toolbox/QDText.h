@@ -24,6 +24,15 @@ enum : int16_t {
     courier = 22
 };
 
+enum : OSErr { fontNotDeclared = -65 };
+
+// The family number of a font named by a Pascal string. The names offered are those of the families
+// above that have a face of their own: "Geneva", "Monaco", "Times", "Helvetica" and "Courier", in any
+// case. Any other name is a font this stand-in does not have: it asserts, and (where assertions are
+// off) gives 0, the system font, as the Font Manager does for a missing family, with QDError
+// fontNotDeclared. A found name sets QDError to noErr; a null name or output gives paramErr.
+void GetFNum(ConstStr255Param name, int16_t* familyID);
+
 struct FontInfo {
     int16_t ascent;
     int16_t descent;

@@ -229,6 +229,11 @@ void FillSpan(const Target& t, int32_t v, int32_t h0, int32_t h1, uint32_t rgb, 
     }
 }
 
+void SetError(OSErr err)
+{
+    gQDError = err;
+}
+
 } // namespace qd
 
 using namespace qd;

@@ -177,6 +177,9 @@ enum : int32_t {
     greenColor = 341,
     blueColor = 409,
 };
+// A colour packed in 32 bits with red in the low byte: 0x00BBGGRR. QuickDraw itself takes RGBColor; the
+// caller widens each byte to 16 bits (byte << 8).
+using M_RGB = uint32_t;
 void RGBForeColor(const RGBColor* c);
 void RGBBackColor(const RGBColor* c);
 void GetForeColor(RGBColor* c);

@@ -165,4 +165,67 @@ TEST(Text, TETextBoxErasesAndWrapsFlushLeft)
     EXPECT_TRUE(leftEdge);
 }
 
+TEST(Text, GetFNumFindsTheFamiliesWithAFaceOfTheirOwn)
+{
+    const struct {
+        const char* name;
+        int16_t family;
+    } rows[] = {
+        {"Geneva", 3},   {"Monaco", 4},     {"Times", 20},   {"Helvetica", 21},
+        {"Courier", 22}, {"helvetica", 21}, {"COURIER", 22}, {"tImEs", 20},
+    };
+    for (const auto& row : rows) {
+        int16_t family = -1;
+        GetFNum(P(row.name), &family);
+        EXPECT_EQ(family, row.family) << row.name;
+        EXPECT_EQ(QDError(), noErr) << row.name;
+    }
+}
+
+TEST(Text, GetFNumOfANameItHasNotIsRefusedLoudly)
+{
+    // A prefix, a longer name and an empty name are not the family.
+    for (const char* name : {"Lucida Grande", "Helvetic", "Helvetica Neue", "", "New York"})
+        EXPECT_DEATH(
+            {
+                int16_t family = -1;
+                GetFNum(P(name), &family);
+            },
+            "no font of that name")
+            << name;
+}
+
+TEST(Text, GetFNumWithoutANameOrAnOutputIsAParameterError)
+{
+    int16_t family = -1;
+    GetFNum(nullptr, &family);
+    EXPECT_EQ(family, systemFont);
+    EXPECT_EQ(QDError(), paramErr);
+    GetFNum(P("Geneva"), nullptr);
+    EXPECT_EQ(QDError(), paramErr);
+}
+
+TEST(Text, FontFoundByNameDrawsAsItsNumber)
+{
+    // The family from GetFNum is the one TextFont takes: Courier's face is not Helvetica's.
+    auto ink = [](int16_t family) {
+        World w(Rect{0, 0, 16, 60});
+        TextFont(family);
+        TextSize(12);
+        MoveTo(2, 12);
+        DrawString(P("Mill 10"));
+        std::vector<uint32_t> px;
+        for (int v = 0; v < 16; ++v)
+            for (int h = 0; h < 60; ++h)
+                px.push_back(w.At(h, v));
+        return px;
+    };
+    int16_t courierByName = 0, helveticaByName = 0;
+    GetFNum(P("Courier"), &courierByName);
+    GetFNum(P("Helvetica"), &helveticaByName);
+    EXPECT_EQ(ink(courierByName), ink(courier));
+    EXPECT_EQ(ink(helveticaByName), ink(helvetica));
+    EXPECT_NE(ink(courierByName), ink(helveticaByName));
+}
+
 } // namespace

@@ -1,0 +1,34 @@
+#include "framework/editor/TextPainter.h"
+
+#include "framework/core/StringUtils.h"
+#include "framework/editor/StackSavers.h"
+
+#include <cstring>
+
+TextPainter::TextPainter(const char* fontName, int16_t size) : mSize(size)
+{
+    CToPString(fontName, mFontName);
+}
+
+void TextPainter::Draw(const char* text, const Rect& r, M_RGB color) const
+{
+    if (!text) return;
+    int16_t font = systemFont;
+    GetFNum(mFontName, &font);
+    StFontSize fontSize(font, mSize);
+    const RGBColor rgb{uint16_t((color & 0xFF) << 8), uint16_t(((color >> 8) & 0xFF) << 8),
+                       uint16_t(((color >> 16) & 0xFF) << 8)};
+    StForeColor foreColor(rgb);
+
+    const int16_t count = int16_t(strnlen(text, 255));
+    const int32_t textWidth = TextWidth(text, 0, count);
+    const int32_t width = int32_t(r.right) - r.left;
+    const int32_t height = int32_t(r.bottom) - r.top;
+    FontInfo info;
+    GetFontInfo(&info);
+    const int32_t h = textWidth <= width ? r.left + (width - textWidth) / 2 : r.left;
+    const int32_t v =
+        height >= info.ascent ? r.top + info.ascent + (height - info.ascent) / 2 : r.top + info.ascent;
+    MoveTo(int16_t(h), int16_t(v));
+    DrawText(text, 0, count);
+}
