@@ -34,6 +34,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace look
 {
@@ -168,5 +169,15 @@ void Title(cairo_t* cr, double x, double y, const std::string& text, uint32_t co
 // A section of a panel: a slightly raised plate with a lit top edge and its letter-spaced title
 // (none when the title is empty).
 void Plate(cairo_t* cr, double x, double y, double w, double h, const std::string& title);
+
+// A help balloon, the picture a control shows in help mode: a dark card with an amber edge, the
+// control's name in letter-spaced caps and a few lines on what it does. Paint it on a canvas
+// kBalloonWidth wide and BalloonHeight(lines) high; a line must fit in kBalloonWidth - 20 pixels.
+constexpr int kBalloonWidth = 230;
+constexpr int BalloonHeight(int lines)
+{
+    return 22 + 12 * lines;
+}
+void HelpBalloon(Canvas& c, const std::string& title, const std::vector<std::string>& lines);
 
 } // namespace look
