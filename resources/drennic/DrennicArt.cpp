@@ -1,7 +1,7 @@
-// Drennic's own pictures, painted at build time in the family look: so far the panel (2090), the about
-// picture (5000, the veil's shape) and the about dialog's card (5001), and the record button (5050 off,
-// 5060 on). The frames below are those of Drennic.restext; every control's picture that covers its
-// whole frame is to be painted over the panel as it lies under that frame.
+// Drennic's own pictures, painted at build time in the family look: the panel (2090), the about
+// picture (5000, the veil's shape) and the about dialog's card (5001), the pictures its controls load,
+// and the help balloons (6201-6215). The frames below are those of Drennic.restext; every control's
+// picture that covers its whole frame is to be painted over the panel as it lies under that frame.
 #include "resources/shared/SolvaneLook.h"
 
 #include <algorithm>
@@ -618,4 +618,91 @@ SOLVANE_PICTURE(5121, kLoadSave.w, kLoadSave.h, "load and save: save pressed")
 {
     Paint p(c);
     LoadSaveKeys(p, 1);
+}
+
+// ---- Help balloons (the layout's third field, in the order of its items) -----------------------------
+
+SOLVANE_PICTURE(6201, kBalloonWidth, BalloonHeight(2), "help: help button")
+{
+    HelpBalloon(c, "HELP", {"Shows what each control does", "as the pointer passes over it."});
+}
+SOLVANE_PICTURE(6202, kBalloonWidth, BalloonHeight(4), "help: waveform")
+{
+    HelpBalloon(c, "RECORDING",
+                {"The last 4.65 s recorded. Grains are read", "between the red and the yellow needle:",
+                 "drag them, or the grain window to move", "the read point. Drop a sound file to load it."});
+}
+SOLVANE_PICTURE(6203, kBalloonWidth, BalloonHeight(3), "help: record button")
+{
+    HelpBalloon(c, "RECORD",
+                {"\"Record\": while lit, the input (stereo", "mixed to mono) is recorded over the oldest",
+                 "part of the recording. Click: on or off."});
+}
+SOLVANE_PICTURE(6204, kBalloonWidth, BalloonHeight(3), "help: load and save")
+{
+    HelpBalloon(c, "FILE",
+                {"LOAD puts an AIFF, WAV or SD2 file into", "the recording; SAVE writes the recording",
+                 "to an AIFF file."});
+}
+SOLVANE_PICTURE(6205, kBalloonWidth, BalloonHeight(4), "help: rhythmic or flowing")
+{
+    HelpBalloon(c, "SYNC",
+                {"\"Rhythmic or Flowing\": flowing grains", "start at a free rate, rhythmic ones on the",
+                 "host's beat. Each sets grain speed, length,", "speed random and envelope to suit."});
+}
+SOLVANE_PICTURE(6206, kBalloonWidth, BalloonHeight(3), "help: envelope")
+{
+    HelpBalloon(c, "ENVELOPE",
+                {"\"Envelope\": the shape of every grain,", "triangle, square, sharp attack or cosine.",
+                 "Click to choose; Option-click: square."});
+}
+SOLVANE_PICTURE(6207, kBalloonWidth, BalloonHeight(3), "help: pitch grid")
+{
+    HelpBalloon(c, "PITCH GRID",
+                {"\"Pitch grid\": puts each grain's pitch on the", "next note at or above it in the chosen",
+                 "chord or scale; seamless leaves it free."});
+}
+SOLVANE_PICTURE(6208, kBalloonWidth, BalloonHeight(3), "help: grain speed")
+{
+    HelpBalloon(c, "GRAIN SPEED",
+                {"\"Grain speed\": how often grains start,", "1 to 2000 a second when flowing; when",
+                 "rhythmic, note values from 1/1 to 1/128."});
+}
+SOLVANE_PICTURE(6209, kBalloonWidth, BalloonHeight(3), "help: mono-stereo")
+{
+    HelpBalloon(c, "MONO - STEREO",
+                {"\"Mono-stereo\": at the right the outputs", "stay apart; to the left each takes in more",
+                 "of the others. Option-click: all the way right."});
+}
+SOLVANE_PICTURE(6210, kBalloonWidth, BalloonHeight(3), "help: fine tune")
+{
+    HelpBalloon(c, "TUNE",
+                {"\"Fine-tune Param\": grain pitch times 0.667", "to 1.5. Hold - or + to move it; the middle",
+                 "or an Option-click resets it to 1."});
+}
+SOLVANE_PICTURE(6211, kBalloonWidth, BalloonHeight(2), "help: pitch")
+{
+    HelpBalloon(c, "PITCH",
+                {"\"Pitch\": the grains' pitch, from three", "octaves down to three octaves up."});
+}
+SOLVANE_PICTURE(6212, kBalloonWidth, BalloonHeight(2), "help: grain length")
+{
+    HelpBalloon(c, "LENGTH",
+                {"\"Grain length\": how long each grain lasts,", "from about 1 ms to a third of a second."});
+}
+SOLVANE_PICTURE(6213, kBalloonWidth, BalloonHeight(2), "help: grain speed random")
+{
+    HelpBalloon(c, "SPEED RND",
+                {"\"Grain speed random\": delays each grain", "by a random time, up to about 0.7 s."});
+}
+SOLVANE_PICTURE(6214, kBalloonWidth, BalloonHeight(2), "help: pitch random")
+{
+    HelpBalloon(c, "PITCH RND",
+                {"\"Pitch Random\": raises each grain's pitch", "by a random amount, more to the right."});
+}
+SOLVANE_PICTURE(6215, kBalloonWidth, BalloonHeight(3), "help: walk")
+{
+    HelpBalloon(c, "WALK",
+                {"\"Walk\": how the read point moves between", "the needles: 1 at the pace of the recording,",
+                 "0 holds still, below 0 runs backwards."});
 }

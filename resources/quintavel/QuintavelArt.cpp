@@ -389,22 +389,6 @@ void ShapeRow(cairo_t* cr, int shape, double top)
     cairo_restore(cr);
 }
 
-// ---- Help balloons --------------------------------------------------------------------------------
-
-void Balloon(Canvas& c, const std::string& title, const std::vector<std::string>& lines)
-{
-    Paint p(c);
-    cairo_rectangle(p, 0, 0, c.Width(), c.Height());
-    Vertical(p, 0, 0x2E3238, c.Height(), 0x202327);
-    cairo_fill(p);
-    cairo_rectangle(p, 0, 0, 3, c.Height());
-    Colour(p, kAccent);
-    cairo_fill(p);
-    Text(p, 10, 15, title, kAccent, Align::Left, 9, true, 0.6);
-    for (size_t i = 0; i < lines.size(); ++i)
-        Text(p, 10, 29 + 12 * double(i), lines[i], kLabel, Align::Left, 8, false);
-}
-
 } // namespace
 
 SOLVANE_PICTURE(5000, kPanelW, kPanelH, "Quintavel panel (the bounds of 'DLOG' 128)")
@@ -544,55 +528,55 @@ SOLVANE_PICTURE(6020, kStereo.w, kStereo.h, "stereo offset in the one-channel la
 
 SOLVANE_PICTURE(6201, 230, 46, "help: notch display")
 {
-    Balloon(c, "NOTCH POSITIONS",
-            {"Where the notches sit now, 0 to 22 kHz.", "Yellow: left channel, red: right."});
+    HelpBalloon(c, "NOTCH POSITIONS",
+                {"Where the notches sit now, 0 to 22 kHz.", "Yellow: left channel, red: right."});
 }
 SOLVANE_PICTURE(6202, 230, 46, "help: notch count")
 {
-    Balloon(c, "NOTCHES", {"How many notches the phaser cuts,", "from 1 to 24."});
+    HelpBalloon(c, "NOTCHES", {"How many notches the phaser cuts,", "from 1 to 24."});
 }
 SOLVANE_PICTURE(6203, 230, 58, "help: phase oval")
 {
-    Balloon(c, "LFO",
-            {"The ball shows the sweep. Drag it to hold", "and place the LFO; for one-shots drag the",
-             "ring to set where the sweep stops."});
+    HelpBalloon(c, "LFO",
+                {"The ball shows the sweep. Drag it to hold", "and place the LFO; for one-shots drag the",
+                 "ring to set where the sweep stops."});
 }
 SOLVANE_PICTURE(6204, 230, 46, "help: LFO shape")
 {
-    Balloon(c, "SHAPE", {"Sine, triangle, sample & hold, or a", "one-shot sine or triangle."});
+    HelpBalloon(c, "SHAPE", {"Sine, triangle, sample & hold, or a", "one-shot sine or triangle."});
 }
 SOLVANE_PICTURE(6205, 230, 46, "help: stereo offset")
 {
-    Balloon(c, "STEREO", {"How far the right channel's sweep", "runs from the left's, in degrees."});
+    HelpBalloon(c, "STEREO", {"How far the right channel's sweep", "runs from the left's, in degrees."});
 }
 SOLVANE_PICTURE(6206, 230, 58, "help: LFO rate")
 {
-    Balloon(c, "RATE",
-            {"Speed of the sweep. SYNC locks it to the", "host's beat; hold Command to leave the",
-             "musical steps. Option-click resets."});
+    HelpBalloon(c, "RATE",
+                {"Speed of the sweep. SYNC locks it to the", "host's beat; hold Command to leave the",
+                 "musical steps. Option-click resets."});
 }
 SOLVANE_PICTURE(6207, 230, 46, "help: low")
 {
-    Balloon(c, "LOW", {"Lowest frequency of the sweep,", "0.01 Hz to 2 kHz."});
+    HelpBalloon(c, "LOW", {"Lowest frequency of the sweep,", "0.01 Hz to 2 kHz."});
 }
 SOLVANE_PICTURE(6208, 230, 46, "help: high")
 {
-    Balloon(c, "HIGH", {"Highest frequency of the sweep,", "200 Hz to 20 kHz."});
+    HelpBalloon(c, "HIGH", {"Highest frequency of the sweep,", "200 Hz to 20 kHz."});
 }
 SOLVANE_PICTURE(6209, 230, 46, "help: spread")
 {
-    Balloon(c, "SPREAD", {"Width of the notches: more spread,", "wider and softer notches."});
+    HelpBalloon(c, "SPREAD", {"Width of the notches: more spread,", "wider and softer notches."});
 }
 SOLVANE_PICTURE(6210, 230, 46, "help: help button")
 {
-    Balloon(c, "HELP", {"Shows what each control does", "as the pointer passes over it."});
+    HelpBalloon(c, "HELP", {"Shows what each control does", "as the pointer passes over it."});
 }
 SOLVANE_PICTURE(6211, 230, 46, "help: mix")
 {
-    Balloon(c, "MIX", {"How much of the phased signal is", "added to the dry one."});
+    HelpBalloon(c, "MIX", {"How much of the phased signal is", "added to the dry one."});
 }
 SOLVANE_PICTURE(6212, 230, 46, "help: feedback")
 {
-    Balloon(c, "FEEDBACK",
-            {"Feeds the notches back: deeper, ringing", "notches; negative values invert them."});
+    HelpBalloon(c, "FEEDBACK",
+                {"Feeds the notches back: deeper, ringing", "notches; negative values invert them."});
 }

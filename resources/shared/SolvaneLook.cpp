@@ -500,4 +500,18 @@ void AboutVeil(cairo_t* cr, double w, double h)
     cairo_restore(cr);
 }
 
+void HelpBalloon(Canvas& c, const std::string& title, const std::vector<std::string>& lines)
+{
+    Cairo p(c);
+    cairo_rectangle(p, 0, 0, c.Width(), c.Height());
+    SetVertical(p, 0, 0x2E3238, c.Height(), 0x202327);
+    cairo_fill(p);
+    cairo_rectangle(p, 0, 0, 3, c.Height());
+    SetColour(p, kAccent);
+    cairo_fill(p);
+    Title(p, 10, 15, title, kAccent, Align::Left, 9, 0.6);
+    for (size_t i = 0; i < lines.size(); ++i)
+        Label(p, 10, 29 + 12 * double(i), lines[i], kLabel, Align::Left, 8, false);
+}
+
 } // namespace look

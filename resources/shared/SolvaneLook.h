@@ -34,6 +34,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace look
 {
@@ -175,5 +176,15 @@ void Plate(cairo_t* cr, double x, double y, double w, double h, const std::strin
 // a hole in the veil. It never shows itself (the overlay paints over it); the about dialog's card,
 // with its light type, is a picture of its own.
 void AboutVeil(cairo_t* cr, double w, double h);
+
+// A help balloon, the picture a control shows in help mode: a dark card with an amber edge, the
+// control's name in letter-spaced caps and a few lines on what it does. Paint it on a canvas
+// kBalloonWidth wide and BalloonHeight(lines) high; a line must fit in kBalloonWidth - 20 pixels.
+constexpr int kBalloonWidth = 230;
+constexpr int BalloonHeight(int lines)
+{
+    return 22 + 12 * lines;
+}
+void HelpBalloon(Canvas& c, const std::string& title, const std::vector<std::string>& lines);
 
 } // namespace look

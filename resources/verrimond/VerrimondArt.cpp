@@ -1,10 +1,10 @@
 // Verrimond's own pictures, painted at build time in the family look: the panel (2000), the about
-// picture (5000, the veil's shape) and the about dialog's card (5001), and what the display and the
+// picture (5000, the veil's shape) and the about dialog's card (5001), what the display and the
 // edit-mode strip load: the fader thumbs (7005, fader 1's 7025, fader 32's 7026) and their mask (7010),
-// the band-label strip (7030) with the low needle (7040), the ruler strip (7032 and 7033) with the
-// high needle (7041), and the edit-mode strip (7061, with every button lit 7060). The frames below are
-// those of Verrimond.restext; the display's pictures have the exact sizes of the rectangles the display
-// copies them into.
+// the band-label strip (7030) with the low needle (7040), the ruler strip (7032 and 7033) with the high
+// needle (7041), and the edit-mode strip (7061, with every button lit 7060); and the help balloons
+// (6201-6206). The frames below are those of Verrimond.restext; the display's pictures have the exact
+// sizes of the rectangles the display copies them into.
 #include "resources/shared/SolvaneLook.h"
 
 #include <cmath>
@@ -335,4 +335,41 @@ SOLVANE_PICTURE(7060, kEditMode.w, kEditMode.h, "edit-mode strip, every mode lit
 {
     Paint p(c);
     EditModeStrip(p, true);
+}
+
+// ---- Help balloons (the layout's third field, in the order of its items) -----------------------------
+
+SOLVANE_PICTURE(6201, kBalloonWidth, BalloonHeight(2), "help: help button")
+{
+    HelpBalloon(c, "HELP", {"Shows what each control does", "as the pointer passes over it."});
+}
+SOLVANE_PICTURE(6202, kBalloonWidth, BalloonHeight(6), "help: faders and cut-offs")
+{
+    HelpBalloon(c, "FADERS",
+                {"32 faders over the spectrum of the output:", "drag over them to shape the curve as the",
+                 "edit mode says. Below, the red needle sets", "\"loCutOff\" (fader 1 is all below it), the",
+                 "yellow \"hiCutOff\" (fader 32 all above it).", "Drag one; with Shift held both move."});
+}
+SOLVANE_PICTURE(6203, kBalloonWidth, BalloonHeight(6), "help: edit mode")
+{
+    HelpBalloon(c, "EDIT MODE",
+                {"\"Fader Edit Mode\": what a drag does. Free", "draw draws the curve, flat sets all alike,",
+                 "magnetic pulls the neighbours along,", "amplify shifts all, exaggerate scales all.",
+                 "Cmd, Ctrl, Opt, Shift and Cmd-Shift pick", "them in that order while held."});
+}
+SOLVANE_PICTURE(6204, kBalloonWidth, BalloonHeight(2), "help: curve latency")
+{
+    HelpBalloon(c, "AVERAGING",
+                {"\"Curve Latency\": how slowly the spectrum", "curves follow the sound; left: at once."});
+}
+SOLVANE_PICTURE(6205, kBalloonWidth, BalloonHeight(2), "help: gooeyness")
+{
+    HelpBalloon(
+        c, "MAGNET REACH",
+        {"\"Gooeyness\": how many faders a magnetic", "drag pulls along, less the farther they lie."});
+}
+SOLVANE_PICTURE(6206, kBalloonWidth, BalloonHeight(2), "help: brightness")
+{
+    HelpBalloon(c, "BRIGHTNESS",
+                {"\"Brightness\": how bright the display's", "grid, peak curve and labels are drawn."});
 }

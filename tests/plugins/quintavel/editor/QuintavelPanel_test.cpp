@@ -11,6 +11,7 @@
 #include "plugins/quintavel/editor/QTV_StereoPhaseDifference.h"
 #include "plugins/quintavel/editor/QuintavelControls.h"
 #include "platform/toolbox/Resources.h"
+#include "tests/support/HelpBalloons.h"
 
 #include <gtest/gtest.h>
 
@@ -612,4 +613,23 @@ TEST(QuintavelStereoKnob, TheOneChannelLayoutShowsItsPictureAndIgnoresClicks)
             differing += rig.Pixel(566 + h, 156 + v) != QDGetPixel32(QDBits(mono), h, v);
     DisposePixMapAndBits(mono);
     EXPECT_EQ(differing, 0);
+}
+
+// Help mode: the help button switches it on, and every control but the logo then shows its own balloon
+// under the pointer.
+TEST(QuintavelHelp, EveryControlButTheLogoShowsItsBalloon)
+{
+    PanelRig rig;
+    ASSERT_TRUE(rig.Ok());
+    rig.Draw();
+    const solvane_test::HelpRow rows[] = {
+        {"KCSolvaneHelp", 1101, 6210},      {"KCNotchDisplay", 1300, 6201},
+        {"KCSimpleSlider", 1010, 6202},     {"KCPhaseOval", 1201, 6203},
+        {"KCLFOChoice", 1040, 6204},        {"KCStereoPhaseDifference", 1025, 6205},
+        {"KCLFOSpeedSlider", 1060, 6206},   {"KCSolvaneKnobFloat", 1012, 6207},
+        {"KCSolvaneKnobFloat", 1013, 6208}, {"KCSolvaneKnobFloat", 1020, 6209},
+        {"KCSolvaneKnobFloat", 1030, 6211}, {"KCSliderText", 1011, 6212},
+    };
+    solvane_test::ExpectHelpBalloons(
+        *rig.panel, rig.window, 128, rows, [&] { rig.Click(490, 25); }, 1201, "quintavel-help");
 }

@@ -1,7 +1,7 @@
 // Verrimond's editor built from its compiled layout and painted pictures (the verrimond-rtas bundle's
 // Resources/) behind the test host at 44100 Hz: the control factory, the layout, the five edit modes
 // and the needles under scripted mouse input with the simulated clock, the edit-mode strip's keys,
-// and the spectrum drawing checked against levels and pixel rows worked out by hand.
+// the spectrum drawing checked against levels and pixel rows worked out by hand, and help mode.
 #include "framework/core/KorrinSettings.h"
 #include "framework/editor/KorrinControl.h"
 #include "framework/editor/PixMapUtils.h"
@@ -18,6 +18,7 @@
 #include "plugins/verrimond/editor/VerrimondControls.h"
 #include "plugins/verrimond/editor/VerrimondEditMode.h"
 #include "tests/support/CountingAllocator.h"
+#include "tests/support/HelpBalloons.h"
 #include "tools/support/TestHost.h"
 
 #include <gtest/gtest.h>
@@ -739,4 +740,26 @@ TEST(VerrimondDisplay, FaderLabelShowsBesideTheThumbThenGoes)
             greenish += Green(px) > 2 * Red(px) + 20 && Green(px) > 2 * Blue(px) + 20 && Green(px) > 120;
         }
     EXPECT_EQ(greenish, 0);
+}
+
+// Help mode: the help button switches it on, and every control but the logo then shows its own balloon
+// under the pointer.
+TEST(VerrimondHelp, EveryControlButTheLogoShowsItsBalloon)
+{
+    Panel p;
+    ASSERT_TRUE(p.Ok());
+    {
+        StPort port(GetWindowPort(p.window));
+        p.panel->Draw(nullptr);
+    }
+    const solvane_test::HelpRow rows[] = {
+        {"KCSolvaneHelp", 1101, 6201},       {"KCPirelControl", 6000, 6202},
+        {"KCVerrimondEditMode", 6004, 6203}, {"KCSolvaneKnobFloat", 6002, 6204},
+        {"KCSolvaneKnobFloat", 6003, 6205},  {"KCSolvaneKnobFloat", 6010, 6206},
+    };
+    Rect help;
+    p.panel->FindPellanFromID(1101)->GetFrame(&help);
+    const Point button{int16_t((help.top + help.bottom) / 2), int16_t((help.left + help.right) / 2)};
+    solvane_test::ExpectHelpBalloons(
+        *p.panel, p.window, 129, rows, [&] { p.Drag(button, {}); }, 6004, "verrimond-help");
 }
