@@ -160,6 +160,8 @@ VstIntPtr VSTKorrinHost::DoGetParamText(VstInt32 opcode, VstInt32 index, void* p
     char text[kKorrinTextSize];
     if (opcode == effGetParamName)
         p->GetParmNameBounded(text, sizeof text);
+    else if (p->GetParmType() == kParmTypeLong) // the value the process reads, whatever a state stored
+        p->GetValueStringBounded(text, sizeof text, KorrinSettings::LongOf(p));
     else
         p->GetValueStringBounded(text, sizeof text);
     CopyToHost(ptr, kVstMaxParamStrLen + 1, text);

@@ -525,6 +525,37 @@ TEST_F(VSTHostTest, BrokenChunksLeaveTheStateAlone)
     EXPECT_EQ(Dispatch(effGetChunk, 0, 0, nullptr), 0);
 }
 
+// A chunk may carry a long outside its range: it is stored as it comes (and saved so again), but the
+// host reads it as the process does, within the range, in its value and in its text.
+TEST_F(VSTHostTest, ALongOutsideItsRangeReadsWithinIt)
+{
+    void* block = nullptr;
+    VstIntPtr size = Dispatch(effGetChunk, 0, 0, &block);
+    ASSERT_GT(size, 2 * 80 + 80);
+    const std::vector<uint8_t> saved(static_cast<uint8_t*>(block), static_cast<uint8_t*>(block) + size);
+    const struct {
+        VstInt32 index; // records in ID order, 80 bytes each, the value at 76
+        int32_t stored;
+        const char* text;
+        float normalised;
+    } rows[] = {
+        {1, 1000, "24", 1.0f}, {1, -5, "1", 0.0f},   {1, INT32_MIN, "1", 0.0f}, // "Notch count", 1..24
+        {2, 7, "On", 1.0f},    {2, -1, "Off", 0.0f},                            // "Invert", a switch
+    };
+    for (const auto& r : rows) {
+        std::vector<uint8_t> chunk = saved;
+        std::memcpy(chunk.data() + 80 * r.index + 76, &r.stored, 4);
+        Dispatch(effSetChunk, 0, VstIntPtr(chunk.size()), chunk.data());
+        EXPECT_EQ(Text(effGetParamDisplay, r.index), r.text) << r.stored;
+        EXPECT_EQ(effect->getParameter(effect, r.index), r.normalised) << r.stored;
+        void* again = nullptr;
+        ASSERT_EQ(Dispatch(effGetChunk, 0, 0, &again), size);
+        int32_t kept = 0;
+        std::memcpy(&kept, static_cast<uint8_t*>(again) + 80 * r.index + 76, 4);
+        EXPECT_EQ(kept, r.stored);
+    }
+}
+
 TEST_F(VSTHostTest, MidiEventsLoseTheirChannel)
 {
     SwitchOn();
