@@ -172,9 +172,12 @@ float KorrinSettings::FloatOf(KorrinParm* p)
 
 int32_t KorrinSettings::LongOf(KorrinParm* p)
 {
-    if (!p) return 0;
-    const int32_t v = p->GetLongValue();
-    if (p->GetParmType() == kParmTypePtr) return v;
+    return p ? ClampLong(p, p->GetLongValue()) : 0;
+}
+
+int32_t KorrinSettings::ClampLong(KorrinParm* p, int32_t v)
+{
+    if (!p || p->GetParmType() == kParmTypePtr) return v;
     const int32_t max = p->GetMaxLongValue();
     const int32_t min = p->GetMinLongValue();
     if (v > max) return max;

@@ -56,6 +56,10 @@ public:
     // parameters up once and reads them on every block.
     static float FloatOf(KorrinParm* parameter);
     static int32_t LongOf(KorrinParm* parameter);
+    // A long value as these readers see it: clamped to the parameter's range (a pointer parameter's,
+    // or any value without a parameter, as it is). Stored values are kept as they come; whatever hands
+    // a long value to a host goes through here, so the host sees what the process reads.
+    static int32_t ClampLong(KorrinParm* parameter, int32_t v);
     void* GetParamPtr(uint32_t id);               // pointer parameters (type 6) only
     void GetParamCStr(uint32_t id, char* buffer); // buffer: kKorrinTextSize bytes
     void GetParamFSSpec(uint32_t id, FSSpec* spec);

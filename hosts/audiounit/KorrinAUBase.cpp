@@ -88,7 +88,7 @@ void KorrinAUBase::PublishParameters(int32_t variant)
         KorrinParm* p = settings->GetParameterFromIndex(i);
         if (!p) continue;
         if (p->GetParmType() == kParmTypeLong)
-            Globals()->SetParameter(p->GetParmID(), float(p->GetLongValue()));
+            Globals()->SetParameter(p->GetParmID(), float(KorrinSettings::LongOf(p)));
         else if (p->GetParmType() == kParmTypeFloat)
             Globals()->SetParameter(p->GetParmID(), p->GetFloatValue());
     }

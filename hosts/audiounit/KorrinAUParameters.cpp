@@ -123,8 +123,10 @@ OSStatus KorrinAUBase::GetParameter(AudioUnitParameterID id, AudioUnitScope scop
 {
     const OSStatus status = AUBase::GetParameter(id, scope, element, value);
     if (KorrinParm* p = KnownParameter(id)) {
+        // A restored state may hold a long outside its range (kept as it came): the host reads what
+        // the process reads.
         if (p->GetParmType() == kParmTypeLong)
-            value = float(p->GetLongValue());
+            value = float(KorrinSettings::LongOf(p));
         else if (p->GetParmType() == kParmTypeFloat)
             value = p->GetFloatValue();
     }

@@ -50,12 +50,15 @@ OSStatus KorrinAUBase::GetProperty(AudioUnitPropertyID id, AudioUnitScope scope,
             auto* record = static_cast<AudioUnitParameterStringFromValue*>(data);
             KorrinParm* p = KnownParameter(record->inParamID);
             if (!p) return kAudioUnitErr_InvalidParameter;
-            // No value given: the parameter's current value.
-            const float value = record->inValue ? *record->inValue : p->GetFloatValue();
+            // No value given: the parameter's current value, as the process reads it.
+            const bool isLong = p->GetParmType() == kParmTypeLong || p->GetParmType() == kParmTypeLong3;
+            const float current = isLong ? float(KorrinSettings::LongOf(p)) : p->GetFloatValue();
+            const float value = record->inValue ? *record->inValue : current;
             char text[kKorrinTextSize] = {};
-            if (p->GetParmType() == kParmTypeLong || p->GetParmType() == kParmTypeLong3) {
+            if (isLong) {
                 // A long parameter names its whole values (choices, switches) by the integer form.
-                const double v = std::isnan(value) ? double(p->GetLongValue()) : std::trunc(double(value));
+                const double v =
+                    std::isnan(value) ? double(KorrinSettings::LongOf(p)) : std::trunc(double(value));
                 p->GetValueStringBounded(text, sizeof text,
                                          int32_t(std::clamp(v, -2147483648.0, 2147483647.0)));
             } else {

@@ -80,7 +80,8 @@ void MasKorrinHost::SetPlugInLatency(uint32_t samples)
 // ---------------------------------------------------------------------------------------------------
 
 // Into the ramp as its override value; on the parameter itself only while the user touches it. An
-// untouched automatable parameter gets the value back from the ramp at the next slice.
+// untouched automatable parameter gets the value back from the ramp at the next slice. A long goes to
+// the host within its range, as the process reads it (a settings stream may carry any value).
 void MasKorrinHost::PutFloat(uint32_t id, float v)
 {
     KorrinSettings* settings = PeekSettings();
@@ -95,7 +96,7 @@ void MasKorrinHost::PutLong(uint32_t id, int32_t v)
     KorrinSettings* settings = PeekSettings();
     KorrinParm* p = settings ? settings->GetParameter(id) : nullptr;
     if (!p) return;
-    if (fMasSettings) fMasSettings->SetLong(id, v);
+    if (fMasSettings) fMasSettings->SetLong(id, KorrinSettings::ClampLong(p, v));
     if (p->Overridden()) p->SetLongValue(v);
 }
 

@@ -48,7 +48,7 @@ void DigiParmControl::InitMinimalControlSet(const PlugInControl* record)
     CProcessControl::InitMinimalControlSet(record);
     if (!fParm) return;
     if (IsSwitch(fParm))
-        SetValue(BoolToValue(fParm->GetLongValue() != 0));
+        SetValue(BoolToValue(KorrinSettings::LongOf(fParm) != 0));
     else if (fParm->GetParmType() == kParmTypeLong || fParm->GetParmType() == kParmTypeFloat)
         SetValue(NormalizedToValue(fParm->GetValueNormalized()));
 }
@@ -130,9 +130,10 @@ void DigiParmControl::GetValueString(char* text, int32_t maximum, int32_t value)
     CopyToHost(text, maximum, buffer);
 }
 
+// The current value as the process reads it (a restored state may hold a long outside its range).
 int32_t DigiParmControl::ConvertStringToValue(const char*)
 {
-    return fParm ? fParm->GetLongValue() : 0;
+    return fParm ? KorrinSettings::LongOf(fParm) : 0;
 }
 
 int32_t DigiParmControl::IsKeyValid(char)

@@ -40,6 +40,24 @@ int32_t ArrangementTypeForCount(int32_t channels)
     }
 }
 
+// The channels an arrangement stands for, by its type; 0 without one.
+int32_t ChannelsOfArrangement(const VstSpeakerArrangement* arrangement)
+{
+    if (!arrangement) return 0;
+    switch (arrangement->type) {
+    case kSpeakerArrMono:
+        return 1;
+    case kSpeakerArrStereo:
+        return 2;
+    case kSpeakerArr40Music:
+        return 4;
+    case kSpeakerArr50:
+        return 5;
+    default:
+        return 6;
+    }
+}
+
 // Opcodes hosts send only from their main (UI) thread: the moments the host object may call the
 // host back with what the audio thread deferred.
 bool IsMainThreadOpcode(VstInt32 opcode)
@@ -142,6 +160,8 @@ VstIntPtr VSTKorrinHost::DoGetParamText(VstInt32 opcode, VstInt32 index, void* p
     char text[kKorrinTextSize];
     if (opcode == effGetParamName)
         p->GetParmNameBounded(text, sizeof text);
+    else if (p->GetParmType() == kParmTypeLong) // the value the process reads, whatever a state stored
+        p->GetValueStringBounded(text, sizeof text, KorrinSettings::LongOf(p));
     else
         p->GetValueStringBounded(text, sizeof text);
     CopyToHost(ptr, kVstMaxParamStrLen + 1, text);
@@ -304,15 +324,15 @@ VstIntPtr VSTKorrinHost::DoGetPinProperties(bool input, VstInt32 pin, void* ptr)
     return 1;
 }
 
-// The counts come from each arrangement's channel count; they take effect at the next switch-on.
+// Each arrangement stands for the channel count of its type; the count it declares is not used (hosts
+// hand the record's number of buffers whatever they declare). The counts take effect at the next
+// switch-on and bound every render from now on.
 VstIntPtr VSTKorrinHost::DoSetSpeakerArrangement(VstIntPtr input, void* output)
 {
-    auto count = [](const VstSpeakerArrangement* a) {
-        if (!a || a->numChannels < 0 || a->numChannels > kMaxChannels) return 0;
-        return int(a->numChannels);
-    };
-    fArrangedInputs = count(reinterpret_cast<const VstSpeakerArrangement*>(input));
-    fArrangedOutputs = count(static_cast<const VstSpeakerArrangement*>(output));
+    fArrangedInputs.store(ChannelsOfArrangement(reinterpret_cast<const VstSpeakerArrangement*>(input)),
+                          std::memory_order_relaxed);
+    fArrangedOutputs.store(ChannelsOfArrangement(static_cast<const VstSpeakerArrangement*>(output)),
+                           std::memory_order_relaxed);
     return 1;
 }
 

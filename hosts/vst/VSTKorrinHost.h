@@ -105,8 +105,14 @@ private:
     void FreeAccumulationBuffers();
     bool IsHostParameter(VstInt32 index) const { return index >= 0 && index < fEffect.numParams; }
     void ZeroOutputs(float** outputs, int32_t from, int32_t to, VstInt32 frames);
-    int32_t HostOutputs() const;
-    void RenderInto(float** inputs, float** outputs, VstInt32 frames);
+    // The channels of the host's buffer arrays a render may touch: the record's counts, and no more
+    // than the host arranged once it set an arrangement. Taken once per render call.
+    struct HostChannels {
+        int32_t inputs;
+        int32_t outputs;
+    };
+    HostChannels HostBounds() const;
+    void RenderInto(float** inputs, float** outputs, VstInt32 frames, HostChannels host);
 
     // True on the thread that is running this instance's render right now.
     bool OnRenderThread() const;
@@ -143,8 +149,10 @@ private:
     audioMasterCallback fAudioMaster = nullptr;
     uint32_t fBlockSize = 512;
     int32_t fVariant = 0;
-    int32_t fArrangedInputs = 0; // 0: not arranged
-    int32_t fArrangedOutputs = 0;
+    // The counts the host's last arrangement stands for (0: not arranged). Writer: the dispatcher;
+    // readers: switch-on and the render.
+    std::atomic<int32_t> fArrangedInputs{0};
+    std::atomic<int32_t> fArrangedOutputs{0};
     double fSampleRate = 0.0; // 0: neither told nor asked yet
     uint32_t fLastFrames = 512;
     uint32_t fPlugInLatency = 0;

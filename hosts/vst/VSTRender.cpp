@@ -48,8 +48,8 @@ void VSTKorrinHost::SwitchOn()
     product[kVstMaxProductStrLen] = 0;
     int32_t inputs = 2, outputs = 2;
     if (!ForcesStereo(product)) {
-        if (fArrangedInputs) inputs = fArrangedInputs;
-        if (fArrangedOutputs) outputs = fArrangedOutputs;
+        if (int32_t arranged = fArrangedInputs.load(std::memory_order_relaxed)) inputs = arranged;
+        if (int32_t arranged = fArrangedOutputs.load(std::memory_order_relaxed)) outputs = arranged;
     }
     Initialize(inputs, outputs);
 }
@@ -103,11 +103,14 @@ void VSTKorrinHost::ZeroOutputs(float** outputs, int32_t from, int32_t to, VstIn
         if (outputs[c]) std::memset(outputs[c], 0, sizeof(float) * size_t(frames));
 }
 
-// The outputs this host's buffers have: the arranged count once the host set an arrangement, else
-// the record's count.
-int32_t VSTKorrinHost::HostOutputs() const
+VSTKorrinHost::HostChannels VSTKorrinHost::HostBounds() const
 {
-    return std::min<int32_t>(fArrangedOutputs > 0 ? fArrangedOutputs : fEffect.numOutputs, kMaxChannels);
+    auto bound = [](int32_t record, int32_t arranged) {
+        const int32_t n = arranged > 0 ? std::min(record, arranged) : record;
+        return std::clamp(n, 0, int32_t(kMaxChannels));
+    };
+    return {bound(fEffect.numInputs, fArrangedInputs.load(std::memory_order_relaxed)),
+            bound(fEffect.numOutputs, fArrangedOutputs.load(std::memory_order_relaxed))};
 }
 
 // Audio thread: true when the render may run; false (the render outputs silence) while a rate,
@@ -154,47 +157,46 @@ void VSTKorrinHost::EndChange(bool taken)
 }
 
 // Any frame count is rendered: VST block sizes are maxima, and the process cuts a longer call into
-// blocks its buffers hold. Outputs the variant does not have are silent.
+// blocks its buffers hold. Outputs the variant does not have, up to the host's bound, are silent.
 void VSTKorrinHost::VSTReplace(float** inputs, float** outputs, VstInt32 frames)
 {
     if (frames <= 0 || !outputs) return;
+    const HostChannels host = HostBounds();
     if (!EnterRender()) {
-        ZeroOutputs(outputs, 0, HostOutputs(), frames);
+        ZeroOutputs(outputs, 0, host.outputs, frames);
         return;
     }
-    RenderInto(inputs, outputs, frames);
+    RenderInto(inputs, outputs, frames, host);
     LeaveRender();
 }
 
-void VSTKorrinHost::RenderInto(float** inputs, float** outputs, VstInt32 frames)
+void VSTKorrinHost::RenderInto(float** inputs, float** outputs, VstInt32 frames, HostChannels host)
 {
     KorrinProcess* process = GetProcess();
     KorrinPlugInInfo* info = GetInfo();
-    const int32_t hostOutputs = HostOutputs();
     if (!process || !info) {
-        ZeroOutputs(outputs, 0, hostOutputs, frames);
+        ZeroOutputs(outputs, 0, host.outputs, frames);
         return;
     }
     GetTimeInfo();
     fLastFrames = uint32_t(frames);
     const int32_t variantInputs = info->GetNumInputs(fVariant),
                   variantOutputs = info->GetNumOutputs(fVariant);
-    const bool arranged = fArrangedInputs > 0 || fArrangedOutputs > 0;
-    const bool fits = !arranged || (variantInputs <= fArrangedInputs && variantOutputs <= fArrangedOutputs);
+    const bool fits = variantInputs <= host.inputs && variantOutputs <= host.outputs;
     if (fits || !fSprokkelIn || !fSprokkelOut) {
         if (!fits) { // no scratch to render through: silence rather than a read past the host's arrays
-            ZeroOutputs(outputs, 0, hostOutputs, frames);
+            ZeroOutputs(outputs, 0, host.outputs, frames);
             return;
         }
         process->Process(inputs, outputs, uint32_t(frames));
-        ZeroOutputs(outputs, variantOutputs, hostOutputs, frames);
+        ZeroOutputs(outputs, variantOutputs, host.outputs, frames);
         return;
     }
-    // The variant has more channels than the host arranged (no variant matched its arrangement): the
-    // process renders into the scratch buffers, which carry the arranged inputs (the rest silent), and
-    // only the arranged outputs are copied back.
-    const int32_t inCopy = std::min(variantInputs, fArrangedInputs);
-    const int32_t outCopy = std::min(variantOutputs, hostOutputs);
+    // The variant has more channels than the host's bound (no variant matched its arrangement): the
+    // process renders into the scratch buffers, which carry the host's inputs (the rest silent), and
+    // only the outputs within the bound are copied back.
+    const int32_t inCopy = std::min(variantInputs, host.inputs);
+    const int32_t outCopy = std::min(variantOutputs, host.outputs);
     for (VstInt32 done = 0; done < frames;) {
         const VstInt32 n = std::min<VstInt32>(frames - done, VstInt32(fSprokkelFrames));
         for (int32_t c = 0; c < variantInputs && c < kMaxChannels; ++c) {
@@ -206,7 +208,7 @@ void VSTKorrinHost::RenderInto(float** inputs, float** outputs, VstInt32 frames)
         process->Process(fSprokkelIn, fSprokkelOut, uint32_t(n));
         for (int32_t c = 0; c < outCopy; ++c)
             if (outputs[c]) std::memcpy(outputs[c] + done, fSprokkelOut[c], sizeof(float) * size_t(n));
-        for (int32_t c = outCopy; c < hostOutputs; ++c)
+        for (int32_t c = outCopy; c < host.outputs; ++c)
             if (outputs[c]) std::memset(outputs[c] + done, 0, sizeof(float) * size_t(n));
         done += n;
     }
@@ -222,15 +224,15 @@ void VSTKorrinHost::VSTProcess(float** inputs, float** outputs, VstInt32 frames)
         LeaveRender();
         return;
     }
-    const int32_t channels = HostOutputs();
+    const HostChannels host = HostBounds();
     float* in[kMaxChannels] = {};
     float* out[kMaxChannels] = {};
     for (VstInt32 done = 0; done < frames;) {
         VstInt32 n = std::min<VstInt32>(frames - done, VstInt32(fBlockSize));
-        for (int32_t c = 0; c < fEffect.numInputs && c < kMaxChannels && inputs; ++c)
+        for (int32_t c = 0; c < host.inputs && inputs; ++c)
             in[c] = inputs[c] ? inputs[c] + done : nullptr;
-        RenderInto(inputs ? in : nullptr, fAccumulation, n);
-        for (int32_t c = 0; c < channels; ++c) {
+        RenderInto(inputs ? in : nullptr, fAccumulation, n, host);
+        for (int32_t c = 0; c < host.outputs; ++c) {
             if (!outputs[c]) continue;
             out[c] = outputs[c] + done;
             for (VstInt32 i = 0; i < n; ++i)

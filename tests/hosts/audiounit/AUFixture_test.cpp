@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -780,6 +781,45 @@ TEST_F(AUFixture, MalformedDictionariesLeaveTheStateIntact)
     EXPECT_FLOAT_EQ(host.Get(testpanel::kGain), 0.0f);
     CFRelease(entry);
     CFRelease(state);
+
+    // A long outside its range is stored as it comes (and saved so again), but the host reads it as
+    // the process does: within the range, in its value and in its text.
+    struct LongRow {
+        const char* name;
+        AudioUnitParameterID id;
+        int32_t stored;
+        float reads;
+        const char* text;
+    } longs[] = {
+        {"Mode", testpanel::kMode, 1000, 9.0f, "9"},      {"Mode", testpanel::kMode, -5, 0.0f, "0"},
+        {"Mode", testpanel::kMode, INT32_MAX, 9.0f, "9"}, {"Mode", testpanel::kMode, INT32_MIN, 0.0f, "0"},
+        {"Switch", testpanel::kSwitch, 7, 1.0f, "On"},    {"Switch", testpanel::kSwitch, -1, 0.0f, "Off"},
+    };
+    for (const LongRow& r : longs) {
+        SCOPED_TRACE(testing::Message() << r.name << " " << r.stored);
+        CFMutableDictionaryRef hostile = MutableCopy(saved);
+        CFMutableDictionaryRef hostileParams = ParametersOf(hostile);
+        CFStringRef key = S(r.name);
+        CFMutableDictionaryRef longEntry = CFDictionaryCreateMutableCopy(
+            nullptr, 0, CFDictionaryRef(CFDictionaryGetValue(hostileParams, key)));
+        Put(longEntry, "long value", Num(r.stored));
+        CFDictionarySetValue(hostileParams, key, longEntry);
+        ASSERT_EQ(host.RestoreState(hostile), noErr);
+        EXPECT_EQ(host.Get(r.id), r.reads);
+        std::string text;
+        ASSERT_EQ(host.StringFromValue(r.id, nullptr, &text), noErr);
+        EXPECT_EQ(text, r.text);
+        CFPropertyListRef again = host.SaveState(&status);
+        CFDictionaryRef savedEntry = CFDictionaryRef(CFDictionaryGetValue(
+            CFDictionaryRef(CFDictionaryGetValue(CFDictionaryRef(again), S("Parameters"))), key));
+        int32_t kept = 0;
+        CFNumberGetValue(CFNumberRef(CFDictionaryGetValue(savedEntry, S("long value"))), kCFNumberSInt32Type,
+                         &kept);
+        EXPECT_EQ(kept, r.stored);
+        CFRelease(again);
+        CFRelease(longEntry);
+        CFRelease(hostile);
+    }
     CFRelease(saved);
     (void)before;
 }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -410,18 +411,26 @@ TEST_F(MasFixture, AutomationReachesTheParameterAtSliceBoundaries)
     EXPECT_EQ(GainOf(*inst), 0.75f);
 }
 
+// A long the stream carries outside its range (1..24) reaches the host's ramp within the range, as
+// the process reads it.
 TEST_F(MasFixture, ReadingAnAutomatableSettingTouchesSetsAndReleases)
 {
-    auto inst = Instance();
-    MasEffectRampSet* set = inst->settings->GetRampSet();
-    MasEngine::TakeLog(set);
-    MasStream stream;
-    const int32_t steps = 12;
-    stream.Put(kSteps, Bytes(&steps, 4));
-    std::string error;
-    ASSERT_TRUE(inst->ReadSetting(stream, kSteps, &error)) << error;
-    EXPECT_EQ(MasEngine::TakeLog(set),
-              (std::vector<std::string>{"override 1 on", "value 1 12", "override 1 off"}));
+    const struct {
+        int32_t steps;
+        const char* toHost;
+    } rows[] = {{12, "value 1 12"}, {1000, "value 1 24"}, {-3, "value 1 1"}, {INT32_MIN, "value 1 1"}};
+    for (const auto& r : rows) {
+        auto inst = Instance();
+        MasEffectRampSet* set = inst->settings->GetRampSet();
+        MasEngine::TakeLog(set);
+        MasStream stream;
+        stream.Put(kSteps, Bytes(&r.steps, 4));
+        std::string error;
+        ASSERT_TRUE(inst->ReadSetting(stream, kSteps, &error)) << error;
+        EXPECT_EQ(MasEngine::TakeLog(set),
+                  (std::vector<std::string>{"override 1 on", r.toHost, "override 1 off"}))
+            << r.steps;
+    }
 }
 
 // ---- Pane -----------------------------------------------------------------------------------------

@@ -633,6 +633,33 @@ TEST_F(Adapter, ChunkVersionsAndPartialComparisons)
     EXPECT_FALSE(equal);
 }
 
+// A chunk may carry a long outside its range: it is stored as it comes, but the library reads the
+// control's current value as the process does, within the range.
+TEST_F(Adapter, ALongOutsideItsRangeReadsWithinIt)
+{
+    RtasHost::Instance* p = Make(RtasType(1));
+    ASSERT_NE(p, nullptr);
+    const std::vector<uint8_t> saved = p->SaveChunk();
+    const struct {
+        int32_t control;
+        uint32_t id;
+        int32_t stored, reads;
+    } rows[] = {
+        {2, testpanel::kMode, 1000, 9}, {2, testpanel::kMode, -5, 0},   {2, testpanel::kMode, INT32_MIN, 0},
+        {4, testpanel::kSwitch, 7, 1},  {4, testpanel::kSwitch, -1, 0},
+    };
+    for (const auto& r : rows) {
+        std::vector<uint8_t> chunk = saved;
+        // After the 56-byte header, one 80-byte record per parameter in ID order, its value at 76.
+        std::memcpy(chunk.data() + 56 + 80 * r.id + 76, &r.stored, 4);
+        ASSERT_EQ(p->RestoreChunk(chunk), 0);
+        ASSERT_EQ(Settings(p)->GetParameter(r.id)->GetLongValue(), r.stored);
+        auto* control = dynamic_cast<CProcessControl*>(Adapted(p)->GetControl(r.control));
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->ConvertStringToValue(""), r.reads) << r.id << " " << r.stored;
+    }
+}
+
 // ---- view ----
 
 TEST_F(Adapter, TheViewIsTheLayoutsSizeAndRebuildsItsPanelWithAPort)

@@ -379,3 +379,78 @@ TEST(QuintavelVSTRealTime, EveryLayoutRendersWithoutAllocatingFreeingOrLocking)
                 ASSERT_TRUE(std::isfinite(s)) << "output " << c;
     }
 }
+
+// The phaser as a host with canary buffers behind its arrays meets it: arrangements of every type the
+// layouts use and of others, each declaring a channel count at odds with its type (7, 8, 16 and 32;
+// 16 once crashed the host), then render calls with exactly the record's six inputs and six outputs.
+// The layout chosen is the first whose counts are those the types stand for (mono 1, stereo 2, 4.0
+// music 4, 5.0 5, any other type 6), else the first layout; no buffer behind the host's arrays is
+// touched.
+TEST(QuintavelVSTStrict, ArrangementsGoByTheirTypeAndTheRenderStaysInTheHostsArrays)
+{
+    std::unique_ptr<KorrinPlugInInfo> info(CreatePlugInDescription());
+    const VstInt32 types[] = {kSpeakerArrMono, kSpeakerArrStereo, kSpeakerArr40Music,
+                              kSpeakerArr50,   kSpeakerArr51,     kSpeakerArrUserDefined};
+    auto channelsOf = [](VstInt32 type) {
+        return type == kSpeakerArrMono      ? 1
+               : type == kSpeakerArrStereo  ? 2
+               : type == kSpeakerArr40Music ? 4
+               : type == kSpeakerArr50      ? 5
+                                            : 6;
+    };
+    const VstInt32 declared[] = {7, 8, 16, 32};
+    constexpr int kFrames = 300, kBehind = 32;
+    constexpr float kCanary = -7.0f;
+    int k = 0;
+    for (VstInt32 inType : types) {
+        for (VstInt32 outType : types) {
+            SCOPED_TRACE(testing::Message() << "types " << inType << " / " << outType);
+            VstHost host;
+            std::string error;
+            ASSERT_TRUE(host.Load(QUINTAVEL_BUNDLE, &error)) << error;
+            AEffect* effect = host.Effect();
+            VstSpeakerArrangement a{}, b{};
+            a.type = inType;
+            a.numChannels = declared[k++ % 4];
+            b.type = outType;
+            b.numChannels = declared[k++ % 4];
+            ASSERT_EQ(host.Dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&a), &b), 1);
+            host.Start(0, 0); // open, rate, block size and mains on, without an arrangement of its own
+
+            int expectedIn = 1, expectedOut = 1; // the first layout, when none matches
+            for (int32_t v = info->GetNumVariants() - 1; v >= 0; --v)
+                if (info->GetNumInputs(v) == channelsOf(inType) &&
+                    info->GetNumOutputs(v) == channelsOf(outType)) {
+                    expectedIn = channelsOf(inType);
+                    expectedOut = channelsOf(outType);
+                }
+            VstPinProperties ip{}, op{};
+            host.Dispatch(effGetInputProperties, 0, 0, &ip);
+            host.Dispatch(effGetOutputProperties, 0, 0, &op);
+            EXPECT_EQ(channelsOf(ip.arrangementType), expectedIn);
+            EXPECT_EQ(channelsOf(op.arrangementType), expectedOut);
+
+            std::vector<std::vector<float>> inBuf(size_t(6 + kBehind)), outBuf(size_t(6 + kBehind));
+            std::vector<float*> ins, outs;
+            for (size_t c = 0; c < inBuf.size(); ++c) {
+                inBuf[c].assign(kFrames, c < 6 ? 0.25f : kCanary);
+                outBuf[c].assign(kFrames, kCanary);
+                ins.push_back(inBuf[c].data());
+                outs.push_back(outBuf[c].data());
+            }
+            ASSERT_EQ(effect->numInputs, 6);
+            ASSERT_EQ(effect->numOutputs, 6);
+            host.Render(ins.data(), outs.data(), kFrames);
+            effect->process(effect, ins.data(), outs.data(), kFrames);
+            for (size_t c = 6; c < outBuf.size(); ++c) {
+                for (float v : outBuf[c])
+                    ASSERT_EQ(v, kCanary) << "behind the host's outputs: " << c;
+                for (float v : inBuf[c])
+                    ASSERT_EQ(v, kCanary) << "behind the host's inputs: " << c;
+            }
+            for (size_t c = 0; c < 6; ++c)
+                for (float v : outBuf[c])
+                    ASSERT_TRUE(std::isfinite(v)) << "output " << c;
+        }
+    }
+}

@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -62,12 +64,24 @@ VstIntPtr AudioMaster(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void
     return 0;
 }
 
-VstSpeakerArrangement Arrangement(int channels)
+// A host's speaker arrangement: its type, and the channel count it declares.
+VstSpeakerArrangement Arrangement(VstInt32 type, VstInt32 channels)
 {
     VstSpeakerArrangement a{};
+    a.type = type;
     a.numChannels = channels;
-    a.type = channels == 1 ? kSpeakerArrMono : channels == 2 ? kSpeakerArrStereo : kSpeakerArr51;
     return a;
+}
+
+// The channels each arrangement type stands for, worked out by hand: mono 1, stereo 2, 4.0 music 4,
+// 5.0 5, any other type 6.
+int ChannelsOfType(VstInt32 type)
+{
+    return type == kSpeakerArrMono      ? 1
+           : type == kSpeakerArrStereo  ? 2
+           : type == kSpeakerArr40Music ? 4
+           : type == kSpeakerArr50      ? 5
+                                        : 6;
 }
 
 struct VSTHostTest : ::testing::Test {
@@ -89,10 +103,20 @@ struct VSTHostTest : ::testing::Test {
     {
         return effect->dispatcher(effect, op, index, value, ptr, opt);
     }
-    void Arrange(int in, int out)
+    // Arrangements of these types, each declaring the channels its type stands for.
+    void Arrange(VstInt32 inType, VstInt32 outType)
     {
-        VstSpeakerArrangement a = Arrangement(in), b = Arrangement(out);
+        VstSpeakerArrangement a = Arrangement(inType, ChannelsOfType(inType)),
+                              b = Arrangement(outType, ChannelsOfType(outType));
         Dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&a), &b);
+    }
+    // A fresh instance, as a host makes one for each new insert.
+    void Reopen()
+    {
+        host.reset();
+        master = Master{};
+        host = std::make_unique<VSTKorrinHost>(&AudioMaster);
+        effect = host->GetVSTEffect();
     }
     void SwitchOn() { Dispatch(effMainsChanged, 0, 1); }
     std::string Text(VstInt32 op, VstInt32 index = 0)
@@ -265,31 +289,110 @@ TEST_F(VSTHostTest, ParameterPropertiesFollowTypeAndNature)
 
 TEST_F(VSTHostTest, SwitchOnPicksTheVariantFromProductAndArrangement)
 {
+    constexpr VstInt32 kNone = INT32_MIN; // not arranged
     struct Row {
         const char* product;
-        int arrangedIn, arrangedOut; // 0: not arranged
+        VstInt32 inType, outType;
         int expectedOutputArrangement;
     };
+    // Stereo when nothing is arranged; the channels the arranged types stand for; stereo whatever is
+    // arranged for "Peak...", "Vbox..." and exactly "vstlord"; the first variant when none matches.
     const Row rows[] = {
-        {"Test Host", 0, 0, kSpeakerArrStereo}, // nothing arranged: 2 in 2 out
-        {"Test Host", 1, 1, kSpeakerArrMono},   // arranged counts
-        {"Test Host", 6, 6, kSpeakerArr51},     //
-        {"Peak X", 6, 6, kSpeakerArrStereo},    // these hosts get stereo whatever they arrange
-        {"Vbox", 1, 1, kSpeakerArrStereo},      //
-        {"vstlord", 6, 6, kSpeakerArrStereo},   //
-        {"vstlordX", 6, 6, kSpeakerArr51},      // only the exact name
-        {"Test Host", 3, 3, kSpeakerArrMono},   // no such variant: the first stays
+        {"Test Host", kNone, kNone, kSpeakerArrStereo},
+        {"Test Host", kSpeakerArrMono, kSpeakerArrMono, kSpeakerArrMono},
+        {"Test Host", kSpeakerArr51, kSpeakerArr51, kSpeakerArr51},
+        {"Test Host", kSpeakerArrUserDefined, kSpeakerArrEmpty, kSpeakerArr51}, // other types: 6
+        {"Peak X", kSpeakerArr51, kSpeakerArr51, kSpeakerArrStereo},
+        {"Vbox", kSpeakerArrMono, kSpeakerArrMono, kSpeakerArrStereo},
+        {"vstlord", kSpeakerArr51, kSpeakerArr51, kSpeakerArrStereo},
+        {"vstlordX", kSpeakerArr51, kSpeakerArr51, kSpeakerArr51},
+        {"Test Host", kSpeakerArr40Music, kSpeakerArr40Music, kSpeakerArrMono}, // no 4 -> 4 variant
+        {"Test Host", kSpeakerArrStereo, kSpeakerArr50, kSpeakerArrMono},       // no 2 -> 5 variant
     };
     for (const Row& r : rows) {
-        host.reset();
-        master = Master{};
+        Reopen();
         master.product = r.product;
-        host = std::make_unique<VSTKorrinHost>(&AudioMaster);
-        effect = host->GetVSTEffect();
-        if (r.arrangedIn) Arrange(r.arrangedIn, r.arrangedOut);
+        if (r.inType != kNone) Arrange(r.inType, r.outType);
         SwitchOn();
-        EXPECT_EQ(ArrangementOfOutputs(), r.expectedOutputArrangement) << r.product << " " << r.arrangedIn;
+        EXPECT_EQ(ArrangementOfOutputs(), r.expectedOutputArrangement) << r.product << " " << r.inType;
         EXPECT_NE(host->GetProcess(), nullptr) << r.product;
+    }
+}
+
+// A host arranges speakers of any type with any channel count, then hands processReplacing and process
+// exactly the record's number of buffers, with more behind them that it never offered. The variant
+// follows the channels each type stands for (not the count the arrangement declares); nothing beyond
+// the record's buffers is read or written, nor an input beyond what was arranged.
+TEST_F(VSTHostTest, AnyArrangementKeepsTheRenderInsideTheHostsBuffers)
+{
+    std::vector<VstInt32> types;
+    for (VstInt32 t = -2; t <= 41; ++t)
+        types.push_back(t);
+    for (VstInt32 t : {INT32_MIN, -3, 1000, INT32_MAX})
+        types.push_back(t);
+    struct Case {
+        VstInt32 inType, outType, inChannels, outChannels;
+    };
+    std::vector<Case> cases;
+    for (size_t t = 0; t < types.size(); ++t)
+        for (VstInt32 n = 1; n <= 32; ++n)
+            cases.push_back({types[t], types[(t * 7 + size_t(n)) % types.size()], n, 33 - n});
+    for (VstInt32 inType : {kSpeakerArrMono, kSpeakerArrStereo, kSpeakerArr40Music, kSpeakerArr50,
+                            kSpeakerArr51, kSpeakerArrUserDefined})
+        for (VstInt32 outType : {kSpeakerArrMono, kSpeakerArrStereo, kSpeakerArr40Music, kSpeakerArr50,
+                                 kSpeakerArr51, kSpeakerArrUserDefined})
+            for (VstInt32 n : {7, 8, 16})
+                cases.push_back({inType, outType, n, n});
+
+    constexpr int kFrames = 64, kBehind = 32;
+    constexpr float kUnoffered = 1.0e6f, kUntouched = 9.0f, kCanary = -7.0f;
+    const int variantInputs[] = {1, 2, 6}, variantOutputs[] = {1, 2, 6}; // the fixture's variants
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "types " << k.inType << " / " << k.outType << ", declared "
+                                        << k.inChannels << " / " << k.outChannels);
+        Reopen();
+        VstSpeakerArrangement a = Arrangement(k.inType, k.inChannels),
+                              b = Arrangement(k.outType, k.outChannels);
+        ASSERT_EQ(Dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&a), &b), 1);
+        SwitchOn();
+        const int in = ChannelsOfType(k.inType), out = ChannelsOfType(k.outType);
+        int expected = 0; // no variant has these counts: the first stays
+        for (int v = 2; v >= 0; --v)
+            if (variantInputs[v] == in && variantOutputs[v] == out) expected = v;
+        ASSERT_EQ(host->GetVariant(), expected);
+
+        const int recordIn = effect->numInputs, recordOut = effect->numOutputs;
+        const int inBound = std::min(recordIn, in), outBound = std::min(recordOut, out);
+        // Inputs the host arranged carry c + 1; those it did not, and every buffer behind its arrays,
+        // a value no output may ever show.
+        std::vector<std::vector<float>> inBuf(size_t(recordIn + kBehind)),
+            outBuf(size_t(recordOut + kBehind));
+        std::vector<float*> ip, op;
+        for (int c = 0; c < recordIn + kBehind; ++c) {
+            inBuf[size_t(c)].assign(kFrames, c < inBound ? float(c + 1) : kUnoffered);
+            ip.push_back(inBuf[size_t(c)].data());
+        }
+        for (int c = 0; c < recordOut + kBehind; ++c) {
+            outBuf[size_t(c)].assign(kFrames, c < recordOut ? kUntouched : kCanary);
+            op.push_back(outBuf[size_t(c)].data());
+        }
+        const std::vector<std::vector<float>> inBefore = inBuf;
+        effect->processReplacing(effect, ip.data(), op.data(), kFrames);
+        for (int c = 0; c < outBound; ++c)
+            for (float v : outBuf[size_t(c)])
+                ASSERT_TRUE(v == 0.0f || v == float(c + 1)) << "output " << c << ": " << v;
+        effect->process(effect, ip.data(), op.data(), kFrames);
+        ASSERT_EQ(inBuf, inBefore);
+        for (int c = 0; c < recordOut + kBehind; ++c) {
+            for (float v : outBuf[size_t(c)]) {
+                if (c >= recordOut)
+                    ASSERT_EQ(v, kCanary) << "behind the host's outputs: " << c;
+                else if (c >= outBound)
+                    ASSERT_EQ(v, kUntouched) << "beyond the arranged outputs: " << c;
+                else
+                    ASSERT_LE(std::fabs(v), 2.0f * 6.0f) << "output " << c; // no unoffered input in it
+            }
+        }
     }
 }
 
@@ -422,6 +525,37 @@ TEST_F(VSTHostTest, BrokenChunksLeaveTheStateAlone)
     EXPECT_EQ(Dispatch(effGetChunk, 0, 0, nullptr), 0);
 }
 
+// A chunk may carry a long outside its range: it is stored as it comes (and saved so again), but the
+// host reads it as the process does, within the range, in its value and in its text.
+TEST_F(VSTHostTest, ALongOutsideItsRangeReadsWithinIt)
+{
+    void* block = nullptr;
+    VstIntPtr size = Dispatch(effGetChunk, 0, 0, &block);
+    ASSERT_GT(size, 2 * 80 + 80);
+    const std::vector<uint8_t> saved(static_cast<uint8_t*>(block), static_cast<uint8_t*>(block) + size);
+    const struct {
+        VstInt32 index; // records in ID order, 80 bytes each, the value at 76
+        int32_t stored;
+        const char* text;
+        float normalised;
+    } rows[] = {
+        {1, 1000, "24", 1.0f}, {1, -5, "1", 0.0f},   {1, INT32_MIN, "1", 0.0f}, // "Notch count", 1..24
+        {2, 7, "On", 1.0f},    {2, -1, "Off", 0.0f},                            // "Invert", a switch
+    };
+    for (const auto& r : rows) {
+        std::vector<uint8_t> chunk = saved;
+        std::memcpy(chunk.data() + 80 * r.index + 76, &r.stored, 4);
+        Dispatch(effSetChunk, 0, VstIntPtr(chunk.size()), chunk.data());
+        EXPECT_EQ(Text(effGetParamDisplay, r.index), r.text) << r.stored;
+        EXPECT_EQ(effect->getParameter(effect, r.index), r.normalised) << r.stored;
+        void* again = nullptr;
+        ASSERT_EQ(Dispatch(effGetChunk, 0, 0, &again), size);
+        int32_t kept = 0;
+        std::memcpy(&kept, static_cast<uint8_t*>(again) + 80 * r.index + 76, 4);
+        EXPECT_EQ(kept, r.stored);
+    }
+}
+
 TEST_F(VSTHostTest, MidiEventsLoseTheirChannel)
 {
     SwitchOn();
@@ -471,9 +605,11 @@ TEST_F(VSTHostTest, EventListsLongerThanTheDeclaredTwoAreRead)
     EXPECT_EQ(host->PeekSettings()->GetParamLong(1), (64 % 24) + 1);
 }
 
-TEST_F(VSTHostTest, RendersEveryFrameCountAndSilencesExtraOutputs)
+// The host arranged stereo: every frame count renders the two channels, and the outputs beyond them
+// (the host's record-sized arrays have six) are never written.
+TEST_F(VSTHostTest, RendersEveryFrameCountAndNoOutputBeyondTheArrangement)
 {
-    Arrange(2, 2);
+    Arrange(kSpeakerArrStereo, kSpeakerArrStereo);
     Dispatch(effSetBlockSize, 0, 64);
     SwitchOn();
     host->SetParameter(0, 0.25f); // level 0.5
@@ -499,21 +635,40 @@ TEST_F(VSTHostTest, RendersEveryFrameCountAndSilencesExtraOutputs)
     EXPECT_EQ(host->GetSystemLatency(), 0u);
 }
 
-// A host that never arranged speakers gets every output of the record beyond the variant zeroed.
-TEST_F(VSTHostTest, WithoutAnArrangementTheOutputsBeyondTheVariantAreZeroed)
+// Outputs the variant does not have are zeroed up to the host's bound (the record's six outputs, or
+// the arranged ones) and left alone beyond it.
+TEST_F(VSTHostTest, OutputsPastTheVariantAreZeroedUpToTheHostsBound)
 {
-    SwitchOn(); // 2 in, 2 out
-    std::vector<std::vector<float>> in(6, std::vector<float>(64, 1.0f)), out(6, std::vector<float>(64, 9.0f));
-    float* ip[6];
-    float* op[6];
-    for (int c = 0; c < 6; ++c) {
-        ip[c] = in[c].data();
-        op[c] = out[c].data();
+    constexpr VstInt32 kNone = INT32_MIN; // not arranged
+    struct Row {
+        const char* what;
+        VstInt32 inType, outType;
+        int rendered, zeroed; // outputs 0..rendered-1 carry the signal, up to zeroed-1 are silent
+    };
+    const Row rows[] = {
+        {"no arrangement: stereo, the rest of the record zeroed", kNone, kNone, 2, 6},
+        {"stereo arranged: nothing beyond it written", kSpeakerArrStereo, kSpeakerArrStereo, 2, 2},
+        {"4.0 arranged, no such variant: mono, three zeroed", kSpeakerArr40Music, kSpeakerArr40Music, 1, 4},
+        {"5.1 arranged: all six rendered", kSpeakerArr51, kSpeakerArr51, 6, 6},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        Reopen();
+        if (r.inType != kNone) Arrange(r.inType, r.outType);
+        SwitchOn();
+        std::vector<std::vector<float>> in(6, std::vector<float>(64, 1.0f)),
+            out(6, std::vector<float>(64, 9.0f));
+        float* ip[6];
+        float* op[6];
+        for (int c = 0; c < 6; ++c) {
+            ip[c] = in[c].data();
+            op[c] = out[c].data();
+        }
+        effect->processReplacing(effect, ip, op, 64);
+        for (int c = 0; c < 6; ++c)
+            for (float v : out[c])
+                ASSERT_EQ(v, c < r.rendered ? 1.0f : c < r.zeroed ? 0.0f : 9.0f) << "output " << c;
     }
-    effect->processReplacing(effect, ip, op, 64);
-    for (int c = 2; c < 6; ++c)
-        for (float v : out[c])
-            ASSERT_EQ(v, 0.0f);
 }
 
 // An arrangement no variant has keeps the larger variant made before; the render then reads only the
@@ -521,22 +676,22 @@ TEST_F(VSTHostTest, WithoutAnArrangementTheOutputsBeyondTheVariantAreZeroed)
 // the scratch buffers.
 TEST_F(VSTHostTest, ArrangedCountsBoundTheChannelsWhenNoVariantMatches)
 {
-    Arrange(6, 6);
+    Arrange(kSpeakerArr51, kSpeakerArr51);
     Dispatch(effSetBlockSize, 0, 64);
     SwitchOn();
     ASSERT_EQ(host->GetVariant(), 2);
-    host->SetParameter(0, 0.25f); // level 0.5
-    Arrange(2, 3);
+    host->SetParameter(0, 0.25f);                   // level 0.5
+    Arrange(kSpeakerArrStereo, kSpeakerArr40Music); // 2 in, 4 out
     SwitchOn();
     ASSERT_EQ(host->GetVariant(), 2);
     auto in = std::make_unique<std::vector<float>[]>(2);
-    auto out = std::make_unique<std::vector<float>[]>(3);
-    std::unique_ptr<float*[]> ip(new float*[2]), op(new float*[3]);
+    auto out = std::make_unique<std::vector<float>[]>(4);
+    std::unique_ptr<float*[]> ip(new float*[2]), op(new float*[4]);
     for (int c = 0; c < 2; ++c) {
         in[c].assign(150, float(c + 1));
         ip[c] = in[c].data();
     }
-    for (int c = 0; c < 3; ++c) {
+    for (int c = 0; c < 4; ++c) {
         out[c].assign(150, 9.0f);
         op[c] = out[c].data();
     }
@@ -544,7 +699,8 @@ TEST_F(VSTHostTest, ArrangedCountsBoundTheChannelsWhenNoVariantMatches)
     for (int i = 0; i < 150; ++i) {
         ASSERT_EQ(out[0][i], 0.5f);
         ASSERT_EQ(out[1][i], 1.0f);
-        ASSERT_EQ(out[2][i], 0.0f); // its input was not arranged: silence
+        ASSERT_EQ(out[2][i], 0.0f); // their inputs were not arranged: silence
+        ASSERT_EQ(out[3][i], 0.0f);
     }
 }
 
@@ -589,7 +745,7 @@ TEST_F(VSTHostTest, AccumulatingRenderAddsOntoTheOutputs)
     float* op[6] = {out.data(), nullptr, nullptr, nullptr, nullptr, nullptr};
     effect->process(effect, ip, op, 100); // before switch-on: nothing harmful, nothing added
     EXPECT_EQ(out[99], 2.0f);
-    Arrange(1, 1);
+    Arrange(kSpeakerArrMono, kSpeakerArrMono);
     Dispatch(effSetBlockSize, 0, 32);
     SwitchOn();
     effect->process(effect, ip, op, 100);
