@@ -15,6 +15,12 @@
 // samples) publishes the LFO position and direction there and reads back the position it filters
 // with, and takes the hold, user-update and at-end flags from there. Nothing allocates after
 // construction.
+//
+// The bank's code, by concern: NotchBank.cpp (construction, controls, reset, the choice of path),
+// NotchLFO.cpp (the LFO's state machine), NotchSections.cpp (the coefficients and the lattice run sample
+// by sample), NotchChunks.cpp (four samples at a time: the maps and the four-lane kernels),
+// NotchChunksWide.cpp (the eight-lane kernels, for AVX2 and FMA) and NotchSideBySide.cpp (several banks
+// in the lanes of one vector).
 #pragma once
 
 #include "platform/toolbox/MacTypes.h"
@@ -98,7 +104,7 @@ public:
     SInt32 GetSectionCount() const;
 
 private:
-    friend struct NotchChunks; // the four-sample kernels, in NotchBank.cpp
+    friend struct NotchChunks; // the four-sample kernels (NotchChunks.h)
 
     // Per section the lattice's two delayed values: s0 after the inner rotation, s1 after the outer.
     struct History {
@@ -106,7 +112,7 @@ private:
         float s1[kMaxSections];
     };
 
-    // Up to this many sections a channel runs four samples at a time (see NotchBank.cpp): between two
+    // Up to this many sections a channel runs four samples at a time (see NotchChunks.h): between two
     // control updates the cascade with its feedback is a fixed linear recurrence whose state is the
     // sections' delays and the feedback memory, so the outputs of four samples and the state after
     // them follow from the state before them and their inputs by fixed maps. The maps cost the square
@@ -150,6 +156,8 @@ private:
     void CloseChunks();
     // Filters one channel (right null) or a pair four samples at a time.
     void UpdateChunked(float* left, float* right, SInt32 frames, SInt32 sections);
+    // The same sample by sample, closing any open chunks first.
+    void UpdateSampled(float* left, float* right, SInt32 frames, SInt32 sections);
     static bool MakeCoefs(float low, float high, float spread, float v, Coefs& out);
 
     float fLow;
