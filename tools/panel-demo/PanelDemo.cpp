@@ -3,6 +3,8 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -73,21 +75,56 @@ bool Parse(int argc, char** argv, Options& o)
     return !o.out.empty();
 }
 
-// "Name=value": the parameter's plain value, through the settings as an editor control would.
+// A range end as a person would type it: a float in the fewest digits that read back as the same float.
+std::string Plain(double v, bool isFloat)
+{
+    char text[32];
+    for (int digits = isFloat ? 6 : 10; digits <= 10; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, v);
+        if (!isFloat || float(std::strtod(text, nullptr)) == float(v)) break;
+    }
+    return text;
+}
+
+// "Name=value": the parameter's plain value, through the settings as an editor control would. A value
+// outside the parameter's range is refused here: a float parameter would keep its old value without a
+// word, and a whole-number one would take it unchecked. Pointers, texts and data take no value here.
 bool SetParameter(KorrinSettings* settings, const std::string& set)
 {
     const size_t eq = set.find('=');
-    if (eq == std::string::npos) return false;
+    if (eq == std::string::npos) {
+        std::fprintf(stderr, "solvane-panel-demo: --set takes NAME=VALUE, not \"%s\"\n", set.c_str());
+        return false;
+    }
     const std::string name = set.substr(0, eq);
     KorrinParm* p = settings->GetParameterByName(name.c_str());
     if (!p) {
         std::fprintf(stderr, "solvane-panel-demo: no parameter named \"%s\"\n", name.c_str());
         return false;
     }
+    const int32_t type = p->GetParmType();
+    if (type != kParmTypeFloat && type != kParmTypeLong) {
+        std::fprintf(stderr, "solvane-panel-demo: \"%s\" takes no number\n", name.c_str());
+        return false;
+    }
+    const char* text = set.c_str() + eq + 1;
     char* end = nullptr;
-    const double v = std::strtod(set.c_str() + eq + 1, &end);
-    if (end == set.c_str() + eq + 1) return false;
-    if (p->GetParmType() == kParmTypeFloat)
+    const double v = std::strtod(text, &end);
+    if (end == text || *end) {
+        std::fprintf(stderr, "solvane-panel-demo: %s: \"%s\" is no number\n", name.c_str(), text);
+        return false;
+    }
+    // Compared as the parameter compares: a float parameter in single precision.
+    const bool isFloat = type == kParmTypeFloat;
+    const double lo = isFloat ? double(p->GetMinFloatValue()) : double(p->GetMinLongValue());
+    const double hi = isFloat ? double(p->GetMaxFloatValue()) : double(p->GetMaxLongValue());
+    const double compared = isFloat && std::fabs(v) <= double(FLT_MAX) ? double(float(v)) : v;
+    if (!(compared >= lo && compared <= hi)) {
+        std::fprintf(stderr, "solvane-panel-demo: %s: %s is outside its range %s..%s\n", name.c_str(), text,
+                     Plain(lo, isFloat).c_str(), Plain(hi, isFloat).c_str());
+        return false;
+    }
+    if (isFloat)
         settings->SetParamFloat(p->GetParmID(), float(v));
     else
         settings->SetParamLong(p->GetParmID(), int32_t(v));
@@ -214,8 +251,12 @@ int PanelDemoMain(const PanelDemoSpec& spec, int argc, char** argv)
         TestHost host(48000.0, kBlock, o.variant);
         KorrinPlugInInfo* info = CreatePlugInDescription();
         KorrinSettings* settings = host.Install(info);
+        if (!o.sets.empty() && !settings) {
+            std::fprintf(stderr, "solvane-panel-demo: the %s plug-in has no parameters\n", spec.name);
+            return 1;
+        }
         for (const std::string& set : o.sets)
-            if (!settings || !SetParameter(settings, set)) return Usage(spec.name);
+            if (!SetParameter(settings, set)) return 2; // it said why
         if (!o.render.empty() && !Render(host, info, o.variant, o.render)) return 1;
 
         auto* panel = new KorrinControl;

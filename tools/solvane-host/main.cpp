@@ -19,7 +19,8 @@
 //       interrupted (SIGINT, SIGTERM) or S seconds have passed. --snapshot writes the window as shown
 //       after its first half second.
 //
-// Exits non-zero with a message on standard error for any failure.
+// Exits non-zero with a message on standard error for any failure. Whatever a plug-in writes to
+// standard output goes to standard error: standard output carries the tool's own output alone.
 #include "PluginDriver.h"
 
 #include <sndfile.h>
@@ -38,6 +39,9 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace
 {
 volatile std::sig_atomic_t gQuit = 0;
@@ -49,6 +53,34 @@ void AskToQuit(int)
 struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// The tool's own output: the process's standard output as it was when the tool started. Descriptor 1
+// itself is pointed at standard error for good (see main), so that what the plug-ins print, at load
+// time or later, neither mixes with this output nor is lost.
+FILE* gOut = stdout;
+
+void KeepStandardOutputForTheTool()
+{
+    std::fflush(stdout);
+    const int own = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (own < 0) return; // no standard output to keep
+    FILE* out = fdopen(own, "w");
+    if (!out) {
+        close(own);
+        return;
+    }
+    // Without a standard error to take it, what the plug-ins print is thrown away rather than mixed in.
+    if (dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        if (null < 0 || dup2(null, STDOUT_FILENO) < 0) {
+            if (null >= 0) close(null);
+            std::fclose(out);
+            return;
+        }
+        close(null);
+    }
+    gOut = out;
+}
 
 std::string JsonString(const std::string& s)
 {
@@ -68,6 +100,15 @@ std::string JsonString(const std::string& s)
     return out + "\"";
 }
 
+// JSON has no infinity and no NaN: such a value is written as null.
+std::string JsonNumber(double v)
+{
+    if (!std::isfinite(v)) return "null";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", v);
+    return text;
+}
+
 std::unique_ptr<PluginDriver> Load(const std::string& bundle)
 {
     std::string error;
@@ -81,20 +122,22 @@ int Info(const std::string& bundle)
     std::unique_ptr<PluginDriver> driver = Load(bundle);
     std::vector<ParameterInfo> params = driver->Parameters();
     std::vector<VariantInfo> variants = driver->Variants();
-    std::printf("{\n  \"format\": %s,\n  \"variants\": [", JsonString(driver->Format()).c_str());
+    std::fprintf(gOut, "{\n  \"format\": %s,\n  \"variants\": [", JsonString(driver->Format()).c_str());
     for (size_t i = 0; i < variants.size(); ++i)
-        std::printf("%s{\"index\": %zu, \"inputs\": %d, \"outputs\": %d}", i ? ", " : "", i,
-                    variants[i].inputs, variants[i].outputs);
-    std::printf("],\n  \"parameters\": [\n");
+        std::fprintf(gOut, "%s{\"index\": %zu, \"inputs\": %d, \"outputs\": %d}", i ? ", " : "", i,
+                     variants[i].inputs, variants[i].outputs);
+    std::fprintf(gOut, "],\n  \"parameters\": [\n");
     for (size_t i = 0; i < params.size(); ++i) {
         const ParameterInfo& p = params[i];
-        std::printf(
-            "    {\"index\": %d, \"name\": %s, \"minimum\": %.9g, \"maximum\": %.9g, \"default\": %.9g, "
-            "\"value_text\": %s}%s\n",
-            p.index, JsonString(p.name).c_str(), p.minimum, p.maximum, p.defaultValue,
-            JsonString(p.valueText).c_str(), i + 1 < params.size() ? "," : "");
+        std::fprintf(gOut,
+                     "    {\"index\": %d, \"name\": %s, \"minimum\": %s, \"maximum\": %s, \"default\": %s, "
+                     "\"value_text\": %s}%s\n",
+                     p.index, JsonString(p.name).c_str(), JsonNumber(p.minimum).c_str(),
+                     JsonNumber(p.maximum).c_str(), JsonNumber(p.defaultValue).c_str(),
+                     JsonString(p.valueText).c_str(), i + 1 < params.size() ? "," : "");
     }
-    std::printf("  ]\n}\n");
+    std::fprintf(gOut, "  ]\n}\n");
+    if (std::fflush(gOut) != 0 || std::ferror(gOut)) throw Failure("cannot write the information");
     return 0;
 }
 
@@ -386,6 +429,7 @@ int Usage()
 
 int main(int argc, char** argv)
 {
+    KeepStandardOutputForTheTool();
     if (argc < 3) return Usage();
     std::string command = argv[1], bundle = argv[2];
     try {

@@ -30,6 +30,22 @@ int RunDemo(const std::string& args)
     return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 }
 
+struct Said {
+    int status = -1;
+    std::string err;
+};
+
+// The demo's exit status and what it wrote to standard error.
+Said RunDemoSaying(const std::string& args, const fs::path& errFile)
+{
+    const int st = std::system((kTool + " " + args + " > /dev/null 2> " + errFile.string()).c_str());
+    Said said;
+    said.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    std::ifstream in(errFile);
+    said.err.assign(std::istreambuf_iterator<char>(in), {});
+    return said;
+}
+
 struct Png {
     bool ok = false;
     uint32_t width = 0, height = 0;
@@ -226,6 +242,49 @@ TEST_F(PanelDemo, BadArgumentsAreRefused)
     for (const Row& row : rows)
         EXPECT_EQ(RunDemo(row.args), row.status) << row.what;
     EXPECT_FALSE(fs::exists(dir / "x.png"));
+}
+
+// A value the parameter would silently ignore is refused with the parameter's range; the ends of the
+// range themselves are taken. Drive is a float from 0 to 10, Steps a whole number from 0 to 10, Position
+// a float from 1 to 286.
+TEST_F(PanelDemo, AValueOutsideTheParametersRangeIsRefusedWithTheRange)
+{
+    struct Row {
+        const char* set;
+        const char* said; // null: taken
+    };
+    const Row rows[] = {
+        {"Drive=10.5", "Drive: 10.5 is outside its range 0..10"},
+        {"Drive=-0.001", "Drive: -0.001 is outside its range 0..10"},
+        {"Drive=1e300", "Drive: 1e300 is outside its range 0..10"},
+        {"Drive=nan", "Drive: nan is outside its range 0..10"},
+        {"Drive=inf", "Drive: inf is outside its range 0..10"},
+        {"Steps=11", "Steps: 11 is outside its range 0..10"},
+        {"Steps=-1", "Steps: -1 is outside its range 0..10"},
+        {"Steps=4294967296", "Steps: 4294967296 is outside its range 0..10"},
+        {"Position=0.5", "Position: 0.5 is outside its range 1..286"},
+        {"Drive=6.5x", "Drive: \"6.5x\" is no number"},
+        {"Drive=0", nullptr},
+        {"Drive=10", nullptr},
+        {"Steps=0", nullptr},
+        {"Steps=10", nullptr},
+        {"Position=286", nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.set);
+        const fs::path png = dir / "set.png";
+        fs::remove(png);
+        const Said said =
+            RunDemoSaying("toolkit --out " + png.string() + " --set " + row.set, dir / "err.txt");
+        if (!row.said) {
+            EXPECT_EQ(said.status, 0) << said.err;
+            EXPECT_TRUE(fs::exists(png));
+            continue;
+        }
+        EXPECT_EQ(said.status, 2);
+        EXPECT_NE(said.err.find(row.said), std::string::npos) << said.err;
+        EXPECT_FALSE(fs::exists(png));
+    }
 }
 
 } // namespace

@@ -2,7 +2,14 @@
 // Resources/) behind the test host, and its control factory.
 #include "framework/core/KorrinSettings.h"
 #include "framework/editor/KorrinControl.h"
+#include "framework/editor/PellanSimpleSlider.h"
+#include "framework/editor/PellanSliderPlus.h"
+#include "framework/editor/PellanSliderText.h"
 #include "framework/editor/PixMapUtils.h"
+#include "framework/editor/SolvaneAboutLogo.h"
+#include "framework/editor/SolvaneCheckBox.h"
+#include "framework/editor/SolvaneHelpButton.h"
+#include "framework/editor/SolvaneKnobFloat.h"
 #include "platform/toolbox/Menus.h"
 #include "platform/toolbox/PortPNG.h"
 #include "platform/toolbox/Resources.h"
@@ -10,7 +17,12 @@
 #include "plugins/drennic/dsp/DrennicParms.h"
 #include "plugins/drennic/dsp/DrennicScales.h"
 #include "plugins/drennic/editor/DrennicControls.h"
+#include "plugins/drennic/editor/DrennicEnvelope.h"
+#include "plugins/drennic/editor/DrennicGrainSpeed.h"
+#include "plugins/drennic/editor/DrennicLoadSave.h"
 #include "plugins/drennic/editor/DrennicRecordButton.h"
+#include "plugins/drennic/editor/DrennicSmallControls.h"
+#include "plugins/drennic/editor/DrennicWaveform.h"
 #include "tools/support/TestHost.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +30,9 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace
@@ -58,23 +72,51 @@ struct DrennicPanel {
 
 } // namespace
 
-TEST(DrennicFactory, MatchesWholeKeywordsOnly)
+TEST(DrennicFactory, EachKeywordMakesItsOwnControlAndNothingElseMakesOne)
 {
-    const char* const made[] = {
-        "KCPellan",        "KCWaveDisplay",     "KCSliderPlus",  "KCRecordButton",     "KCSliderText",
-        "KCEnvelopChoice", "KCPitchGrid",       "KCLoadSave",    "KCDNSyncChoice",     "KCGrainSpeed",
-        "KCMonoStereo",    "KCSolvaneCheckBox", "KCSolvaneHelp", "KCSolvaneKnobFloat", "KCSimpleSlider",
-        "KCFineTune",      "KCSolvane",
+    struct Row {
+        const char* keyword;
+        const std::type_info* type; // null: no control
     };
-    for (const char* k : made) {
-        PellanControl* c = DrennicCreatePellan(k);
-        EXPECT_NE(c, nullptr) << k;
-        delete c;
+    const Row rows[] = {
+        {"KCPellan", &typeid(PellanControl)},
+        {"KCWaveDisplay", &typeid(DrennicWaveform)},
+        {"KCSliderPlus", &typeid(PellanSliderPlus)},
+        {"KCRecordButton", &typeid(DrennicRecordButton)},
+        {"KCSliderText", &typeid(PellanSliderText)},
+        {"KCEnvelopChoice", &typeid(DrennicEnvelopChoice)},
+        {"KCPitchGrid", &typeid(DrennicPitchGrid)},
+        {"KCLoadSave", &typeid(DrennicLoadSave)},
+        {"KCDNSyncChoice", &typeid(DrennicSyncChoice)},
+        {"KCGrainSpeed", &typeid(DrennicSliderGrainSpeed)},
+        {"KCMonoStereo", &typeid(DrennicMonoStereo)},
+        {"KCSolvaneCheckBox", &typeid(SolvaneCheckBox)},
+        {"KCSolvaneHelp", &typeid(SolvaneHelpButton)},
+        {"KCSolvaneKnobFloat", &typeid(SolvaneKnobFloat)},
+        {"KCSimpleSlider", &typeid(PellanSimpleSlider)},
+        {"KCFineTune", &typeid(DrennicFineTune)},
+        {"KCSolvane", &typeid(SolvaneAboutLogo)}, // the logo, not a knob
+        {"", nullptr},
+        {"KCSolvane ", nullptr}, // a trailing blank
+        {" KCLoadSave", nullptr},
+        {"kcsolvane", nullptr},      // letter case
+        {"KCFinetune", nullptr},     // one letter in another case
+        {"KCWaveDisplay2", nullptr}, // too long
+        {"KCEnvelope", nullptr},     // cut short
+        {"KCPitchGrid ", nullptr},
+        {"KCLFOChoice", nullptr}, // another plug-in's keyword
+        {"KCPirelControl", nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.keyword);
+        std::unique_ptr<PellanControl> c(DrennicCreatePellan(row.keyword));
+        if (!row.type) {
+            EXPECT_EQ(c, nullptr);
+            continue;
+        }
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(typeid(*c), *row.type);
     }
-    const char* const refused[] = {"",           "KCSolvane ",   "kcsolvane",   "KCWaveDisplay2",
-                                   "KCEnvelope", "KCPitchGrid ", " KCLoadSave", "KCLFOChoice"};
-    for (const char* k : refused)
-        EXPECT_EQ(DrennicCreatePellan(k), nullptr) << '"' << k << '"';
     EXPECT_EQ(DrennicCreatePellan(nullptr), nullptr);
 }
 

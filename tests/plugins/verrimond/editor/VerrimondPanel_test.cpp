@@ -7,6 +7,8 @@
 #include "framework/editor/PixMapUtils.h"
 #include "framework/editor/SolvaneAboutLogo.h"
 #include "framework/editor/SolvaneCheckBox.h"
+#include "framework/editor/SolvaneHelpButton.h"
+#include "framework/editor/SolvaneKnobFloat.h"
 #include "framework/editor/StackSavers.h"
 #include "platform/toolbox/Events.h"
 #include "platform/toolbox/PortPNG.h"
@@ -27,7 +29,9 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace
@@ -227,25 +231,43 @@ double SineLevelHigh(double a)
 
 } // namespace
 
-TEST(VerrimondFactory, MatchesWholeKeywordsInOrder)
+TEST(VerrimondFactory, EachKeywordMakesItsOwnControlAndNothingElseMakesOne)
 {
-    const char* const made[] = {
-        "KCPellan",      "KCPirelControl",     "KCSolvaneCheckBox", "KCVerrimondEditMode",
-        "KCSolvaneHelp", "KCSolvaneKnobFloat", "KCSolvane"};
-    for (const char* k : made) {
-        PellanControl* c = VerrimondCreatePellan(k);
-        EXPECT_NE(c, nullptr) << k;
-        delete c;
+    struct Row {
+        const char* keyword;
+        const std::type_info* type; // null: no control
+    };
+    const Row rows[] = {
+        {"KCPellan", &typeid(PellanControl)},
+        {"KCPirelControl", &typeid(VerrimondControl)},
+        {"KCSolvaneCheckBox", &typeid(SolvaneCheckBox)},
+        {"KCVerrimondEditMode", &typeid(VerrimondEditMode)},
+        {"KCSolvaneHelp", &typeid(SolvaneHelpButton)},
+        {"KCSolvaneKnobFloat", &typeid(SolvaneKnobFloat)},
+        {"KCSolvane", &typeid(SolvaneAboutLogo)}, // the logo, not a knob
+        {"", nullptr},
+        {"KCPirel", nullptr}, // cut short
+        {"KCPirelControl ", nullptr},
+        {" KCPellan", nullptr},
+        {"kcsolvane", nullptr}, // letter case
+        {"KCVerrimondEditmode", nullptr},
+        {"KCSolvaneKnob", nullptr},
+        {"KCSliderPlus", nullptr}, // toolkit controls this plug-in does not make
+        {"KCSimpleSlider", nullptr},
+        {"KCSliderText", nullptr},
+        {"KCLFOChoice", nullptr}, // another plug-in's keyword
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.keyword);
+        std::unique_ptr<PellanControl> c(VerrimondCreatePellan(row.keyword));
+        if (!row.type) {
+            EXPECT_EQ(c, nullptr);
+            continue;
+        }
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(typeid(*c), *row.type);
     }
-    for (const char* k : {"", "KCSliderPlus", "KCPirel", "KCPirelControl ", "kcsolvane", "KCSimpleSlider"})
-        EXPECT_EQ(VerrimondCreatePellan(k), nullptr) << '"' << k << '"';
     EXPECT_EQ(VerrimondCreatePellan(nullptr), nullptr);
-    PellanControl* logo = VerrimondCreatePellan("KCSolvane");
-    EXPECT_NE(dynamic_cast<SolvaneAboutLogo*>(logo), nullptr);
-    delete logo;
-    PellanControl* display = VerrimondCreatePellan("KCPirelControl");
-    EXPECT_NE(dynamic_cast<VerrimondControl*>(display), nullptr);
-    delete display;
 }
 
 TEST(VerrimondPanel, LayoutPlacesAndBindsEveryControl)
