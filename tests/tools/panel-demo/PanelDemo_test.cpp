@@ -1,6 +1,6 @@
 // solvane-panel-demo as the demo script runs it: the toolkit panel written as a PNG, with parameters
 // set, a sound rendered first, its menu or its about window open; its answers to bad arguments; and
-// how the about window of each plug-in veils its panel.
+// how the about window of each plug-in and of the toolkit veils its panel.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -153,29 +153,31 @@ TEST_F(PanelDemo, WritesTheToolkitPanelItsMenuAndItsAboutWindow)
     EXPECT_NE(panel.bytes, about.bytes);
 }
 
-// With the about window up, the overlay veils the plug-in's whole panel in black at half opacity: outside
-// the about dialog every channel of the picture is half the panel's. Its shape is the about picture's
-// dark part less that picture's outermost pixel row, mapped onto the panel, so the panel's own outermost
-// pixel ring is left out of the probe. The panel window's title bar is not veiled at all.
+// With the about window up, the overlay veils the whole panel, a plug-in's or the toolkit's, in black at
+// half opacity: outside the about dialog every channel of the picture is half the panel's. Its shape is the
+// about picture's dark part less that picture's outermost pixel row, mapped onto the panel, so the panel's
+// own outermost pixel ring is left out of the probe. The panel window's title bar is not veiled at all.
 TEST_F(PanelDemo, TheAboutWindowVeilsThePanelOutsideTheDialogAtHalfOpacity)
 {
     constexpr uint32_t kDesk = 0x30343A; // the demo's desktop
     constexpr int kTitleBar = 22;        // a document window's, above its content
     struct Row {
         const char* name;
+        int variant;
         int width, height; // the panel
         Rect dialog;       // the about dialog's content, in panel coordinates ('RECT' 128)
     };
     const Row rows[] = {
-        {"drennic", 520, 340, {50, 80, 290, 440}},
-        {"quintavel", 660, 354, {57, 150, 297, 510}},
-        {"verrimond", 584, 462, {111, 112, 351, 472}},
+        {"drennic", 1, 520, 340, {50, 80, 290, 440}},
+        {"quintavel", 1, 660, 354, {57, 150, 297, 510}},
+        {"verrimond", 1, 584, 462, {111, 112, 351, 472}},
+        {"toolkit", 0, 460, 280, {37, 60, 243, 400}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const std::string name = row.name;
-        ASSERT_EQ(RunDemo(name + " --variant 1 --out " + Out("panel.png")), 0);
-        ASSERT_EQ(RunDemo(name + " --variant 1 --about --out " + Out("about.png")), 0);
+        const std::string demo = std::string(row.name) + " --variant " + std::to_string(row.variant);
+        ASSERT_EQ(RunDemo(demo + " --out " + Out("panel.png")), 0);
+        ASSERT_EQ(RunDemo(demo + " --about --out " + Out("about.png")), 0);
         const Picture panel(Out("panel.png")), about(Out("about.png"));
         ASSERT_TRUE(panel.Ok() && about.Ok());
         ASSERT_EQ(about.Width(), panel.Width());

@@ -1,4 +1,6 @@
-// The toolkit panel's own pictures: its background (6000) and its about picture (5000).
+// The toolkit panel's own pictures: its background (6000), the about picture (5000, the veil's shape) and
+// the about dialog's card (5001), and the shape pop-up's field (6001). The frames are those of
+// toolkit.restext.
 #include "resources/shared/SolvaneLook.h"
 
 using namespace look;
@@ -37,47 +39,37 @@ SOLVANE_PICTURE(6000, 460, 280, "toolkit panel background")
     Title(cr, 26, 234, "OFFSET", kLabel, Align::Left);
 }
 
-// The about dialog's face, 340 x 206, painted whole and cut into the picture items around the OK
-// button (item 1 at 138..202 x 178..200): the dialog draws its items in order, so none may cover it.
-void PaintAboutFace(Canvas& c, int left, int top)
+SOLVANE_PICTURE(5000, 460, 280, "about picture: the shape of the veil over the panel, dark all over")
 {
-    Canvas whole(340, 206);
-    whole.MakeCurrent();
-    {
-        Cairo p(whole);
-        cairo_t* cr = p;
-        PanelFace(cr, 0, 0, 340, 206, 0);
-        Title(cr, 170, 56, "SOLVANE TOOLKIT", 0xE8EBEF, Align::Centre, 14, 2.0);
-        Label(cr, 170, 80, "The shared controls of the Solvane plug-ins", kLabel, Align::Centre, 9, false);
-        Label(cr, 170, 96, "Knobs, sliders, check box, help, pop-up, about", kLabelDim, Align::Centre, 9,
-              false);
-        Led(cr, 170, 124, 3, true);
-        SetColour(cr, kShade, 0.8);
-        cairo_rectangle(cr, 16, 166, 308, 1);
-        cairo_fill(cr);
-        SetColour(cr, kHighlight, 0.5);
-        cairo_rectangle(cr, 16, 167, 308, 1);
-        cairo_fill(cr);
-    }
-    c.Copy(whole, MakeRect(left, top, left + c.Width(), top + c.Height()),
-           MakeRect(0, 0, c.Width(), c.Height()));
+    Cairo p(c);
+    AboutVeil(p, 460, 280);
 }
 
-SOLVANE_PICTURE(5000, 340, 178, "toolkit about picture, above the OK button")
+SOLVANE_PICTURE(5001, 340, 206, "about the toolkit's card (the OK button where the dialog's item 1 lies)")
 {
-    PaintAboutFace(c, 0, 0);
-}
-SOLVANE_PICTURE(5010, 138, 28, "toolkit about picture, left of the OK button")
-{
-    PaintAboutFace(c, 0, 178);
-}
-SOLVANE_PICTURE(5011, 138, 28, "toolkit about picture, right of the OK button")
-{
-    PaintAboutFace(c, 202, 178);
-}
-SOLVANE_PICTURE(5012, 64, 6, "toolkit about picture, under the OK button")
-{
-    PaintAboutFace(c, 138, 200);
+    Cairo p(c);
+    cairo_t* cr = p;
+    cairo_rectangle(cr, 0, 0, 340, 206);
+    SetVertical(cr, 0, kPanelTop, 206, kPanelBottom);
+    cairo_fill(cr);
+    cairo_rectangle(cr, 0.5, 0.5, 339, 205);
+    SetColour(cr, kPanelEdge);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    // Two of the controls it shows, small: a knob and a slider.
+    Knob(cr, 124, 80, 12, 0.62);
+    Groove(cr, 160, 236, 80);
+    Thumb(cr, 200, 73, kThumbSize, kThumbSize);
+    Title(cr, 170, 44, "SOLVANE TOOLKIT", kLabel, Align::Centre, 20, 3.5);
+    Title(cr, 170, 120, "SHARED CONTROLS", kAccent, Align::Centre, 9, 2.4);
+    Label(cr, 170, 142, "One of every control the Solvane plug-ins share:", kLabel, Align::Centre, 8.5,
+          false);
+    Label(cr, 170, 155, "knobs, sliders, check box, help, pop-up and about.", kLabel, Align::Centre, 8.5,
+          false);
+    Title(cr, 20, 186, "Solvane  -  Korrin plug-in framework", kLabelDim, Align::Left, 7.5, 0.6);
+    // The OK button (item 1: 262, 170 to 326, 192) in its up state.
+    Button(cr, 262, 170, kAboutOKWidth, kAboutOKHeight, 5, false);
+    Label(cr, 294, 185, "OK", kLabel, Align::Centre, 9, true);
 }
 
 SOLVANE_PICTURE(6001, 118, 18, "toolkit shape pop-up field (the shape's name is drawn over it)")
