@@ -5,7 +5,9 @@
 # (not below it), so new files need no edit here.
 #
 # A library in framework/core or in a plug-in's dsp/ or files/ folder is audio-side
-# (solvane_audio_side below) without asking.
+# (solvane_audio_side below) without asking; a library in hosts/ is a host adapter (solvane_adapter);
+# a library made of sources under a platform format's sim/ folder is a simulated host, which no
+# adapter or deliverable may link.
 function(solvane_library)
   cmake_parse_arguments(A "" "NAME" "LIBS;SOURCES" ${ARGN})
   if(NOT A_SOURCES)
@@ -20,6 +22,47 @@ function(solvane_library)
   if(rel MATCHES "^framework/core$" OR rel MATCHES "^plugins/[^/]+/(dsp|files)$")
     solvane_audio_side(${A_NAME})
   endif()
+  if(rel MATCHES "^hosts/")
+    solvane_adapter(${A_NAME})
+  endif()
+  foreach(src IN LISTS A_SOURCES)
+    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE OUTPUT_VARIABLE abs)
+    file(RELATIVE_PATH src_rel ${PROJECT_SOURCE_DIR} ${abs})
+    if(src_rel MATCHES "^platform/[^/]+/sim/")
+      set_property(GLOBAL APPEND PROPERTY SOLVANE_SIMULATED_HOST_TARGETS ${A_NAME})
+      break()
+    endif()
+  endforeach()
+endfunction()
+
+# solvane_adapter(<target>)
+# Marks a host adapter (or a deliverable made from one): it uses its format's library under platform/,
+# never the simulated host under platform/<format>/sim/ that loads it in tests and tools. Both halves are
+# build errors:
+#  - includes: at build time, every source of the target and every .cpp and .h below its folder is
+#    checked; including a header under platform/<format>/sim/ stops the build (cmake/CheckLayering.cmake);
+#  - links: at the end of configuration, a target that reaches a simulated host's library (one made of
+#    sources under platform/<format>/sim/) through its libraries stops configuration.
+function(solvane_adapter target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(files "")
+  foreach(src IN LISTS sources)
+    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${source_dir} NORMALIZE OUTPUT_VARIABLE abs)
+    list(APPEND files ${abs})
+  endforeach()
+  file(GLOB_RECURSE below CONFIGURE_DEPENDS ${source_dir}/*.cpp ${source_dir}/*.h)
+  list(APPEND files ${below})
+  list(REMOVE_DUPLICATES files)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.adapter-layering)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DTARGET=${target} "-DFILES=${files}" -DRULE=adapter -DSTAMP=${stamp}
+            -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayering.cmake
+    DEPENDS ${files} ${PROJECT_SOURCE_DIR}/cmake/CheckLayering.cmake
+    COMMENT "Checking that ${target} includes no simulated host" VERBATIM)
+  add_custom_target(${target}_adapter_layering DEPENDS ${stamp})
+  add_dependencies(${target} ${target}_adapter_layering)
+  set_property(GLOBAL APPEND PROPERTY SOLVANE_ADAPTER_TARGETS ${target})
 endfunction()
 
 # solvane_audio_side(<target> [HEADERS <files...>])
@@ -102,6 +145,22 @@ function(solvane_check_audio_side_links)
   endforeach()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL solvane_check_audio_side_links)
+
+# The link half of solvane_adapter, run once every folder has been added.
+function(solvane_check_adapter_links)
+  get_property(targets GLOBAL PROPERTY SOLVANE_ADAPTER_TARGETS)
+  get_property(simulated GLOBAL PROPERTY SOLVANE_SIMULATED_HOST_TARGETS)
+  foreach(target IN LISTS targets)
+    _solvane_link_closure(linked ${target})
+    foreach(t IN LISTS linked)
+      if(t IN_LIST simulated)
+        message(FATAL_ERROR "${target} is a host adapter (or a deliverable) but links ${t}, a simulated host: "
+          "an adapter links its format's library (platform/<format>/), never what is under its sim/ folder.")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL solvane_check_adapter_links)
 
 # libFuzzer targets are built when the compiler is clang. SOLVANE_FUZZ makes a build for them: every
 # library is compiled with the fuzzer's coverage and ASan+UBSan (scripts/test configures one with clang
@@ -349,4 +408,5 @@ const bool gFactsRegistered = (SetKorrinDeliverable(&kFacts), true);
 ")
   solvane_bundle(NAME ${name} SOURCES ${sources} ${facts} LIBS ${libs} EXPORTS ${SOLVANE_${FMT}_EXPORTS}
     RESOURCES ${${PLUGIN}_RESOURCES} PICTURES ${${PLUGIN}_PICTURES})
+  solvane_adapter(${name})
 endfunction()
