@@ -200,9 +200,29 @@ function(solvane_fuzzer)
   set_tests_properties(${A_NAME} PROPERTIES LABELS fuzz)
 endfunction()
 
-# solvane_tests(LABEL <label> LIBS <targets...> [SOURCES <files>])
-# Every *_test.cpp in the calling folder becomes one GoogleTest executable and one CTest test,
-# labelled LABEL. The test runs in the build tree with SOLVANE_SOURCE_DIR and SOLVANE_BINARY_DIR set.
+# solvane_test(NAME <executable> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>]
+#              [INCLUDES <dirs...>] [DEFINITIONS <definitions...>] [DEPENDS <targets...>])
+# One GoogleTest executable and its CTest test: the sources with GoogleTest's main, the project root and
+# the calling folder on the include path, SOLVANE_SOURCE_DIR and SOLVANE_BINARY_DIR defined and set in
+# its environment. DEPENDS are targets it needs built first (the deliverables it loads, for instance).
+function(solvane_test)
+  cmake_parse_arguments(A "" "NAME" "SOURCES;LIBS;LABELS;INCLUDES;DEFINITIONS;DEPENDS" ${ARGN})
+  add_executable(${A_NAME} ${A_SOURCES})
+  target_include_directories(${A_NAME} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR} ${A_INCLUDES})
+  target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  target_compile_definitions(${A_NAME} PRIVATE
+    SOLVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}" SOLVANE_BINARY_DIR="${PROJECT_BINARY_DIR}" ${A_DEFINITIONS})
+  if(A_DEPENDS)
+    add_dependencies(${A_NAME} ${A_DEPENDS})
+  endif()
+  add_test(NAME ${A_NAME} COMMAND ${A_NAME})
+  set_tests_properties(${A_NAME} PROPERTIES LABELS "${A_LABELS}"
+    ENVIRONMENT "SOLVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR};SOLVANE_BINARY_DIR=${PROJECT_BINARY_DIR}")
+endfunction()
+
+# solvane_tests(LABEL <label> LIBS <targets...> [SOURCES <files>] [EXTRA_LABELS <labels...>])
+# Every *_test.cpp in the calling folder (or each of SOURCES) becomes one solvane_test, named after the
+# folder and the file, labelled LABEL and EXTRA_LABELS.
 function(solvane_tests)
   cmake_parse_arguments(A "" "LABEL" "LIBS;SOURCES;EXTRA_LABELS" ${ARGN})
   if(NOT A_SOURCES)
@@ -212,15 +232,7 @@ function(solvane_tests)
   string(REPLACE "/" "_" prefix "${rel}")
   foreach(src IN LISTS A_SOURCES)
     get_filename_component(stem ${src} NAME_WE)
-    set(exe "${prefix}_${stem}")
-    add_executable(${exe} ${src})
-    target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-    target_link_libraries(${exe} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
-    target_compile_definitions(${exe} PRIVATE
-      SOLVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}" SOLVANE_BINARY_DIR="${PROJECT_BINARY_DIR}")
-    add_test(NAME ${exe} COMMAND ${exe})
-    set_tests_properties(${exe} PROPERTIES LABELS "${A_LABEL};${A_EXTRA_LABELS}"
-      ENVIRONMENT "SOLVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR};SOLVANE_BINARY_DIR=${PROJECT_BINARY_DIR}")
+    solvane_test(NAME "${prefix}_${stem}" SOURCES ${src} LIBS ${A_LIBS} LABELS ${A_LABEL} ${A_EXTRA_LABELS})
   endforeach()
 endfunction()
 
