@@ -353,8 +353,7 @@ endfunction()
 # A plug-in folder (plugins/<plugin>/, added before hosts/) provides (PLUGIN is the name upper-cased):
 #   <plugin>_dsp         required. The static library of the description, parameters, process and
 #                        everything Process calls; it defines CreatePlugInDescription().
-#   <plugin>_editor      optional. The static library of its editor (controls, menus, control factory);
-#                        linked in when the target exists.
+#   <plugin>_editor      required. The library of its editor (controls, menus, control factory).
 #   <PLUGIN>_RESOURCES   optional CACHE INTERNAL variable: its layout resources as text (absolute paths,
 #                        tools/rescomp), compiled over the shared layouts into Resources/<name>.rsrc.
 #   <PLUGIN>_PICTURES    optional CACHE INTERNAL variable: its painter programs (solvane_painter target
@@ -368,8 +367,6 @@ endfunction()
 #   SOLVANE_<FORMAT>_ADAPTER     required. The adapter's static library (host object, dispatch, render...),
 #                                with the platform layer it needs among its own libraries.
 #   SOLVANE_<FORMAT>_DIGIDESIGN  ON for a build for Digidesign hosts (RTAS/AS); OFF or unset otherwise.
-#   SOLVANE_<FORMAT>_NO_EDITOR   optional. Sources compiled in instead of an editor when the plug-in has
-#                                no <plugin>_editor (a plain control factory, for instance).
 #
 # The per-deliverable facts (bundle identifier, plug-in, format, Digidesign build) are given by the
 # build: a generated source registers them with the core when the module loads (KorrinDeliverable.h),
@@ -386,16 +383,13 @@ function(solvane_deliverable plugin format)
       message(FATAL_ERROR "solvane_deliverable(${plugin} ${format}): hosts/${format} must set SOLVANE_${FMT}_${var}")
     endif()
   endforeach()
-  if(NOT TARGET ${plugin}_dsp)
-    message(FATAL_ERROR "solvane_deliverable(${plugin} ${format}): no library ${plugin}_dsp")
-  endif()
+  foreach(lib dsp editor)
+    if(NOT TARGET ${plugin}_${lib})
+      message(FATAL_ERROR "solvane_deliverable(${plugin} ${format}): no library ${plugin}_${lib}")
+    endif()
+  endforeach()
   set(sources ${SOLVANE_${FMT}_ENTRY})
-  set(libs ${SOLVANE_${FMT}_ADAPTER} ${plugin}_dsp)
-  if(TARGET ${plugin}_editor)
-    list(APPEND libs ${plugin}_editor)
-  else()
-    list(APPEND sources ${SOLVANE_${FMT}_NO_EDITOR})
-  endif()
+  set(libs ${SOLVANE_${FMT}_ADAPTER} ${plugin}_dsp ${plugin}_editor)
   set(digidesign false)
   if(SOLVANE_${FMT}_DIGIDESIGN)
     set(digidesign true)
