@@ -1,8 +1,10 @@
 cmake_minimum_required(VERSION 3.25)
-# Run by solvane_audio_side at build time: cmake -DTARGET=<name> -DFILES=<a;b;...> -DBASE=<services>
+# Run at build time: cmake -DTARGET=<name> -DFILES=<a;b;...> [-DRULE=adapter] -DBASE=<services>
 #   -DSTAMP=<file> -P CheckLayering.cmake
-# Fails when one of FILES includes a header the audio side must not see: a toolbox header outside
-# the base services, the editor toolkit, a plug-in's editor, a host adapter or the X11 presenter.
+# By default (solvane_audio_side) it fails when one of FILES includes a header the audio side must not
+# see: a toolbox header outside the base services, the editor toolkit, a plug-in's editor, a host
+# adapter or the X11 presenter. With RULE=adapter (solvane_adapter) it fails when one of FILES
+# includes a simulated host (platform/<format>/sim/).
 foreach(file IN LISTS FILES)
   if(NOT EXISTS "${file}")
     continue()
@@ -11,6 +13,13 @@ foreach(file IN LISTS FILES)
   foreach(line IN LISTS lines)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${line}")
     set(bad "")
+    if(RULE STREQUAL "adapter")
+      if(header MATCHES "^platform/[^/]+/sim/")
+        message(FATAL_ERROR "${file}: includes \"${header}\", a simulated host; ${TARGET} is a host adapter "
+          "(or a deliverable) and may use only its format's library, never the host that loads it.")
+      endif()
+      continue()
+    endif()
     if(header MATCHES "^platform/toolbox/([A-Za-z0-9_]+)\\.h$")
       if(NOT CMAKE_MATCH_1 IN_LIST BASE)
         set(bad "a graphics/UI toolbox header (solvane_toolbox_ui)")

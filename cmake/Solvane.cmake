@@ -5,7 +5,9 @@
 # (not below it), so new files need no edit here.
 #
 # A library in framework/core or in a plug-in's dsp/ or files/ folder is audio-side
-# (solvane_audio_side below) without asking.
+# (solvane_audio_side below) without asking; a library in hosts/ is a host adapter (solvane_adapter);
+# a library made of sources under a platform format's sim/ folder is a simulated host, which no
+# adapter or deliverable may link.
 function(solvane_library)
   cmake_parse_arguments(A "" "NAME" "LIBS;SOURCES" ${ARGN})
   if(NOT A_SOURCES)
@@ -20,6 +22,47 @@ function(solvane_library)
   if(rel MATCHES "^framework/core$" OR rel MATCHES "^plugins/[^/]+/(dsp|files)$")
     solvane_audio_side(${A_NAME})
   endif()
+  if(rel MATCHES "^hosts/")
+    solvane_adapter(${A_NAME})
+  endif()
+  foreach(src IN LISTS A_SOURCES)
+    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE OUTPUT_VARIABLE abs)
+    file(RELATIVE_PATH src_rel ${PROJECT_SOURCE_DIR} ${abs})
+    if(src_rel MATCHES "^platform/[^/]+/sim/")
+      set_property(GLOBAL APPEND PROPERTY SOLVANE_SIMULATED_HOST_TARGETS ${A_NAME})
+      break()
+    endif()
+  endforeach()
+endfunction()
+
+# solvane_adapter(<target>)
+# Marks a host adapter (or a deliverable made from one): it uses its format's library under platform/,
+# never the simulated host under platform/<format>/sim/ that loads it in tests and tools. Both halves are
+# build errors:
+#  - includes: at build time, every source of the target and every .cpp and .h below its folder is
+#    checked; including a header under platform/<format>/sim/ stops the build (cmake/CheckLayering.cmake);
+#  - links: at the end of configuration, a target that reaches a simulated host's library (one made of
+#    sources under platform/<format>/sim/) through its libraries stops configuration.
+function(solvane_adapter target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(files "")
+  foreach(src IN LISTS sources)
+    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${source_dir} NORMALIZE OUTPUT_VARIABLE abs)
+    list(APPEND files ${abs})
+  endforeach()
+  file(GLOB_RECURSE below CONFIGURE_DEPENDS ${source_dir}/*.cpp ${source_dir}/*.h)
+  list(APPEND files ${below})
+  list(REMOVE_DUPLICATES files)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.adapter-layering)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DTARGET=${target} "-DFILES=${files}" -DRULE=adapter -DSTAMP=${stamp}
+            -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayering.cmake
+    DEPENDS ${files} ${PROJECT_SOURCE_DIR}/cmake/CheckLayering.cmake
+    COMMENT "Checking that ${target} includes no simulated host" VERBATIM)
+  add_custom_target(${target}_adapter_layering DEPENDS ${stamp})
+  add_dependencies(${target} ${target}_adapter_layering)
+  set_property(GLOBAL APPEND PROPERTY SOLVANE_ADAPTER_TARGETS ${target})
 endfunction()
 
 # solvane_audio_side(<target> [HEADERS <files...>])
@@ -103,6 +146,22 @@ function(solvane_check_audio_side_links)
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL solvane_check_audio_side_links)
 
+# The link half of solvane_adapter, run once every folder has been added.
+function(solvane_check_adapter_links)
+  get_property(targets GLOBAL PROPERTY SOLVANE_ADAPTER_TARGETS)
+  get_property(simulated GLOBAL PROPERTY SOLVANE_SIMULATED_HOST_TARGETS)
+  foreach(target IN LISTS targets)
+    _solvane_link_closure(linked ${target})
+    foreach(t IN LISTS linked)
+      if(t IN_LIST simulated)
+        message(FATAL_ERROR "${target} is a host adapter (or a deliverable) but links ${t}, a simulated host: "
+          "an adapter links its format's library (platform/<format>/), never what is under its sim/ folder.")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL solvane_check_adapter_links)
+
 # libFuzzer targets are built when the compiler is clang. SOLVANE_FUZZ makes a build for them: every
 # library is compiled with the fuzzer's coverage and ASan+UBSan (scripts/test configures one with clang
 # and builds only the fuzz targets).
@@ -141,9 +200,29 @@ function(solvane_fuzzer)
   set_tests_properties(${A_NAME} PROPERTIES LABELS fuzz)
 endfunction()
 
-# solvane_tests(LABEL <label> LIBS <targets...> [SOURCES <files>])
-# Every *_test.cpp in the calling folder becomes one GoogleTest executable and one CTest test,
-# labelled LABEL. The test runs in the build tree with SOLVANE_SOURCE_DIR and SOLVANE_BINARY_DIR set.
+# solvane_test(NAME <executable> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>]
+#              [INCLUDES <dirs...>] [DEFINITIONS <definitions...>] [DEPENDS <targets...>])
+# One GoogleTest executable and its CTest test: the sources with GoogleTest's main, the project root and
+# the calling folder on the include path, SOLVANE_SOURCE_DIR and SOLVANE_BINARY_DIR defined and set in
+# its environment. DEPENDS are targets it needs built first (the deliverables it loads, for instance).
+function(solvane_test)
+  cmake_parse_arguments(A "" "NAME" "SOURCES;LIBS;LABELS;INCLUDES;DEFINITIONS;DEPENDS" ${ARGN})
+  add_executable(${A_NAME} ${A_SOURCES})
+  target_include_directories(${A_NAME} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR} ${A_INCLUDES})
+  target_link_libraries(${A_NAME} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  target_compile_definitions(${A_NAME} PRIVATE
+    SOLVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}" SOLVANE_BINARY_DIR="${PROJECT_BINARY_DIR}" ${A_DEFINITIONS})
+  if(A_DEPENDS)
+    add_dependencies(${A_NAME} ${A_DEPENDS})
+  endif()
+  add_test(NAME ${A_NAME} COMMAND ${A_NAME})
+  set_tests_properties(${A_NAME} PROPERTIES LABELS "${A_LABELS}"
+    ENVIRONMENT "SOLVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR};SOLVANE_BINARY_DIR=${PROJECT_BINARY_DIR}")
+endfunction()
+
+# solvane_tests(LABEL <label> LIBS <targets...> [SOURCES <files>] [EXTRA_LABELS <labels...>])
+# Every *_test.cpp in the calling folder (or each of SOURCES) becomes one solvane_test, named after the
+# folder and the file, labelled LABEL and EXTRA_LABELS.
 function(solvane_tests)
   cmake_parse_arguments(A "" "LABEL" "LIBS;SOURCES;EXTRA_LABELS" ${ARGN})
   if(NOT A_SOURCES)
@@ -153,15 +232,7 @@ function(solvane_tests)
   string(REPLACE "/" "_" prefix "${rel}")
   foreach(src IN LISTS A_SOURCES)
     get_filename_component(stem ${src} NAME_WE)
-    set(exe "${prefix}_${stem}")
-    add_executable(${exe} ${src})
-    target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-    target_link_libraries(${exe} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
-    target_compile_definitions(${exe} PRIVATE
-      SOLVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}" SOLVANE_BINARY_DIR="${PROJECT_BINARY_DIR}")
-    add_test(NAME ${exe} COMMAND ${exe})
-    set_tests_properties(${exe} PROPERTIES LABELS "${A_LABEL};${A_EXTRA_LABELS}"
-      ENVIRONMENT "SOLVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR};SOLVANE_BINARY_DIR=${PROJECT_BINARY_DIR}")
+    solvane_test(NAME "${prefix}_${stem}" SOURCES ${src} LIBS ${A_LIBS} LABELS ${A_LABEL} ${A_EXTRA_LABELS})
   endforeach()
 endfunction()
 
@@ -282,8 +353,7 @@ endfunction()
 # A plug-in folder (plugins/<plugin>/, added before hosts/) provides (PLUGIN is the name upper-cased):
 #   <plugin>_dsp         required. The static library of the description, parameters, process and
 #                        everything Process calls; it defines CreatePlugInDescription().
-#   <plugin>_editor      optional. The static library of its editor (controls, menus, control factory);
-#                        linked in when the target exists.
+#   <plugin>_editor      required. The library of its editor (controls, menus, control factory).
 #   <PLUGIN>_RESOURCES   optional CACHE INTERNAL variable: its layout resources as text (absolute paths,
 #                        tools/rescomp), compiled over the shared layouts into Resources/<name>.rsrc.
 #   <PLUGIN>_PICTURES    optional CACHE INTERNAL variable: its painter programs (solvane_painter target
@@ -297,8 +367,6 @@ endfunction()
 #   SOLVANE_<FORMAT>_ADAPTER     required. The adapter's static library (host object, dispatch, render...),
 #                                with the platform layer it needs among its own libraries.
 #   SOLVANE_<FORMAT>_DIGIDESIGN  ON for a build for Digidesign hosts (RTAS/AS); OFF or unset otherwise.
-#   SOLVANE_<FORMAT>_NO_EDITOR   optional. Sources compiled in instead of an editor when the plug-in has
-#                                no <plugin>_editor (a plain control factory, for instance).
 #
 # The per-deliverable facts (bundle identifier, plug-in, format, Digidesign build) are given by the
 # build: a generated source registers them with the core when the module loads (KorrinDeliverable.h),
@@ -315,16 +383,13 @@ function(solvane_deliverable plugin format)
       message(FATAL_ERROR "solvane_deliverable(${plugin} ${format}): hosts/${format} must set SOLVANE_${FMT}_${var}")
     endif()
   endforeach()
-  if(NOT TARGET ${plugin}_dsp)
-    message(FATAL_ERROR "solvane_deliverable(${plugin} ${format}): no library ${plugin}_dsp")
-  endif()
+  foreach(lib dsp editor)
+    if(NOT TARGET ${plugin}_${lib})
+      message(FATAL_ERROR "solvane_deliverable(${plugin} ${format}): no library ${plugin}_${lib}")
+    endif()
+  endforeach()
   set(sources ${SOLVANE_${FMT}_ENTRY})
-  set(libs ${SOLVANE_${FMT}_ADAPTER} ${plugin}_dsp)
-  if(TARGET ${plugin}_editor)
-    list(APPEND libs ${plugin}_editor)
-  else()
-    list(APPEND sources ${SOLVANE_${FMT}_NO_EDITOR})
-  endif()
+  set(libs ${SOLVANE_${FMT}_ADAPTER} ${plugin}_dsp ${plugin}_editor)
   set(digidesign false)
   if(SOLVANE_${FMT}_DIGIDESIGN)
     set(digidesign true)
@@ -349,4 +414,5 @@ const bool gFactsRegistered = (SetKorrinDeliverable(&kFacts), true);
 ")
   solvane_bundle(NAME ${name} SOURCES ${sources} ${facts} LIBS ${libs} EXPORTS ${SOLVANE_${FMT}_EXPORTS}
     RESOURCES ${${PLUGIN}_RESOURCES} PICTURES ${${PLUGIN}_PICTURES})
+  solvane_adapter(${name})
 endfunction()

@@ -6,6 +6,7 @@
 
 #include "framework/core/KorrinParm.h"
 #include "framework/core/KorrinSettings.h"
+#include "framework/core/StringUtils.h"
 #include "hosts/rtas/DigiKorrinHost.h"
 
 namespace
@@ -13,10 +14,8 @@ namespace
 // Copies at most `length` characters and a NUL: the host's buffer holds length + 1 bytes.
 void CopyToHost(char* out, int32_t length, const char* text)
 {
-    if (!out || length < 0) return;
-    const size_t n = std::min(std::strlen(text), size_t(length));
-    std::memcpy(out, text, n);
-    out[n] = 0;
+    if (length < 0) return;
+    CopyCStringBounded(out, text, size_t(length) + 1);
 }
 } // namespace
 

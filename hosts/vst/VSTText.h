@@ -3,13 +3,10 @@
 #pragma once
 
 #include <cstddef>
-#include <cstring>
+
+#include "framework/core/StringUtils.h"
 
 inline void CopyToHost(void* hostBuffer, size_t capacity, const char* text)
 {
-    if (!hostBuffer || capacity == 0) return;
-    char* out = static_cast<char*>(hostBuffer);
-    size_t n = text ? strnlen(text, capacity - 1) : 0;
-    std::memcpy(out, text, n);
-    out[n] = 0;
+    CopyCStringBounded(static_cast<char*>(hostBuffer), text, capacity);
 }

@@ -1,6 +1,6 @@
 // The Component Manager and the Audio Toolbox calls as a component and its host see them.
 //
-// How it fits together. A host owns the one Component Manager of its process (AuComponentManager.h,
+// How it fits together. A host owns the one Component Manager of its process (sim/AuComponentManager.h,
 // linked into hosts and tests, never into a deliverable). A deliverable links only this layer: every
 // call here goes through the manager's service table, which the manager hands to a component with
 // its open call (ComponentEntryPoint stores it for the module). Instances are handles the manager

@@ -4,7 +4,7 @@
 // read and edit; parameters are addressed by their unit parameter ID (the plug-in's parameter ID).
 #include "PluginDriver.h"
 
-#include "platform/audiounit/AuHost.h"
+#include "platform/audiounit/sim/AuHost.h"
 
 #include <algorithm>
 #include <cmath>

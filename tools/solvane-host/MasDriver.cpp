@@ -4,7 +4,7 @@
 // --set) are kept as a settings stream and read into every effect made, state first.
 #include "PluginDriver.h"
 
-#include "platform/mas/MasHost.h"
+#include "platform/mas/sim/MasHost.h"
 #include "platform/mas/MotuPublicObjects.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // solvane-host's driver for VST 2 deliverables, over the VST host of platform/vst.
 #include "PluginDriver.h"
 
-#include "platform/vst/VstEditorWindow.h"
-#include "platform/vst/VstHost.h"
+#include "platform/vst/sim/VstEditorWindow.h"
+#include "platform/vst/sim/VstHost.h"
 
 #include <chrono>
 #include <cmath>

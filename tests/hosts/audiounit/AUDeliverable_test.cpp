@@ -6,7 +6,7 @@
 #include "framework/core/KorrinParm.h"
 #include "framework/core/KorrinPlugInInfo.h"
 #include "framework/core/KorrinSettings.h"
-#include "platform/audiounit/AuHost.h"
+#include "platform/audiounit/sim/AuHost.h"
 #include "tests/support/CountingAllocator.h"
 #include "tools/support/TestHost.h"
 

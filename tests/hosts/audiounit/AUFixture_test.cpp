@@ -2,7 +2,7 @@
 // build of the test panel's plug-in whose process records what the adapter tells it.
 #include "AuFixturePlugin.h"
 #include "TestPanel.h"
-#include "platform/audiounit/AuHost.h"
+#include "platform/audiounit/sim/AuHost.h"
 
 #include <gtest/gtest.h>
 

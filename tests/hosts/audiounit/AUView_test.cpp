@@ -2,7 +2,7 @@
 // built inside the view's custom control, driven by the host's window, clock and clicks.
 #include "AuFixturePlugin.h"
 #include "TestPanel.h"
-#include "platform/audiounit/AuHost.h"
+#include "platform/audiounit/sim/AuHost.h"
 #include "platform/toolbox/Resources.h"
 
 #include <gtest/gtest.h>

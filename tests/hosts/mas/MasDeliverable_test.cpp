@@ -4,7 +4,7 @@
 // the reported latency, automation against values set at slice boundaries, and the settings round
 // trip. Built once per plug-in.
 #include "platform/mas/CoreMIDI.h"
-#include "platform/mas/MasHost.h"
+#include "platform/mas/sim/MasHost.h"
 #include "platform/mas/MotuPublicObjects.h"
 
 #include "framework/core/KorrinParm.h"

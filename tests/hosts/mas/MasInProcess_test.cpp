@@ -13,7 +13,7 @@
 #include "framework/core/KorrinProcess.h"
 #include "framework/core/KorrinSettings.h"
 #include "framework/core/WithShLibRes.h"
-#include "platform/mas/MasHost.h"
+#include "platform/mas/sim/MasHost.h"
 #include "platform/toolbox/Events.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/Time.h"

@@ -4,7 +4,7 @@
 #include "MasFixtureBundle.h"
 
 #include "platform/mas/CoreMIDI.h"
-#include "platform/mas/MasHost.h"
+#include "platform/mas/sim/MasHost.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The phaser's VST deliverable, loaded by the VST host as a Linux host loads it.
-#include "platform/vst/VstHost.h"
+#include "platform/vst/sim/VstHost.h"
 
 #include "framework/core/KorrinPlugInInfo.h"
 #include "tests/support/CountingAllocator.h"

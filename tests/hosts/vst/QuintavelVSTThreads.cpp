@@ -1,5 +1,5 @@
 // Hosts set parameters from their main or automation thread while the audio thread renders.
-#include "platform/vst/VstHost.h"
+#include "platform/vst/sim/VstHost.h"
 
 #include <gtest/gtest.h>
 

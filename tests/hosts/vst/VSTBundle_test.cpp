@@ -1,5 +1,5 @@
 // A VST deliverable loaded by the VST host, exactly as a Linux host would load it.
-#include "platform/vst/VstHost.h"
+#include "platform/vst/sim/VstHost.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // window as a Linux host does, read back with XGetImage, played with XTest.
 #include <gtest/gtest.h>
 
-#include "platform/vst/VstEditorWindow.h"
-#include "platform/vst/VstHost.h"
+#include "platform/vst/sim/VstEditorWindow.h"
+#include "platform/vst/sim/VstHost.h"
 #include "tests/support/XvfbDisplay.h"
 
 #include "framework/core/KorrinPlugInInfo.h"

@@ -1,6 +1,6 @@
 // The MAS stand-ins as a plug-in relies on them: ramp sets and their iterator, the settings stream's
 // bounds, the soft-destination MIDI buffer's slice placement, idle chores and the process host's pool.
-#include "platform/mas/MasHostObjects.h"
+#include "platform/mas/sim/MasHostObjects.h"
 #include "platform/mas/MasSoftDestMIDIBuffer.h"
 #include "platform/mas/MotuAudioSystem.h"
 #include "platform/mas/MotuPublicObjects.h"

@@ -4,19 +4,13 @@
 // must not be written as one.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
-namespace fs = std::filesystem;
+#include "tests/support/SolvaneHostRun.h"
 
 namespace
 {
@@ -386,31 +380,10 @@ TEST(StrictJson, AcceptsJsonAndRefusesWhatIsNot)
     EXPECT_EQ(value.Member("n")->number, -125.0);
 }
 
-struct HostRun {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // The tool with its standard output and standard error kept apart.
-HostRun Host(const std::string& args)
+SolvaneHostRun Host(const std::string& args)
 {
-    const fs::path dir = fs::temp_directory_path() / ("solvane-host-info-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const std::string command = std::string(SOLVANE_HOST) + " " + args + " > " + (dir / "out").string() +
-                                " 2> " + (dir / "err").string();
-    HostRun run;
-    const int status = std::system(command.c_str());
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = ReadFile(dir / "out");
-    run.err = ReadFile(dir / "err");
-    fs::remove_all(dir);
-    return run;
+    return RunSolvaneHost(SOLVANE_HOST, args, SolvaneHostStreams::kApart);
 }
 
 bool NumberOrNull(const Json* v)
@@ -427,7 +400,7 @@ TEST(SolvaneHostInfo, EveryDeliverableDescribesItselfInValidJson)
     };
     for (const std::string& name : deliverables) {
         SCOPED_TRACE(name);
-        const HostRun run = Host("info " + bundles + name);
+        const SolvaneHostRun run = Host("info " + bundles + name);
         ASSERT_EQ(run.status, 0) << run.err;
         Json info;
         std::string error;
@@ -467,7 +440,7 @@ TEST(SolvaneHostInfo, EveryDeliverableDescribesItselfInValidJson)
 // plug-in's own.
 TEST(SolvaneHostInfo, AMinimumThatIsNotFiniteIsWrittenAsNull)
 {
-    const HostRun run = Host("info " + std::string(SOLVANE_BINARY_DIR) + "/bundles/verrimond-rtas");
+    const SolvaneHostRun run = Host("info " + std::string(SOLVANE_BINARY_DIR) + "/bundles/verrimond-rtas");
     ASSERT_EQ(run.status, 0) << run.err;
     Json info;
     std::string error;

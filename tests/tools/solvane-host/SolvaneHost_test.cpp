@@ -9,26 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/SolvaneHostRun.h"
+
 namespace
 {
-struct HostRun {
-    int status;
-    std::string output;
-};
-
-HostRun Host(const std::string& args)
+SolvaneHostRun Host(const std::string& args)
 {
-    std::string command = std::string(SOLVANE_HOST) + " " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    HostRun run{-1, ""};
-    if (!pipe) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.output.append(buffer, n);
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return RunSolvaneHost(SOLVANE_HOST, args);
 }
 
 std::string Temp(const char* name)
@@ -64,14 +51,14 @@ std::vector<float> ReadAll(const std::string& path, SF_INFO* info)
 
 TEST(SolvaneHost, InfoListsFormatVariantsAndParametersAsJson)
 {
-    HostRun run = Host(std::string("info ") + FIXTURE_BUNDLE_DIR);
-    ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("\"format\": \"vst\""), std::string::npos);
-    EXPECT_NE(run.output.find("{\"index\": 2, \"inputs\": 6, \"outputs\": 6}"), std::string::npos);
-    EXPECT_NE(run.output.find("\"name\": \"Notch count\", \"minimum\": 1, \"maximum\": 24, \"default\": 8"),
+    SolvaneHostRun run = Host(std::string("info ") + FIXTURE_BUNDLE_DIR);
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("\"format\": \"vst\""), std::string::npos);
+    EXPECT_NE(run.out.find("{\"index\": 2, \"inputs\": 6, \"outputs\": 6}"), std::string::npos);
+    EXPECT_NE(run.out.find("\"name\": \"Notch count\", \"minimum\": 1, \"maximum\": 24, \"default\": 8"),
               std::string::npos)
-        << run.output;
-    EXPECT_NE(run.output.find("\"name\": \"Level\", \"minimum\": 0, \"maximum\": 2, \"default\": 1"),
+        << run.out;
+    EXPECT_NE(run.out.find("\"name\": \"Level\", \"minimum\": 0, \"maximum\": 2, \"default\": 1"),
               std::string::npos);
 }
 
@@ -79,10 +66,10 @@ TEST(SolvaneHost, RenderAppliesPlainValuesAndCompensatesLatency)
 {
     const int frames = 2000;
     WriteRamp(Temp("ramp.wav"), 2, frames);
-    HostRun run =
+    SolvaneHostRun run =
         Host("render " FIXTURE_BUNDLE_DIR " --in " + Temp("ramp.wav") + " --out " + Temp("out.aif") +
              " --variant 1 --block 256 --set Level=0.5 --state-out " + Temp("state.bin"));
-    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_EQ(run.status, 0) << run.out;
     SF_INFO info{};
     std::vector<float> out = ReadAll(Temp("out.aif"), &info);
     ASSERT_EQ(info.channels, 2);
@@ -95,7 +82,7 @@ TEST(SolvaneHost, RenderAppliesPlainValuesAndCompensatesLatency)
     // The saved state brings the level back in a new run.
     run = Host("render " FIXTURE_BUNDLE_DIR " --in " + Temp("ramp.wav") + " --out " + Temp("out2.wav") +
                " --variant 1 --state-in " + Temp("state.bin"));
-    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_EQ(run.status, 0) << run.out;
     std::vector<float> again = ReadAll(Temp("out2.wav"), &info);
     EXPECT_EQ(again, out);
 }
@@ -134,8 +121,8 @@ TEST(SolvaneHost, FailuresExitNonZeroWithAMessage)
         {"info /lib/x86_64-linux-gnu/libm.so.6", "not a deliverable"},
     };
     for (const Row& r : rows) {
-        HostRun run = Host(r.args);
+        SolvaneHostRun run = Host(r.args);
         EXPECT_NE(run.status, 0) << r.args;
-        EXPECT_NE(run.output.find(r.message), std::string::npos) << r.args << "\n" << run.output;
+        EXPECT_NE(run.out.find(r.message), std::string::npos) << r.args << "\n" << run.out;
     }
 }

@@ -2,7 +2,7 @@
 // a loaded Audio Unit deliverable, the fixture with a parameter of every kind. Whatever the bytes, the
 // unit answers with a status and never reads past what it was given; a state it cannot read leaves the
 // current one as it was; and whatever it took in, the state it saves afterwards comes back exactly.
-#include "platform/audiounit/AuHost.h"
+#include "platform/audiounit/sim/AuHost.h"
 
 #include <cstddef>
 #include <cstdint>

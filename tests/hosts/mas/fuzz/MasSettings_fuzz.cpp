@@ -4,7 +4,7 @@
 // Nothing may crash or read past a setting; a refused setting must leave the state as it was.
 #include "MasFixturePlugin.h"
 
-#include "platform/mas/MasHost.h"
+#include "platform/mas/sim/MasHost.h"
 
 #include <cstdint>
 #include <cstring>

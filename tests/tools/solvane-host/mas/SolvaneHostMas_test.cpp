@@ -11,26 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/SolvaneHostRun.h"
+
 namespace
 {
-struct HostRun {
-    int status;
-    std::string output;
-};
-
-HostRun Host(const std::string& args)
+SolvaneHostRun Host(const std::string& args)
 {
-    const std::string command = std::string(SOLVANE_HOST) + " " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    HostRun run{-1, ""};
-    if (!pipe) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.output.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return RunSolvaneHost(SOLVANE_HOST, args);
 }
 
 std::string Temp(const char* name)
@@ -65,11 +52,11 @@ std::vector<float> ReadAll(const std::string& path)
 
 TEST(SolvaneHostMas, InfoNamesTheFormatAndTheSettings)
 {
-    const HostRun run = Host(std::string("info ") + QUINTAVEL_BUNDLE);
-    ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("\"format\": \"mas\""), std::string::npos);
-    EXPECT_NE(run.output.find("\"name\": \"Notch count\""), std::string::npos);
-    EXPECT_NE(run.output.find("\"inputs\": 6, \"outputs\": 6"), std::string::npos);
+    const SolvaneHostRun run = Host(std::string("info ") + QUINTAVEL_BUNDLE);
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("\"format\": \"mas\""), std::string::npos);
+    EXPECT_NE(run.out.find("\"name\": \"Notch count\""), std::string::npos);
+    EXPECT_NE(run.out.find("\"inputs\": 6, \"outputs\": 6"), std::string::npos);
 }
 
 TEST(SolvaneHostMas, RenderSetsValuesCompensatesLatencyAndTheStateComesBack)
@@ -78,16 +65,16 @@ TEST(SolvaneHostMas, RenderSetsValuesCompensatesLatencyAndTheStateComesBack)
     const std::string in = Temp("mas-in.wav"), out = Temp("mas-out.wav"), again = Temp("mas-again.wav");
     const std::string state = Temp("mas-state.bin");
     WriteSine(in, 3000);
-    HostRun run = Host(std::string("render ") + FIXTURE_BUNDLE + " --in " + in + " --out " + out +
-                       " --set Gain=0.5 --block 256 --state-out " + state);
-    ASSERT_EQ(run.status, 0) << run.output;
+    SolvaneHostRun run = Host(std::string("render ") + FIXTURE_BUNDLE + " --in " + in + " --out " + out +
+                              " --set Gain=0.5 --block 256 --state-out " + state);
+    ASSERT_EQ(run.status, 0) << run.out;
     const std::vector<float> got = ReadAll(out);
     ASSERT_EQ(got.size(), 3000u);
     for (size_t i = 0; i < got.size(); ++i)
         ASSERT_NEAR(got[i], 0.125f * std::sin(0.02f * float(i)), 1e-5f) << i;
     run = Host(std::string("render ") + FIXTURE_BUNDLE + " --in " + in + " --out " + again + " --state-in " +
                state);
-    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(ReadAll(again), got);
 
     std::ofstream(Temp("mas-bad.bin")) << "MASS garbage";
@@ -101,8 +88,8 @@ TEST(SolvaneHostMas, SnapshotDrawsTheEditorIntoAPictureOfItsSize)
     ASSERT_TRUE(PrepareFixtureBundle(FIXTURE_BUNDLE));
     const std::string png = Temp("mas-pane.png");
     std::remove(png.c_str());
-    const HostRun run = Host(std::string("snapshot ") + FIXTURE_BUNDLE + " --out " + png);
-    ASSERT_EQ(run.status, 0) << run.output;
+    const SolvaneHostRun run = Host(std::string("snapshot ") + FIXTURE_BUNDLE + " --out " + png);
+    ASSERT_EQ(run.status, 0) << run.out;
     std::ifstream file(png, std::ios::binary);
     unsigned char header[24] = {};
     file.read(reinterpret_cast<char*>(header), sizeof header);

@@ -1,4 +1,4 @@
-#include "platform/vst/VstEditorWindow.h"
+#include "platform/vst/sim/VstEditorWindow.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

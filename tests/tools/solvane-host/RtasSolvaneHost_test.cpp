@@ -8,26 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/SolvaneHostRun.h"
+
 namespace
 {
-struct HostRun {
-    int status;
-    std::string output;
-};
-
-HostRun Host(const std::string& args)
+SolvaneHostRun Host(const std::string& args)
 {
-    const std::string command = std::string(SOLVANE_HOST) + " " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    HostRun run{-1, ""};
-    if (!pipe) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.output.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return RunSolvaneHost(SOLVANE_HOST, args);
 }
 
 std::string Temp(const char* name)
@@ -66,12 +53,11 @@ void WriteSignal(const std::string& path)
 
 TEST(RtasSolvaneHost, InfoListsTheTypesAsLayouts)
 {
-    HostRun run = Host(std::string("info ") + VERRIMOND_BUNDLE);
-    ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("\"format\": \"rtas\""), std::string::npos);
-    EXPECT_NE(run.output.find("{\"index\": 4, \"inputs\": 6, \"outputs\": 6}"), std::string::npos)
-        << run.output;
-    EXPECT_NE(run.output.find("\"name\": \"Fader 32\""), std::string::npos);
+    SolvaneHostRun run = Host(std::string("info ") + VERRIMOND_BUNDLE);
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("\"format\": \"rtas\""), std::string::npos);
+    EXPECT_NE(run.out.find("{\"index\": 4, \"inputs\": 6, \"outputs\": 6}"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\"name\": \"Fader 32\""), std::string::npos);
 }
 
 // Real time and offline give the same sound, and the saved chunk restores it.
@@ -81,15 +67,15 @@ TEST(RtasSolvaneHost, RendersRealTimeAndOfflineAlikeWithState)
                       again = Temp("rtas-again.wav"), state = Temp("rtas-state.chunk");
     WriteSignal(in);
     const std::string bundle = VERRIMOND_BUNDLE;
-    HostRun run = Host("render " + bundle + " --in " + in + " --out " + rt +
-                       " --variant 1 --set \"Fader 05=-12\"" + " --state-out " + state);
-    ASSERT_EQ(run.status, 0) << run.output;
+    SolvaneHostRun run = Host("render " + bundle + " --in " + in + " --out " + rt +
+                              " --variant 1 --set \"Fader 05=-12\"" + " --state-out " + state);
+    ASSERT_EQ(run.status, 0) << run.out;
     run = Host("render " + bundle + " --in " + in + " --out " + as + " --variant 1 --offline --state-in " +
                state);
-    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_EQ(run.status, 0) << run.out;
     run = Host("render " + bundle + " --in " + in + " --out " + again +
                " --variant 1 --block 64 --state-in " + state);
-    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_EQ(run.status, 0) << run.out;
     int c1 = 0, c2 = 0, c3 = 0;
     std::vector<float> a = ReadAll(rt, &c1), b = ReadAll(as, &c2), c = ReadAll(again, &c3);
     ASSERT_EQ(c1, 2);
@@ -110,9 +96,9 @@ TEST(RtasSolvaneHost, SnapshotWritesTheViewAsAPicture)
 {
     const std::string png = Temp("rtas-view.png");
     std::remove(png.c_str());
-    HostRun run =
+    SolvaneHostRun run =
         Host(std::string("snapshot ") + QUINTAVEL_BUNDLE + " --out " + png + " --set \"Notch count=12\"");
-    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_EQ(run.status, 0) << run.out;
     std::ifstream file(png, std::ios::binary);
     char magic[8] = {};
     file.read(magic, 8);

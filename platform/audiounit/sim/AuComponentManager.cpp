@@ -1,4 +1,4 @@
-#include "platform/audiounit/AuComponentManager.h"
+#include "platform/audiounit/sim/AuComponentManager.h"
 
 #include <algorithm>
 #include <array>

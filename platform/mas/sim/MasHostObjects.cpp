@@ -1,4 +1,4 @@
-#include "platform/mas/MasHostObjects.h"
+#include "platform/mas/sim/MasHostObjects.h"
 
 #include "platform/toolbox/PortPNG.h"
 

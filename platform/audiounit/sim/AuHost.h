@@ -10,7 +10,7 @@
 // Render allocates nothing and takes no lock.
 #pragma once
 
-#include "platform/audiounit/AuComponentManager.h"
+#include "platform/audiounit/sim/AuComponentManager.h"
 
 #include <string>
 #include <vector>

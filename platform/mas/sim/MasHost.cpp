@@ -1,4 +1,4 @@
-#include "platform/mas/MasHost.h"
+#include "platform/mas/sim/MasHost.h"
 
 #include "platform/mas/MotuPublicObjects.h"
 

@@ -1,4 +1,4 @@
-#include "platform/vst/VstHost.h"
+#include "platform/vst/sim/VstHost.h"
 
 #include <algorithm>
 #include <cmath>

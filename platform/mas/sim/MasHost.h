@@ -8,7 +8,7 @@
 // guarantee behind sample-rate and buffer-size changes (Changed is only sent between slices).
 #pragma once
 
-#include "platform/mas/MasHostObjects.h"
+#include "platform/mas/sim/MasHostObjects.h"
 #include "platform/mas/MasInterfaces.h"
 #include "platform/mas/MotuAudioSystem.h"
 

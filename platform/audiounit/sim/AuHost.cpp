@@ -1,4 +1,4 @@
-#include "platform/audiounit/AuHost.h"
+#include "platform/audiounit/sim/AuHost.h"
 
 #include <dlfcn.h>
 

@@ -4,7 +4,7 @@
 // (under Xvfb) and by tools/solvane-host edit and snapshot. Main thread only.
 #pragma once
 
-#include "platform/vst/VstHost.h"
+#include "platform/vst/sim/VstHost.h"
 
 #include <cstdint>
 #include <string>
