@@ -1,6 +1,7 @@
 // XML property lists: the writer and the checked reader behind CoreFoundation.h.
 #include "platform/toolbox/CoreFoundation.h"
 
+#include "platform/toolbox/CFPrivate.h"
 #include "platform/toolbox/TextEncoding.h"
 
 #include <algorithm>
@@ -11,9 +12,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-// Defined with the object model in CoreFoundation.cpp.
-void SolvaneCFMakeImmutable(CFTypeRef cf);
 
 namespace
 {
