@@ -14,12 +14,11 @@
 #include "platform/toolbox/Regions.h"
 #include "platform/toolbox/TextUtils.h"
 #include "platform/toolbox/Time.h"
-#include "plugins/verrimond/dsp/CVecLibFFT.h"
-#include "plugins/verrimond/dsp/VerrimondFilterDesign.h"
 #include "plugins/verrimond/dsp/VerrimondParamIDs.h"
 #include "plugins/verrimond/dsp/VerrimondParms.h"
 #include "plugins/verrimond/dsp/VerrimondPlugInInfo.h"
 #include "plugins/verrimond/editor/VerrimondControls.h"
+#include "plugins/verrimond/editor/VerrimondEditModes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,8 +33,8 @@ constexpr RGBColor kLowColour{65535, 0, 4608};
 constexpr RGBColor kHighColour{65535, 51712, 0};
 constexpr RGBColor kBlack{0, 0, 0};
 constexpr float kPeakDecay = 0.97f;
-constexpr double kLowestHz = 18.0; // ruler column 0
-constexpr int32_t kMinFFT = 32, kMaxFFT = 16384;
+constexpr double kLowestHz = VerrimondSpectrum::kLowestHz; // ruler column 0
+constexpr int32_t kMinFFT = VerrimondSpectrum::kMinFFT, kMaxFFT = VerrimondSpectrum::kMaxFFT;
 
 // Frame-relative rows of the ruler area (see the header) and of the drawing.
 constexpr int kLowNeedleTop = 286, kLowNeedleBottom = 384;
@@ -142,12 +141,7 @@ void VerrimondControl::InitFromKCCInfo(int32_t variant)
     fStrokeTick = 0;
     fStrokeFader = 1;
     UpdateControlRects();
-    fLevels.assign(kLevelTableSize, 0.0f);
-    for (int i = 1; i < kLevelTableSize; ++i)
-        fLevels[size_t(i)] = float(std::log10(double(i) / 10000.0) / 4.0 + 1.0);
-    fLogAverage.assign(kColumns, 0.0f);
-    fPeaks.assign(kColumns, 0.0f);
-    fBandAverage.assign(kColumns, 0.0f);
+    fSpectrum.Reset();
     KorrinSettings* settings = fPanel ? fPanel->GetSettings() : nullptr;
     fFeed = std::make_unique<VerrimondDisplayFeed>(settings);
     if (settings)
@@ -159,12 +153,7 @@ void VerrimondControl::InitFromKCCInfo(int32_t variant)
 
 void VerrimondControl::RemakeAnalysis()
 {
-    const int32_t asked = fPanel ? fPanel->GetParamLong(kVrmDrawFFTSize) : 4096;
-    fD = std::clamp(asked, kMinFFT, kMaxFFT);
-    fAnalysis.assign(size_t(fD), 0.0f);
-    fFFT = std::make_unique<CVecLibFFT>();
-    // A display FFT that could not be prepared leaves the spectrum out of the drawing.
-    fFFTReady = fFFT->Init(UInt32(fD)) == noErr;
+    fSpectrum.Remake(fPanel ? fPanel->GetParamLong(kVrmDrawFFTSize) : 4096);
 }
 
 void VerrimondControl::ReceiveMessage(Transceiver*, FourCharCode code, void*)
@@ -183,13 +172,6 @@ int32_t VerrimondControl::MouseToValue(int32_t v, int32_t top)
 {
     const int32_t c = std::clamp(v - 4, top, top + kMaxDrag);
     return kMaxDrag - (c - top);
-}
-
-float VerrimondControl::LevelOf(const float* table, float v)
-{
-    if (!(v > 0.0f)) return table[0]; // zero, negative or NaN
-    const float scaled = std::min(v * 50000.0f, 10000.0f);
-    return table[int(scaled)]; // infinity is limited to the last entry
 }
 
 int32_t VerrimondControl::Fader(int k)
@@ -254,13 +236,25 @@ void VerrimondControl::DoClick(Point* where, int32_t modifiers)
 void VerrimondControl::ClickInFaders(Point*, int32_t)
 {
     const float g = fPanel->GetParamFloat(kVrmGooeyness);
-    int32_t start[kFaders];
+    vrm::FaderValues start;
     for (int k = 0; k < kFaders; ++k)
-        start[k] = Fader(k);
+        start[size_t(k)] = Fader(k);
     Rect frame;
     GetFrame(&frame);
     for (int k = 0; k < kFaders; ++k)
         fPanel->Override(kVrmFirstFader + uint32_t(k), true);
+
+    // One step of the edit mode, passed to the panel fader by fader in the order the step sets them.
+    const auto step = [&](int32_t mode, int k, int32_t t, int strokeFrom) {
+        vrm::FaderValues faders;
+        for (int j = 0; j < kFaders; ++j)
+            faders[size_t(j)] = Fader(j);
+        const vrm::FaderEdits edits = vrm::EditFaders(mode, k, t, start, g, strokeFrom, faders);
+        for (int i = 0; i < edits.count; ++i) {
+            const int j = edits.fader[size_t(i)];
+            SetFader(j, faders[size_t(j)]);
+        }
+    };
 
     // StillDown reports the release once: after it, the button is up for good.
     bool down = true;
@@ -271,65 +265,34 @@ void VerrimondControl::ClickInFaders(Point*, int32_t)
         int32_t t = MouseToValue(p.v, frame.top);
         for (int k = 0; k < kFaders; ++k) {
             if (!(frame.left + 13 * k + 2 < p.h && p.h < frame.left + 13 * k + 15)) continue;
-            switch (EditMode()) {
-            case 0: { // free draw
-                SetFader(k, t);
-                if (TickCount() - fStrokeTick <= uint32_t(kStrokeTicks)) {
-                    const int from = std::clamp(int(fStrokeFader), 0, kFaders - 1);
-                    const int d = k - from;
-                    if (d < -1 || d > 1) {
-                        const int dir = d < 0 ? -1 : 1;
-                        const float step = float(Fader(k) - Fader(from)) / float(d);
-                        float running = float(Fader(from));
-                        for (int j = from + dir; j != k; j += dir) {
-                            running += d < 0 ? -step : step;
-                            SetFader(j, running);
-                        }
-                    }
-                }
+            const int32_t mode = EditMode();
+            switch (mode) {
+            case vrm::kFreeDraw: {
+                // The stroke joins from its previous fader when that step came within the stroke time.
+                const bool joins = TickCount() - fStrokeTick <= uint32_t(kStrokeTicks);
+                step(mode, k, t, joins ? std::clamp(int(fStrokeFader), 0, kFaders - 1) : -1);
                 fStrokeFader = int16_t(k);
                 fStrokeTick = TickCount();
                 break;
             }
-            case 1: // flat
-                for (int j = 0; j < kFaders; ++j)
-                    SetFader(j, std::max(t, 0));
+            case vrm::kFlat:
+            case vrm::kMagnetic:
+                step(mode, k, t, -1);
                 break;
-            case 2: { // magnetic: a raised cosine around the clicked fader, over the snapshot
-                const int32_t a = t - start[k];
-                for (int j = 0; j < kFaders; ++j) {
-                    const float distance = float(std::abs(j - k));
-                    if (distance < g) {
-                        const double w = 0.5 + 0.5 * std::cos(double(distance) * 3.1415926528 / double(g));
-                        SetFader(j, w * a + start[j]);
-                    } else {
-                        SetFader(j, start[j]);
-                    }
-                }
-                break;
-            }
-            case 3:   // amplify: every fader moves by the clicked fader's change
-            case 4: { // exaggerate: every fader scaled by the clicked fader's ratio
-                const int32_t mode = EditMode();
+            case vrm::kAmplify:
+            case vrm::kExaggerate:
+                // Steps from the same snapshot while the mode holds and the button is down; the faders
+                // as they then stand are the snapshot from there on.
                 do {
-                    if (mode == 3) {
-                        const int32_t delta = t - start[k];
-                        for (int j = 0; j < kFaders; ++j)
-                            SetFader(j, double(start[j]) + delta);
-                    } else if (start[k] != 0) { // no ratio to a fader at 0: the faders stay
-                        const double ratio = double(t) / double(start[k]);
-                        for (int j = 0; j < kFaders; ++j)
-                            SetFader(j, double(start[j]) * ratio);
-                    }
+                    step(mode, k, t, -1);
                     ShowLabel(k);
                     if (EditMode() != mode || !stillDown()) break;
                     GetMouse(&p);
                     t = MouseToValue(p.v, frame.top);
                 } while (true);
                 for (int j = 0; j < kFaders; ++j)
-                    start[j] = Fader(j);
+                    start[size_t(j)] = Fader(j);
                 break;
-            }
             default:
                 break;
             }
@@ -397,48 +360,11 @@ void VerrimondControl::Analyse(double h, int32_t width, float p)
 {
     const float* freqs =
         fPanel ? static_cast<const float*>(fPanel->GetSettings()->GetParamPtr(kVrmFreqs)) : nullptr;
-    float s = fPanel->GetParamFloat(kVrmSauzigMultiplier);
+    const float s = fPanel->GetParamFloat(kVrmSauzigMultiplier);
     const float m = fPanel->GetParamFloat(kVrmPPMMultiplier);
     const float bandS = fRestart ? 0.0f : s;
     fRestart = 0;
-
-    const int32_t D = fD;
-    std::fill(fAnalysis.begin(), fAnalysis.end(), 0.0f);
-    if (fFFTReady && fFeed) {
-        fFeed->ReadNewest(fAnalysis.data(), D, fZeroWhenStale);
-        hanning(fAnalysis.data(), D);
-        const float scale = 1.0f / float(D);
-        for (float& x : fAnalysis)
-            x *= scale;
-        fFFT->Forward(fAnalysis.data(), UInt32(D));
-    }
-    const float* P = fAnalysis.data();
-    const auto magnitude = [P, D](int32_t n) {
-        if (n <= 0) return std::fabs(P[0]);
-        if (n >= D / 2) return std::fabs(P[1]);
-        return std::fabs(P[2 * n]) + std::fabs(P[2 * n + 1]);
-    };
-    const auto levelAt = [&](double f) {
-        double bin = std::trunc(f * double(D / 2) / h);
-        if (!(bin >= 0.0)) bin = 0.0; // NaN too
-        const int32_t n = int32_t(std::min(bin, double(D / 2)));
-        return LevelOf(fLevels.data(), magnitude(n));
-    };
-
-    const int32_t columns = std::min(width, int32_t(kColumns));
-    for (int32_t x = 0; x < columns; ++x) {
-        // Band-aligned: each 13-column fader spans its band from the previous edge to its own.
-        const int k = std::min(x / 13, kVrmFreqsCount - 1), r = x % 13;
-        const float edge = freqs ? freqs[k] : 0.0f;
-        const float previous = freqs && k > 0 ? freqs[k - 1] : 0.0f;
-        const float f = (edge * float(r) + previous * float(13 - r)) / 13.0f;
-        const float l = levelAt(double(f));
-        fPeaks[size_t(x)] = std::max(m * fPeaks[size_t(x)], l);
-        fBandAverage[size_t(x)] = bandS * fBandAverage[size_t(x)] + (1.0f - bandS) * l;
-        // Log axis: column x stands for 18 p^x Hz.
-        const float lx = levelAt(kLowestHz * std::pow(double(p), double(x)));
-        fLogAverage[size_t(x)] = s * fLogAverage[size_t(x)] + (1.0f - s) * lx;
-    }
+    fSpectrum.Analyse(fFeed.get(), fZeroWhenStale, freqs, h, width, p, s, bandS, m);
     fPanel->SetParamFloat(kVrmSauzigMultiplier, fPanel->GetParamFloat(kVrmCurveLatency));
     fPanel->SetParamFloat(kVrmPPMMultiplier, kPeakDecay);
 }
@@ -452,7 +378,7 @@ void VerrimondControl::DrawCurves(int32_t width, int32_t height)
     const float x0 = box.origin.x, y0 = box.origin.y;
     CGContextSetShouldAntialias(ctx, true);
     CGContextSetLineWidth(ctx, 1.2f);
-    const int32_t columns = std::min(width, int32_t(kColumns));
+    const int32_t columns = std::min(width, int32_t(VerrimondSpectrum::kColumns));
     const auto curve = [&](const std::vector<float>& levels, float base, float span) {
         CGContextBeginPath(ctx);
         for (int32_t x = 0; x < columns; ++x) {
@@ -468,11 +394,11 @@ void VerrimondControl::DrawCurves(int32_t width, int32_t height)
     const float b = std::clamp(fPanel->GetParamFloat(kVrmBrightness), 0.0f, 1.0f);
     const RGBColor peak = ScaleColor(0.6f * b, kGreen);
     CGContextSetRGBStrokeColor(ctx, peak.red / 65535.0f, peak.green / 65535.0f, peak.blue / 65535.0f, 1.0f);
-    curve(fPeaks, float(height - kFaderRows), float(kFaderRows));
+    curve(fSpectrum.Peaks(), float(height - kFaderRows), float(kFaderRows));
     CGContextSetRGBStrokeColor(ctx, kAverageGrey.red / 65536.0f, kAverageGrey.green / 65536.0f,
                                kAverageGrey.blue / 65536.0f, 1.0f);
-    curve(fBandAverage, float(height - kFaderRows), float(kFaderRows));
-    curve(fLogAverage, 21.0f, 81.0f);
+    curve(fSpectrum.BandAverage(), float(height - kFaderRows), float(kFaderRows));
+    curve(fSpectrum.LogAverage(), 21.0f, 81.0f);
     QDEndCGContext(port, &ctx);
 }
 
@@ -484,13 +410,14 @@ void VerrimondControl::Draw()
     const double h = 0.5 * rate;
     const float* freqs = static_cast<const float*>(settings->GetParamPtr(kVrmFreqs));
     const float b = std::clamp(fPanel->GetParamFloat(kVrmBrightness), 0.0f, 1.0f);
-    if (fD != std::clamp(fPanel->GetParamLong(kVrmDrawFFTSize), kMinFFT, kMaxFFT)) RemakeAnalysis();
+    if (fSpectrum.Size() != std::clamp(fPanel->GetParamLong(kVrmDrawFFTSize), kMinFFT, kMaxFFT))
+        RemakeAnalysis();
     UpdateControlRects();
     Rect frame;
     GetFrame(&frame);
     const int32_t W = frame.right - frame.left, H = frame.bottom - frame.top;
     // No ring, no rate (or one whose ruler would not reach above 18 Hz) or no frame: nothing to draw.
-    if (fAnalysis.empty() || !fFeed || !fFeed->Ring() || !(h > kLowestHz) || W <= 0 || H <= 0) return;
+    if (fSpectrum.Size() == 0 || !fFeed || !fFeed->Ring() || !(h > kLowestHz) || W <= 0 || H <= 0) return;
 
     const RGBColor grid = ScaleColor(0.6f * 0.6f * b, kGreen);
     const RGBColor labelText = ScaleColor(b, RGBColor{10000, 10000, 10000});

@@ -11,9 +11,10 @@
 //   286..384, the high needle in rows 304..406, each within 4 columns of the needle.
 //
 // Drawing (at most every 2 ticks from Idle): the newest "draw fft size" samples of the display ring
-// are windowed and analysed; per column the control keeps a band-aligned average, its peak and a
-// log-axis average, drawn as three antialiased curves. The ring's address is read from "DrawBuf" for
-// each drawing and never kept (VerrimondDisplayFeed).
+// are analysed (VerrimondSpectrum) into a band-aligned average, its peak and a log-axis average per
+// column, drawn as three antialiased curves. The ring's address is read from "DrawBuf" for each
+// drawing and never kept (VerrimondDisplayFeed). A drag in the fader area moves the faders by the edit
+// mode's rule (VerrimondEditModes), step by step from the snapshot taken at the press.
 //
 // The display touches (Override) the faders and cut-offs it edits itself; the panel does not touch
 // its bound parameter (loCutOff) around the click.
@@ -21,19 +22,15 @@
 
 #include "framework/editor/PellanControl.h"
 #include "plugins/verrimond/editor/VerrimondDisplayFeed.h"
+#include "plugins/verrimond/editor/VerrimondSpectrum.h"
 
 #include <memory>
-#include <vector>
-
-class CVecLibFFT;
 
 class VerrimondControl : public virtual PellanControl
 {
 public:
     static constexpr int kFaders = 32;
-    static constexpr int kDesignWidth = 418; // widest frame provided for (the layout's width)
-    static constexpr int kColumns = 1000;
-    static constexpr int kLevelTableSize = 10001;
+    static constexpr int kDesignWidth = 418;  // widest frame provided for (the layout's width)
     static constexpr int kFaderRows = 273;    // level 0 lies on this row, level 1 on row 0
     static constexpr int kLastFaderRow = 272; // clicks at or above this frame row edit faders
     static constexpr int kMaxDrag = 263;      // values a drag can give: 0..263
@@ -53,24 +50,24 @@ public:
     // The 32 fader and thumb rectangles from the frame and the faders' values.
     void UpdateControlRects();
 
-    // Level of an amplitude: table[trunc(min(v * 50000, 10000))]; not finite or negative gives 0.
-    static float LevelOf(const float* table, float v);
+    // Level of an amplitude (VerrimondSpectrum::LevelOf).
+    static float LevelOf(const float* table, float v) { return VerrimondSpectrum::LevelOf(table, v); }
     // The fader value a mouse at panel row v stands for (0..263) in a frame whose top is `top`.
     static int32_t MouseToValue(int32_t v, int32_t top);
 
     // For tests: the per-column levels of the last drawing, the level table, where the needles and
     // the labels are, and which analysis mode (zeros when no new samples) is in use.
-    const float* Peaks() const { return fPeaks.data(); }
-    const float* BandAverage() const { return fBandAverage.data(); }
-    const float* LogAverage() const { return fLogAverage.data(); }
-    const float* LevelTable() const { return fLevels.data(); }
+    const float* Peaks() const { return fSpectrum.Peaks().data(); }
+    const float* BandAverage() const { return fSpectrum.BandAverage().data(); }
+    const float* LogAverage() const { return fSpectrum.LogAverage().data(); }
+    const float* LevelTable() const { return fSpectrum.LevelTable().data(); }
     const Rect& FaderRect(int k) const { return fFaderRects[k]; }
     const Rect& ThumbRect(int k) const { return fThumbRects[k]; }
     int16_t LowNeedleX() const { return fLowNeedleX; }
     int16_t HighNeedleX() const { return fHighNeedleX; }
     int16_t LabelFader() const { return fLabelFader; }
     bool RestartPending() const { return fRestart != 0; }
-    int32_t FFTSize() const { return fD; }
+    int32_t FFTSize() const { return fSpectrum.Size(); }
     int32_t DrawCount() const { return fDrawCount; }
     // Where the last drawing put the cut-off labels' text (panel coordinates of the text's start).
     Point LowLabelAt() const { return fLowLabelAt; }
@@ -105,18 +102,13 @@ private:
     Rect fLowNeedleRect{0, 0, 0, 0}, fHighNeedleRect{0, 0, 0, 0};
     Rect fFaderRects[kFaders] = {};
     Rect fThumbRects[kFaders] = {};
-    std::vector<float> fLevels;
-    std::vector<float> fLogAverage, fPeaks, fBandAverage;
-    std::vector<float> fAnalysis;
+    VerrimondSpectrum fSpectrum;
     float fPixelRatio = 1.0f;
     int16_t fLabelFader = -1;
     uint32_t fLabelUntil = 0;
     int16_t fLowNeedleX = 0, fHighNeedleX = 0;
     int32_t fRestart = 1;
     uint32_t fNextDrawTick = 0;
-    std::unique_ptr<CVecLibFFT> fFFT;
-    bool fFFTReady = false;
-    int32_t fD = 0;
     std::unique_ptr<VerrimondDisplayFeed> fFeed;
     bool fZeroWhenStale = true;
     int32_t fDrawCount = 0;
