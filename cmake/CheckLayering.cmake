@@ -3,6 +3,8 @@ cmake_minimum_required(VERSION 3.25)
 #   -DSTAMP=<file> -P CheckLayering.cmake
 # Fails when one of FILES includes a header the audio side must not see: a toolbox header outside
 # the base services, the editor toolkit, a plug-in's editor, a host adapter or the X11 presenter.
+# With -DFORBID=<regex> -DWHY=<reason> instead of BASE, it fails when one of FILES includes a header
+# matching FORBID (resources/CMakeLists.txt: nothing under resources/ includes tools/).
 foreach(file IN LISTS FILES)
   if(NOT EXISTS "${file}")
     continue()
@@ -10,6 +12,12 @@ foreach(file IN LISTS FILES)
   file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
   foreach(line IN LISTS lines)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${line}")
+    if(DEFINED FORBID)
+      if(header MATCHES "${FORBID}")
+        message(FATAL_ERROR "${file}: includes \"${header}\"; ${WHY}")
+      endif()
+      continue()
+    endif()
     set(bad "")
     if(header MATCHES "^platform/toolbox/([A-Za-z0-9_]+)\\.h$")
       if(NOT CMAKE_MATCH_1 IN_LIST BASE)

@@ -166,11 +166,11 @@ function(solvane_tests)
 endfunction()
 
 # solvane_painter(NAME <program> SOURCES <painter sources...>)
-# A painter program (tools/paint): the pictures the sources define with SOLVANE_PICTURE, written as
+# A painter program (resources/paint): the pictures the sources define with SOLVANE_PICTURE, written as
 # <id>.png into the folder given on its command line.
 function(solvane_painter)
   cmake_parse_arguments(A "" "NAME" "SOURCES" ${ARGN})
-  add_executable(${A_NAME} ${PROJECT_SOURCE_DIR}/tools/paint/PaintMain.cpp ${A_SOURCES})
+  add_executable(${A_NAME} ${PROJECT_SOURCE_DIR}/resources/paint/PaintMain.cpp ${A_SOURCES})
   target_include_directories(${A_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${A_NAME} PRIVATE solvane_paint)
 endfunction()

@@ -2,7 +2,7 @@
 // picture (5000, the veil's shape) and the about dialog's card (5001), the pictures its controls load,
 // and the help balloons (6201-6215). The frames below are those of Drennic.restext; every control's
 // picture that covers its whole frame is to be painted over the panel as it lies under that frame.
-#include "resources/shared/SolvaneLook.h"
+#include "resources/paint/SolvaneLook.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 // Every picture that a control copies over its whole frame is painted on top of the panel as it lies
 // under that frame (PanelUnder), so controls and panel meet without a seam. The frames below are those
 // of Quintavel.restext; the geometry inside each picture is what its control computes.
-#include "resources/shared/SolvaneLook.h"
+#include "resources/paint/SolvaneLook.h"
 
 #include <cmath>
 #include <cstdint>

@@ -5,7 +5,7 @@
 // needle (7041), and the edit-mode strip (7061, with every button lit 7060); and the help balloons
 // (6201-6206). The frames below are those of Verrimond.restext; the display's pictures have the exact
 // sizes of the rectangles the display copies them into.
-#include "resources/shared/SolvaneLook.h"
+#include "resources/paint/SolvaneLook.h"
 
 #include <cmath>
 #include <string>

@@ -1,5 +1,5 @@
 // The toolkit panel's own pictures: its background (6000) and its about picture (5000).
-#include "resources/shared/SolvaneLook.h"
+#include "resources/paint/SolvaneLook.h"
 
 using namespace look;
 
