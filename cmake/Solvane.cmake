@@ -287,8 +287,8 @@ endfunction()
 #   <PLUGIN>_RESOURCES   optional CACHE INTERNAL variable: its layout resources as text (absolute paths,
 #                        tools/rescomp), compiled over the shared layouts into Resources/<name>.rsrc.
 #   <PLUGIN>_PICTURES    optional CACHE INTERNAL variable: its painter programs (solvane_painter target
-#                        names, which may be defined later, under resources/<plugin>/), painted into
-#                        Resources/ after the shared art every bundle carries.
+#                        names, defined under resources/<plugin>/), painted into Resources/ after the
+#                        shared art every bundle carries.
 #
 # A format folder (hosts/<format>/) provides, as CACHE INTERNAL variables (FORMAT upper-cased):
 #   SOLVANE_<FORMAT>_ENTRY       required. The sources compiled into each deliverable of the format: its
