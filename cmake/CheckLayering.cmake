@@ -4,7 +4,9 @@ cmake_minimum_required(VERSION 3.25)
 # By default (solvane_audio_side) it fails when one of FILES includes a header the audio side must not
 # see: a toolbox header outside the base services, the editor toolkit, a plug-in's editor, a host
 # adapter or the X11 presenter. With RULE=adapter (solvane_adapter) it fails when one of FILES
-# includes a simulated host (platform/<format>/sim/).
+# includes a simulated host (platform/<format>/sim/). With -DFORBID=<regex> -DWHY=<reason> instead of
+# BASE, it fails when one of FILES includes a header matching FORBID (resources/CMakeLists.txt:
+# nothing under resources/ includes tools/).
 foreach(file IN LISTS FILES)
   if(NOT EXISTS "${file}")
     continue()
@@ -12,6 +14,12 @@ foreach(file IN LISTS FILES)
   file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
   foreach(line IN LISTS lines)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${line}")
+    if(DEFINED FORBID)
+      if(header MATCHES "${FORBID}")
+        message(FATAL_ERROR "${file}: includes \"${header}\"; ${WHY}")
+      endif()
+      continue()
+    endif()
     set(bad "")
     if(RULE STREQUAL "adapter")
       if(header MATCHES "^platform/[^/]+/sim/")

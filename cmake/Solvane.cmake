@@ -237,11 +237,11 @@ function(solvane_tests)
 endfunction()
 
 # solvane_painter(NAME <program> SOURCES <painter sources...>)
-# A painter program (tools/paint): the pictures the sources define with SOLVANE_PICTURE, written as
+# A painter program (resources/paint): the pictures the sources define with SOLVANE_PICTURE, written as
 # <id>.png into the folder given on its command line.
 function(solvane_painter)
   cmake_parse_arguments(A "" "NAME" "SOURCES" ${ARGN})
-  add_executable(${A_NAME} ${PROJECT_SOURCE_DIR}/tools/paint/PaintMain.cpp ${A_SOURCES})
+  add_executable(${A_NAME} ${PROJECT_SOURCE_DIR}/resources/paint/PaintMain.cpp ${A_SOURCES})
   target_include_directories(${A_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${A_NAME} PRIVATE solvane_paint)
 endfunction()
@@ -357,8 +357,8 @@ endfunction()
 #   <PLUGIN>_RESOURCES   optional CACHE INTERNAL variable: its layout resources as text (absolute paths,
 #                        tools/rescomp), compiled over the shared layouts into Resources/<name>.rsrc.
 #   <PLUGIN>_PICTURES    optional CACHE INTERNAL variable: its painter programs (solvane_painter target
-#                        names, which may be defined later, under resources/<plugin>/), painted into
-#                        Resources/ after the shared art every bundle carries.
+#                        names, defined under resources/<plugin>/), painted into Resources/ after the
+#                        shared art every bundle carries.
 #
 # A format folder (hosts/<format>/) provides, as CACHE INTERNAL variables (FORMAT upper-cased):
 #   SOLVANE_<FORMAT>_ENTRY       required. The sources compiled into each deliverable of the format: its

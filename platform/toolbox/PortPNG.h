@@ -1,5 +1,5 @@
 // Saving pixels as PNG files: any port, GWorld, pixel map or bitmap, for tests, snapshots of
-// editors and tools/paint. UI thread and tools only (file I/O).
+// editors and the painters (resources/paint). UI thread and tools only (file I/O).
 #pragma once
 
 #include "platform/toolbox/QuickDraw.h"

@@ -2,7 +2,7 @@
 // picture (5000, the veil's shape) and the about dialog's card (5001), the pictures its controls load,
 // and the help balloons (6201-6215). The frames below are those of Drennic.restext; every control's
 // picture that covers its whole frame is to be painted over the panel as it lies under that frame.
-#include "resources/shared/SolvaneLook.h"
+#include "resources/shared/PanelLook.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,9 +15,6 @@ using namespace look;
 
 // ---- Frames of the layout (left, top, width, height in panel coordinates) -----------------------
 constexpr int kPanelW = 520, kPanelH = 340;
-struct Frame {
-    int x, y, w, h;
-};
 constexpr Frame kWave{15, 56, 485, 97};
 constexpr Frame kRecord{15, 172, 60, 20};
 constexpr Frame kLoadSave{85, 172, 120, 20};
@@ -38,20 +35,6 @@ constexpr int kKnobX[5] = {30, 122, 214, 306, 398};
 constexpr int kKnobY = 262;
 
 using Paint = look::Cairo;
-
-void Text(cairo_t* cr, double x, double y, const std::string& text, uint32_t rgb, Align align = Align::Left,
-          double size = 9, bool bold = true, double spacing = 0)
-{
-    if (spacing > 0)
-        Title(cr, x, y, text, rgb, align, size, spacing);
-    else
-        Label(cr, x, y, text, rgb, align, size, bold);
-}
-
-void Well(cairo_t* cr, const Frame& f, double pad, double r)
-{
-    Recess(cr, f.x - pad, f.y - pad, f.w + 2 * pad, f.h + 2 * pad, r);
-}
 
 // A small label above a control's frame.
 void Caption(cairo_t* cr, const Frame& f, const char* text, Align align = Align::Left)
@@ -82,16 +65,7 @@ void PopUpArrow(cairo_t* cr, const Frame& f)
 void PaintPanel(cairo_t* cr)
 {
     PanelFace(cr, 0, 0, kPanelW, kPanelH);
-    // Header band.
-    cairo_rectangle(cr, 0, 0, kPanelW, 46);
-    SetVertical(cr, 0, 0x2B2F35, 46, 0x1E2125);
-    cairo_fill(cr);
-    cairo_rectangle(cr, 0, 46, kPanelW, 1);
-    SetColour(cr, kShade);
-    cairo_fill(cr);
-    cairo_rectangle(cr, 0, 47, kPanelW, 1);
-    SetColour(cr, kHighlight, 0.35);
-    cairo_fill(cr);
+    HeaderBand(cr, kPanelW, 46);
     Text(cr, 18, 29, "DRENNIC", kLabel, Align::Left, 19, true, 3.0);
     Text(cr, 20, 40, "GRANULAR SAMPLER", kAccent, Align::Left, 7.5, true, 2.2);
     cairo_rectangle(cr, 170, 22, 150, 1);
@@ -122,25 +96,13 @@ void PaintPanel(cairo_t* cr)
     for (int i = 0; i < 5; ++i)
         Text(cr, kKnobX[i] + kKnobSize / 2.0, kKnobY - 4, names[i], kLabel, Align::Centre, 7.5, true, 0.8);
 
-    Screw(cr, 6, 6, 3.5);
-    Screw(cr, kPanelW - 6, 6, 3.5);
-    Screw(cr, 6, kPanelH - 6, 3.5);
-    Screw(cr, kPanelW - 6, kPanelH - 6, 3.5);
-}
-
-// The panel as it lies under a frame: the picture's (0, 0) is the frame's top-left.
-void PanelUnder(cairo_t* cr, const Frame& f)
-{
-    cairo_save(cr);
-    cairo_translate(cr, -f.x, -f.y);
-    PaintPanel(cr);
-    cairo_restore(cr);
+    CornerScrews(cr, kPanelW, kPanelH);
 }
 
 // The record button over its frame: a raised key with an LED, lit red while recording.
 void RecordButton(cairo_t* cr, bool on)
 {
-    PanelUnder(cr, kRecord);
+    PanelUnder(cr, kRecord, PaintPanel);
     Button(cr, 1, 1, kRecord.w - 2, kRecord.h - 2, 4, on);
     Led(cr, 12, kRecord.h / 2.0, 3.5, on, 0xFF3B2F);
     Text(cr, 22, 14, "REC", on ? kLabel : kLabelDim, Align::Left, 8.5, true, 1.0);
@@ -160,36 +122,33 @@ SOLVANE_PICTURE(5000, kPanelW, kPanelH, "about picture: the shape of the veil ov
     AboutVeil(p, kPanelW, kPanelH);
 }
 
-SOLVANE_PICTURE(5001, 360, 240, "about Drennic's card (the OK button where the dialog's item 1 lies)")
+SOLVANE_PICTURE(5001, kAboutCardWidth, kAboutCardHeight,
+                "about Drennic's card (the OK button where the dialog's item 1 lies)")
 {
     Paint p(c);
-    cairo_rectangle(p, 0, 0, 360, 240);
-    SetVertical(p, 0, kPanelTop, 240, kPanelBottom);
-    cairo_fill(p);
-    cairo_rectangle(p, 0.5, 0.5, 359, 239);
-    SetColour(p, kPanelEdge);
-    cairo_set_line_width(p, 1);
-    cairo_stroke(p);
+    const AboutCardText text{
+        "DRENNIC",
+        58,
+        "GRANULAR SAMPLER",
+        124,
+        2.4,
+        {"Records a few seconds of sound and replays it", "as clouds of grains, flowing or on the beat."},
+        150};
     // A small field of grains: short amber windows of a wave, scattered along a line.
-    for (int i = 0; i < 9; ++i) {
-        const double cx = 60 + 30 * i, cy = 88 + 10 * std::sin(i * 1.7);
-        cairo_move_to(p, cx - 12, cy);
-        for (int k = 0; k <= 24; ++k) {
-            const double t = k / 24.0;
-            const double env = std::sin(M_PI * t);
-            cairo_line_to(p, cx - 12 + k, cy - 9 * env * std::sin(2 * M_PI * 3 * t));
+    AboutCard(p, text, [](cairo_t* cr) {
+        for (int i = 0; i < 9; ++i) {
+            const double cx = 60 + 30 * i, cy = 88 + 10 * std::sin(i * 1.7);
+            cairo_move_to(cr, cx - 12, cy);
+            for (int k = 0; k <= 24; ++k) {
+                const double t = k / 24.0;
+                const double env = std::sin(M_PI * t);
+                cairo_line_to(cr, cx - 12 + k, cy - 9 * env * std::sin(2 * M_PI * 3 * t));
+            }
+            SetColour(cr, kAccent, 0.35 + 0.07 * i);
+            cairo_set_line_width(cr, 1.3);
+            cairo_stroke(cr);
         }
-        SetColour(p, kAccent, 0.35 + 0.07 * i);
-        cairo_set_line_width(p, 1.3);
-        cairo_stroke(p);
-    }
-    Text(p, 180, 58, "DRENNIC", kLabel, Align::Centre, 24, true, 4);
-    Text(p, 180, 124, "GRANULAR SAMPLER", kAccent, Align::Centre, 9, true, 2.4);
-    Text(p, 180, 150, "Records a few seconds of sound and replays it", kLabel, Align::Centre, 8.5, false);
-    Text(p, 180, 163, "as clouds of grains, flowing or on the beat.", kLabel, Align::Centre, 8.5, false);
-    Text(p, 20, 220, "Solvane  -  Korrin plug-in framework", kLabelDim, Align::Left, 7.5, true, 0.6);
-    Button(p, 282, 204, kAboutOKWidth, kAboutOKHeight, 5, false);
-    Text(p, 314, 219, "OK", kLabel, Align::Centre, 9, true);
+    });
 }
 
 SOLVANE_PICTURE(5050, kRecord.w, kRecord.h, "record button, not recording")
@@ -216,7 +175,7 @@ static void SyncKey(cairo_t* cr, double x, double y, bool lit)
 SOLVANE_PICTURE(5070, kSync.w, kSync.h, "rhythmic/flowing switch: slot and labels")
 {
     Paint p(c);
-    PanelUnder(p, kSync);
+    PanelUnder(p, kSync, PaintPanel);
     Recess(p, 0, 0, kSyncKeyW + 2, kSync.h, 3);
     SyncKey(p, 1, 0, false);
     SyncKey(p, 1, kSync.h - 1 - kSyncKeyH, false);
@@ -238,7 +197,7 @@ SOLVANE_PICTURE(5073, kSyncKeyW, kSyncKeyH, "rhythmic/flowing switch: the lit ke
 SOLVANE_PICTURE(5110, kMonoStereo.w, kMonoStereo.h, "mono-stereo track")
 {
     Paint p(c);
-    PanelUnder(p, kMonoStereo);
+    PanelUnder(p, kMonoStereo, PaintPanel);
     Recess(p, 0, 0, kMonoStereo.w, kMonoStereo.h, 4);
     // The thumb's centre travels 1 + 1 + 7 .. 1 + 93 + 7.
     Groove(p, 9, 101, kMonoStereo.h / 2.0 + 1, 4);
@@ -279,7 +238,7 @@ static void TuneButton(cairo_t* cr, int which, bool pressed)
 SOLVANE_PICTURE(5031, kFineTune.w, kFineTune.h, "fine tune: '-', reset, '+'")
 {
     Paint p(c);
-    PanelUnder(p, kFineTune);
+    PanelUnder(p, kFineTune, PaintPanel);
     for (int i = 0; i < 3; ++i)
         TuneButton(p, i, false);
 }
@@ -289,7 +248,7 @@ static void PressedTuneButton(Canvas& c, int which)
 {
     Paint p(c);
     cairo_translate(p, -kTuneButtonX[which], 0);
-    PanelUnder(p, kFineTune);
+    PanelUnder(p, kFineTune, PaintPanel);
     TuneButton(p, which, true);
 }
 
@@ -320,7 +279,7 @@ SOLVANE_PICTURE(5002, kWave.w, kWave.h, "waveform display: screen, needle lanes"
 {
     Paint p(c);
     cairo_t* cr = p;
-    PanelUnder(cr, kWave);
+    PanelUnder(cr, kWave, PaintPanel);
     Recess(cr, 0, 0, kWave.w, kWave.h, 4, kWell);
     // The screen of the overview: a dark floor with a faint level grid.
     cairo_rectangle(cr, kWaveL, kWaveT, kWaveR - kWaveL, kWaveB - kWaveT);
@@ -588,7 +547,7 @@ constexpr int kLoadSaveMid = kLoadSave.w - kLoadSave.w / 2;
 
 static void LoadSaveKeys(cairo_t* cr, int pressed) // 0 load, 1 save, 2 none
 {
-    PanelUnder(cr, kLoadSave);
+    PanelUnder(cr, kLoadSave, PaintPanel);
     const struct {
         double x, w;
         const char* label;

@@ -7,7 +7,7 @@
 // Every picture that a control copies over its whole frame is painted on top of the panel as it lies
 // under that frame (PanelUnder), so controls and panel meet without a seam. The frames below are those
 // of Quintavel.restext; the geometry inside each picture is what its control computes.
-#include "resources/shared/SolvaneLook.h"
+#include "resources/shared/PanelLook.h"
 
 #include <cmath>
 #include <cstdint>
@@ -24,9 +24,6 @@ constexpr uint32_t kNotchRed = 0xFF5E2D;    // ... and its right marks
 
 // ---- Frames of the layout (left, top, width, height in panel coordinates) -----------------------
 constexpr int kPanelW = 660, kPanelH = 354;
-struct Frame {
-    int x, y, w, h;
-};
 constexpr Frame kDisplay{24, 76, 352, 84};
 constexpr Frame kChoice{404, 156, 120, 20};
 constexpr Frame kOval{404, 76, 236, 54};
@@ -50,38 +47,13 @@ void Vertical(cairo_t* cr, double y0, uint32_t top, double y1, uint32_t bottom, 
     SetVertical(cr, y0, top, y1, bottom, alpha);
 }
 
-// Labels in the family's type; a spacing makes letter-spaced caps (section titles).
-void Text(cairo_t* cr, double x, double y, const std::string& text, uint32_t rgb, Align align = Align::Left,
-          double size = 9, bool bold = true, double spacing = 0)
-{
-    if (spacing > 0)
-        Title(cr, x, y, text, rgb, align, size, spacing);
-    else
-        Label(cr, x, y, text, rgb, align, size, bold);
-}
-
 // ---- The panel ------------------------------------------------------------------------------------
-
-// A well sunk into the panel around a control's frame.
-void Well(cairo_t* cr, const Frame& f, double pad, double r)
-{
-    Recess(cr, f.x - pad, f.y - pad, f.w + 2 * pad, f.h + 2 * pad, r);
-}
 
 // The whole panel face: graphite, header band, section plates, wells behind the displays, labels.
 void PaintPanel(cairo_t* cr)
 {
     PanelFace(cr, 0, 0, kPanelW, kPanelH);
-    // Header band.
-    cairo_rectangle(cr, 0, 0, kPanelW, 48);
-    Vertical(cr, 0, 0x2B2F35, 48, 0x1E2125);
-    cairo_fill(cr);
-    cairo_rectangle(cr, 0, 48, kPanelW, 1);
-    Colour(cr, kShade);
-    cairo_fill(cr);
-    cairo_rectangle(cr, 0, 49, kPanelW, 1);
-    Colour(cr, kHighlight, 0.35);
-    cairo_fill(cr);
+    HeaderBand(cr, kPanelW, 48);
     Text(cr, 22, 30, "QUINTAVEL", kLabel, Align::Left, 19, true, 3.0);
     Text(cr, 24, 42, "MULTI-NOTCH PHASER", kAccent, Align::Left, 7.5, true, 2.2);
     // The header's small amber rule between name and controls.
@@ -145,19 +117,7 @@ void PaintPanel(cairo_t* cr)
     Text(cr, kFeedback.x + kFeedback.w + 14, 329, "- inverts the notches", kLabelDim, Align::Left, 7.5,
          false);
 
-    Screw(cr, 6, 6, 3.5);
-    Screw(cr, kPanelW - 6, 6, 3.5);
-    Screw(cr, 6, kPanelH - 6, 3.5);
-    Screw(cr, kPanelW - 6, kPanelH - 6, 3.5);
-}
-
-// The panel as it lies under a frame: the picture's (0, 0) is the frame's top-left.
-void PanelUnder(cairo_t* cr, const Frame& f)
-{
-    cairo_save(cr);
-    cairo_translate(cr, -f.x, -f.y);
-    PaintPanel(cr);
-    cairo_restore(cr);
+    CornerScrews(cr, kPanelW, kPanelH);
 }
 
 // ---- The notch display's face -----------------------------------------------------------------
@@ -288,7 +248,7 @@ struct Mark {
 
 void SpeedScale(cairo_t* cr, const std::vector<Mark>& marks, const char* unit, bool synced)
 {
-    PanelUnder(cr, kSpeed);
+    PanelUnder(cr, kSpeed, PaintPanel);
     Groove(cr, 8, 204, 10, 5);
     for (int step = 0; step <= 63; ++step) {
         const double x = 11 + 3 * step + 0.5;
@@ -317,7 +277,7 @@ void SpeedThumb(cairo_t* cr)
     // Under the thumb: the track as it lies anywhere along its length.
     cairo_save(cr);
     cairo_translate(cr, -(1 + 3 * 30), -2);
-    PanelUnder(cr, kSpeed);
+    PanelUnder(cr, kSpeed, PaintPanel);
     Groove(cr, 8, 204, 10, 5);
     cairo_restore(cr);
     Thumb(cr, 1, 0, kThumbW - 2, kThumbH);
@@ -371,7 +331,7 @@ void ShapeRow(cairo_t* cr, int shape, double top)
     cairo_rectangle(cr, 0, top, kChoice.w, kChoice.h);
     cairo_clip(cr);
     cairo_translate(cr, 0, top);
-    PanelUnder(cr, kChoice);
+    PanelUnder(cr, kChoice, PaintPanel);
     RoundedRect(cr, 0.5, 0.5, kChoice.w - 1, kChoice.h - 1, 4);
     Vertical(cr, 0, 0x1A1D21, kChoice.h, 0x24282D);
     cairo_fill_preserve(cr);
@@ -403,36 +363,32 @@ SOLVANE_PICTURE(5001, kPanelW, kPanelH, "about picture: the shape of the veil ov
     AboutVeil(p, kPanelW, kPanelH);
 }
 
-SOLVANE_PICTURE(5002, 360, 240, "about Quintavel's card, OK button at item 1 of 'DITL' 5001")
+SOLVANE_PICTURE(5002, kAboutCardWidth, kAboutCardHeight,
+                "about Quintavel's card, OK button at item 1 of 'DITL' 5001")
 {
     Paint p(c);
-    cairo_rectangle(p, 0, 0, 360, 240);
-    Vertical(p, 0, kPanelTop, 240, kPanelBottom);
-    cairo_fill(p);
-    cairo_rectangle(p, 0.5, 0.5, 359, 239);
-    Colour(p, kPanelEdge);
-    cairo_set_line_width(p, 1);
-    cairo_stroke(p);
+    const AboutCardText text{
+        "QUINTAVEL",
+        62,
+        "MULTI-NOTCH PHASER",
+        120,
+        2.4,
+        {"1 to 24 notches swept by a five-shape LFO,", "free or locked to the host's beat."},
+        150};
     // The oval and its ball, as on the panel.
-    cairo_save(p);
-    cairo_translate(p, 180, 86);
-    cairo_scale(p, 120, 26);
-    cairo_arc(p, 0, 0, 1, 0, 2 * M_PI);
-    cairo_restore(p);
-    cairo_set_line_width(p, 2);
-    Colour(p, kAccentDim);
-    cairo_stroke(p);
-    cairo_arc(p, 180 + 120 * std::cos(0.6), 86 + 26 * std::sin(0.6), 6, 0, 2 * M_PI);
-    Colour(p, kAccent);
-    cairo_fill(p);
-    Text(p, 180, 62, "QUINTAVEL", kLabel, Align::Centre, 24, true, 4);
-    Text(p, 180, 120, "MULTI-NOTCH PHASER", kAccent, Align::Centre, 9, true, 2.4);
-    Text(p, 180, 150, "1 to 24 notches swept by a five-shape LFO,", kLabel, Align::Centre, 8.5, false);
-    Text(p, 180, 163, "free or locked to the host's beat.", kLabel, Align::Centre, 8.5, false);
-    Text(p, 20, 220, "Solvane  -  Korrin plug-in framework", kLabelDim, Align::Left, 7.5, true, 0.6);
-    // The OK button (item 1: 282, 204 to 346, 226) in its up state, as picture 129 shows it.
-    Button(p, 282, 204, kAboutOKWidth, kAboutOKHeight, 5, false);
-    Text(p, 314, 219, "OK", kLabel, Align::Centre, 9, true);
+    AboutCard(p, text, [](cairo_t* cr) {
+        cairo_save(cr);
+        cairo_translate(cr, 180, 86);
+        cairo_scale(cr, 120, 26);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+        cairo_restore(cr);
+        cairo_set_line_width(cr, 2);
+        Colour(cr, kAccentDim);
+        cairo_stroke(cr);
+        cairo_arc(cr, 180 + 120 * std::cos(0.6), 86 + 26 * std::sin(0.6), 6, 0, 2 * M_PI);
+        Colour(cr, kAccent);
+        cairo_fill(cr);
+    });
 }
 
 SOLVANE_PICTURE(6065, kDisplay.w, kDisplay.h, "notch display face: 0 to 22050 Hz across, grid every kHz")
@@ -512,7 +468,7 @@ SOLVANE_PICTURE(6128, kChoice.w, 5 * kChoice.h, "LFO shape strip: five rows of 1
 SOLVANE_PICTURE(6020, kStereo.w, kStereo.h, "stereo offset in the one-channel layout: no pair to offset")
 {
     Paint p(c);
-    PanelUnder(p, kStereo);
+    PanelUnder(p, kStereo, PaintPanel);
     cairo_arc(p, 30, 30, 20, 0, 2 * M_PI);
     Colour(p, kWell);
     cairo_fill_preserve(p);

@@ -1,7 +1,7 @@
 // The pictures every plug-in shares: the knob strip and its mask, the sliders, the check box, the help
 // button, the family logo and the about dialog's OK button. Sizes are the shared controls' own (see
 // SolvaneLook.h); a plug-in that paints a picture of the same ID replaces it in its own bundle.
-#include "resources/shared/SolvaneLook.h"
+#include "resources/paint/SolvaneLook.h"
 
 #include <cmath>
 

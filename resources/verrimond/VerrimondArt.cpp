@@ -5,7 +5,7 @@
 // needle (7041), and the edit-mode strip (7061, with every button lit 7060); and the help balloons
 // (6201-6206). The frames below are those of Verrimond.restext; the display's pictures have the exact
 // sizes of the rectangles the display copies them into.
-#include "resources/shared/SolvaneLook.h"
+#include "resources/shared/PanelLook.h"
 
 #include <cmath>
 #include <string>
@@ -17,9 +17,6 @@ using namespace look;
 
 // ---- Frames of the layout (left, top, width, height in panel coordinates) -----------------------
 constexpr int kPanelW = 584, kPanelH = 462;
-struct Frame {
-    int x, y, w, h;
-};
 constexpr Frame kDisplay{16, 42, 418, 406};
 constexpr Frame kEditMode{458, 78, 110, 85};
 constexpr int kKnobX = 482;
@@ -42,15 +39,6 @@ constexpr uint32_t kSatinTop = 0xC3C8CF, kSatinBottom = 0x8F969F; // the display
 
 using Paint = look::Cairo;
 
-void Text(cairo_t* cr, double x, double y, const std::string& text, uint32_t rgb, Align align = Align::Left,
-          double size = 9, bool bold = true, double spacing = 0)
-{
-    if (spacing > 0)
-        Title(cr, x, y, text, rgb, align, size, spacing);
-    else
-        Label(cr, x, y, text, rgb, align, size, bold);
-}
-
 void Caption(cairo_t* cr, double x, double y, const char* text, Align align = Align::Left)
 {
     Text(cr, x, y, text, kLabel, align, 7.5, true, 0.8);
@@ -59,16 +47,7 @@ void Caption(cairo_t* cr, double x, double y, const char* text, Align align = Al
 void PaintPanel(cairo_t* cr)
 {
     PanelFace(cr, 0, 0, kPanelW, kPanelH);
-    // Header band.
-    cairo_rectangle(cr, 0, 0, kPanelW, 36);
-    SetVertical(cr, 0, 0x2B2F35, 36, 0x1E2125);
-    cairo_fill(cr);
-    cairo_rectangle(cr, 0, 36, kPanelW, 1);
-    SetColour(cr, kShade);
-    cairo_fill(cr);
-    cairo_rectangle(cr, 0, 37, kPanelW, 1);
-    SetColour(cr, kHighlight, 0.35);
-    cairo_fill(cr);
+    HeaderBand(cr, kPanelW, 36);
     Text(cr, 18, 25, "VERRIMOND", kLabel, Align::Left, 17, true, 3.0);
     Text(cr, 176, 24, "GRAPHIC EQUALISER / ANALYSER", kAccent, Align::Left, 7, true, 1.5);
 
@@ -88,18 +67,7 @@ void PaintPanel(cairo_t* cr)
     for (int i = 0; i < 3; ++i)
         Caption(cr, kKnobX + kKnobSize / 2.0, kKnobY[i] - 5, names[i], Align::Centre);
 
-    Screw(cr, 6, 6, 3.5);
-    Screw(cr, kPanelW - 6, kPanelH - 6, 3.5);
-    Screw(cr, 6, kPanelH - 6, 3.5);
-}
-
-// The panel as it lies under a frame: the picture's (0, 0) is the frame's top-left.
-void PanelUnder(cairo_t* cr, const Frame& f)
-{
-    cairo_save(cr);
-    cairo_translate(cr, -f.x, -f.y);
-    PaintPanel(cr);
-    cairo_restore(cr);
+    CornerScrews(cr, kPanelW, kPanelH, kTopLeft | kBottomLeft | kBottomRight);
 }
 
 // A satin metal strip of the display, w x h, its face starting `row` rows above the picture's top (so
@@ -189,7 +157,7 @@ void ThumbPicture(Canvas& c, uint32_t tint, double tintAlpha)
 // glows and the key is pressed.
 void EditModeStrip(cairo_t* cr, bool lit)
 {
-    PanelUnder(cr, kEditMode);
+    PanelUnder(cr, kEditMode, PaintPanel);
     const char* modes[kModeRows] = {"FREE DRAW", "FLAT", "MAGNETIC", "AMPLIFY", "EXAGGERATE"};
     for (int m = 0; m < kModeRows; ++m) {
         const double y = kModePitch * m;
@@ -213,43 +181,39 @@ SOLVANE_PICTURE(5000, kPanelW, kPanelH, "about picture: the shape of the veil ov
     AboutVeil(p, kPanelW, kPanelH);
 }
 
-SOLVANE_PICTURE(5001, 360, 240, "about Verrimond's card (the OK button where the dialog's item 1 lies)")
+SOLVANE_PICTURE(5001, kAboutCardWidth, kAboutCardHeight,
+                "about Verrimond's card (the OK button where the dialog's item 1 lies)")
 {
     Paint p(c);
-    cairo_rectangle(p, 0, 0, 360, 240);
-    SetVertical(p, 0, kPanelTop, 240, kPanelBottom);
-    cairo_fill(p);
-    cairo_rectangle(p, 0.5, 0.5, 359, 239);
-    SetColour(p, kPanelEdge);
-    cairo_set_line_width(p, 1);
-    cairo_stroke(p);
+    const AboutCardText text{"VERRIMOND",
+                             52,
+                             "GRAPHIC EQUALISER  /  ANALYSER",
+                             154,
+                             2.0,
+                             {"Thirty-two bands drawn by hand over the live",
+                              "spectrum of the output, with low and high cut-offs."},
+                             174};
     // A small display: faders over a spectrum.
-    Recess(p, 60, 70, 240, 62, 4, 0x050607);
-    cairo_move_to(p, 64, 126);
-    for (int x = 0; x <= 232; ++x) {
-        const double t = x / 232.0;
-        const double y = 126 - 40 * std::exp(-8 * (t - 0.25) * (t - 0.25)) -
-                         12 * std::exp(-60 * (t - 0.7) * (t - 0.7)) -
-                         4 * std::sin(x * 0.9) * std::exp(-3 * t);
-        cairo_line_to(p, 64 + x, y);
-    }
-    SetColour(p, kSpectrumGreen, 0.75);
-    cairo_set_line_width(p, 1.2);
-    cairo_stroke(p);
-    for (int k = 0; k < 18; ++k) {
-        const double x = 68 + 13 * k, y = 100 - 18 * std::sin(k * 0.45);
-        RoundedRect(p, x, y, 7, 5, 1.5);
-        SetVertical(p, y, kMetalTop, y + 5, kMetalBottom);
-        cairo_fill(p);
-    }
-    Text(p, 180, 52, "VERRIMOND", kLabel, Align::Centre, 24, true, 4);
-    Text(p, 180, 154, "GRAPHIC EQUALISER  /  ANALYSER", kAccent, Align::Centre, 9, true, 2.0);
-    Text(p, 180, 174, "Thirty-two bands drawn by hand over the live", kLabel, Align::Centre, 8.5, false);
-    Text(p, 180, 187, "spectrum of the output, with low and high cut-offs.", kLabel, Align::Centre, 8.5,
-         false);
-    Text(p, 20, 220, "Solvane  -  Korrin plug-in framework", kLabelDim, Align::Left, 7.5, true, 0.6);
-    Button(p, 282, 204, kAboutOKWidth, kAboutOKHeight, 5, false);
-    Text(p, 314, 219, "OK", kLabel, Align::Centre, 9, true);
+    AboutCard(p, text, [](cairo_t* cr) {
+        Recess(cr, 60, 70, 240, 62, 4, 0x050607);
+        cairo_move_to(cr, 64, 126);
+        for (int x = 0; x <= 232; ++x) {
+            const double t = x / 232.0;
+            const double y = 126 - 40 * std::exp(-8 * (t - 0.25) * (t - 0.25)) -
+                             12 * std::exp(-60 * (t - 0.7) * (t - 0.7)) -
+                             4 * std::sin(x * 0.9) * std::exp(-3 * t);
+            cairo_line_to(cr, 64 + x, y);
+        }
+        SetColour(cr, kSpectrumGreen, 0.75);
+        cairo_set_line_width(cr, 1.2);
+        cairo_stroke(cr);
+        for (int k = 0; k < 18; ++k) {
+            const double x = 68 + 13 * k, y = 100 - 18 * std::sin(k * 0.45);
+            RoundedRect(cr, x, y, 7, 5, 1.5);
+            SetVertical(cr, y, kMetalTop, y + 5, kMetalBottom);
+            cairo_fill(cr);
+        }
+    });
 }
 
 SOLVANE_PICTURE(7005, kThumbW, kThumbH, "fader thumb")

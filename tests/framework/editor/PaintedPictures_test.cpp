@@ -1,5 +1,6 @@
-// The pictures tools/paint writes at build time, loaded by ID and drawn the way the controls draw:
-// background into an offscreen in panel coordinates, a thumb through its mask, a frame of a strip.
+// The test pictures (tests/support/TestPictures.cpp) painted at build time, loaded by ID and drawn the
+// way the controls draw: background into an offscreen in panel coordinates, a thumb through its mask, a
+// frame of a strip.
 #include "framework/editor/Offscreen.h"
 #include "framework/editor/PictBitmap.h"
 #include "framework/editor/PixMapUtils.h"

@@ -1,7 +1,7 @@
 // The toolkit panel's own pictures: its background (6000), the about picture (5000, the veil's shape) and
 // the about dialog's card (5001), and the shape pop-up's field (6001). The frames are those of
 // toolkit.restext.
-#include "resources/shared/SolvaneLook.h"
+#include "resources/paint/SolvaneLook.h"
 
 using namespace look;
 

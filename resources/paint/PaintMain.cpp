@@ -1,5 +1,5 @@
 // The painter program: every picture registered by the sources linked with it, as PNG files.
-#include "tools/paint/PaintKit.h"
+#include "resources/paint/PaintKit.h"
 
 int main(int argc, char** argv)
 {

@@ -1,4 +1,4 @@
-#include "tools/paint/PaintKit.h"
+#include "resources/paint/PaintKit.h"
 
 #include "platform/toolbox/CoreGraphics.h"
 #include "platform/toolbox/PortPNG.h"

@@ -1,4 +1,4 @@
-#include "resources/shared/SolvaneLook.h"
+#include "resources/paint/SolvaneLook.h"
 
 #include <fontconfig/fontconfig.h>
 

@@ -1,6 +1,6 @@
 // The Solvane look: the family's palette, the sizes of the shared controls, and a small Cairo
-// painting kit, so that every picture of every plug-in (the shared art here and each plug-in's own
-// under resources/<plugin>/) comes out in one style.
+// painting kit, so that every picture of every plug-in (the shared art under resources/shared/ and
+// each plug-in's own under resources/<plugin>/) comes out in one style.
 //
 // The style. Graphite panels lit from the top left, controls sunk into recesses or standing on soft
 // shadows, one warm amber accent for values and "on" states, light grey type (DejaVu Sans) on dark,
@@ -8,9 +8,9 @@
 // 1-pixel highlight at the top and a shade at the bottom.
 //
 // How to paint a picture of a plug-in (a painter program is made with solvane_painter and links
-// solvane_look; see resources/shared/CMakeLists.txt):
+// solvane_look; see resources/paint/CMakeLists.txt):
 //
-//     #include "resources/shared/SolvaneLook.h"
+//     #include "resources/paint/SolvaneLook.h"
 //     SOLVANE_PICTURE(5001, 420, 300, "Quintavel panel")
 //     {
 //         look::Cairo p(c);                       // Cairo over the canvas, written back at the end
@@ -28,7 +28,7 @@
 // 701 for the logo) are painted at exactly the frame size.
 #pragma once
 
-#include "tools/paint/PaintKit.h"
+#include "resources/paint/PaintKit.h"
 
 #include <cairo.h>
 

@@ -1,6 +1,6 @@
 // Pictures the tests load by ID: a background whose pixels name their place, a strip of frames, a
 // thumb with its mask (black where the thumb shows), and a label with text.
-#include "tools/paint/PaintKit.h"
+#include "resources/paint/PaintKit.h"
 
 #include <cmath>
 
