@@ -307,25 +307,38 @@ const bool gIdentifierRegistered = (SolvaneSetOwnBundleIdentifier(kSolvaneBundle
   endif()
   set_target_properties(${A_NAME} PROPERTIES PREFIX "" OUTPUT_NAME ${A_NAME}
     LIBRARY_OUTPUT_DIRECTORY ${dir} LINK_DEPENDS ${script})
-  file(MAKE_DIRECTORY ${dir}/Resources)
-  solvane_paint_pictures(TARGET ${A_NAME}_paint_shared PAINTER paint_shared FOLDER ${dir}/Resources)
-  add_dependencies(${A_NAME} ${A_NAME}_paint_shared)
+  solvane_resources_folder(NAME ${A_NAME} FOLDER ${dir}/Resources RESOURCES ${A_RESOURCES}
+    PICTURES ${A_PICTURES} TARGETS made)
+  add_dependencies(${A_NAME} ${made})
+endfunction()
+
+# solvane_resources_folder(NAME <name> FOLDER <dir> [RESOURCES <text files...>] [PICTURES <painters...>]
+#                          TARGETS <variable>)
+# A Resources folder made as a bundle's is: the shared art painted first (target <name>_paint_shared),
+# then each painter's pictures over it (<name>_<painter>), and the RESOURCES compiled over the shared
+# layouts into <dir>/<name>.rsrc (<name>_resources). The targets, in that order, go into <variable>.
+function(solvane_resources_folder)
+  cmake_parse_arguments(A "" "NAME;FOLDER;TARGETS" "RESOURCES;PICTURES" ${ARGN})
+  file(MAKE_DIRECTORY ${A_FOLDER})
+  solvane_paint_pictures(TARGET ${A_NAME}_paint_shared PAINTER paint_shared FOLDER ${A_FOLDER})
+  set(made ${A_NAME}_paint_shared)
   foreach(painter IN LISTS A_PICTURES)
-    solvane_paint_pictures(TARGET ${A_NAME}_${painter} PAINTER ${painter} FOLDER ${dir}/Resources
+    solvane_paint_pictures(TARGET ${A_NAME}_${painter} PAINTER ${painter} FOLDER ${A_FOLDER}
       AFTER ${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_paint_shared.stamp)
-    add_dependencies(${A_NAME} ${A_NAME}_${painter})
+    list(APPEND made ${A_NAME}_${painter})
   endforeach()
   if(A_RESOURCES)
     list(TRANSFORM A_RESOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ REGEX "^[^/]")
-    set(rsrc ${dir}/Resources/${A_NAME}.rsrc)
+    set(rsrc ${A_FOLDER}/${A_NAME}.rsrc)
     set(shared_layouts ${PROJECT_SOURCE_DIR}/resources/shared/SharedLayouts.restext)
     add_custom_command(OUTPUT ${rsrc}
       COMMAND rescomp -o ${rsrc} --base ${shared_layouts} ${A_RESOURCES}
       DEPENDS rescomp ${shared_layouts} ${A_RESOURCES}
       COMMENT "Compiling the resources of ${A_NAME}" VERBATIM)
     add_custom_target(${A_NAME}_resources DEPENDS ${rsrc})
-    add_dependencies(${A_NAME} ${A_NAME}_resources)
+    list(APPEND made ${A_NAME}_resources)
   endif()
+  set(${A_TARGETS} ${made} PARENT_SCOPE)
 endfunction()
 
 # _solvane_links_to(<out> <wanted> <targets...>): TRUE in <out> when one of the targets links <wanted>,

@@ -1,8 +1,9 @@
-// The toolkit panel in a window at (100, 100) of the headless desktop, built from a copy of its bundle
-// whose knob strips are coloured by frame index (frame i is IndexColour(i) inside a 40 x 40 mask), so
-// that a knob's pixels tell which frame it drew. The host echoes every Put and records it with the
-// touches and releases, in order. Included by exactly one file of each test program: it also defines
-// the program's control factory (the toolkit's, plus "KCTestFail", whose IPellan fails).
+// The toolkit panel in a window at (100, 100) of the headless desktop (the shared panel rig of
+// tests/support), built from a copy of its bundle whose knob strips are coloured by frame index (frame i is
+// IndexColour(i) inside a 40 x 40 mask), so that a knob's pixels tell which frame it drew. The host echoes
+// every Put and records it with the touches and releases, in order. Included by exactly one file of each test
+// program: it also defines the program's control factory (the toolkit's, plus "KCTestFail", whose IPellan
+// fails).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,7 @@
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/Time.h"
 #include "platform/toolbox/Windows.h"
+#include "tests/support/PanelRig.h"
 #include "tools/support/TestHost.h"
 #include "tools/panel-demo/toolkit/ToolkitPanel.h"
 
@@ -213,34 +216,26 @@ public:
 protected:
     void SetUp() override
     {
-        SolvaneClock::UseSimulated(10000000);
-        SolvaneEvents::Reset();
-        KorrinControl::ResetClickHistory();
+        rig = std::make_unique<solvanetest::PanelRig>(int16_t(kTop), int16_t(kLeft), 10000000);
         WithShLibRes::ForgetMap();
         WithShLibRes::UseBundleIdentifier(kBundleID);
         windows = SolvaneCountWindows();
-        host = new TestHost(44100.0, 512, 0);
+        host = rig->host = new TestHost(44100.0, 512, 0);
         host->Install(new toolkit::ToolkitInfo);
-        Rect frame{kTop, kLeft, kTop + 280, kLeft + 460};
-        ASSERT_EQ(CreateNewWindow(kPlainWindowClass, 0, &frame, &window), noErr);
-        ShowWindow(window);
-        SetPortWindowPort(window);
+        ASSERT_EQ(rig->OpenWindow(Rect{0, 0, 280, 460}), noErr);
+        window = rig->window;
         panel = Open(toolkit::kDialogID);
     }
     void TearDown() override
     {
-        delete host; // with its panels
-        DisposeWindow(window);
-        SolvaneEvents::Reset();
+        rig->Close(); // the host with its panels, the window, the real clock
         EXPECT_EQ(SolvaneCountWindows(), windows);
     }
 
     // A panel of dialog id in the window, drawn once.
     KorrinControl* Open(int16_t id)
     {
-        auto* p = new KorrinControl;
-        p->IKorrinControl(host, id, toolkit::kBackgroundPict);
-        p->SetWindow(GetWindowPort(window));
+        KorrinControl* p = rig->NewPanel(id, toolkit::kBackgroundPict);
         p->Draw(nullptr);
         return p;
     }
@@ -257,11 +252,10 @@ protected:
         return QDGetPixel32(GetPortBitMapForCopyBits(GetWindowPort(window)), h, v);
     }
 
-    static Point Global(Point p) { return Point{int16_t(p.v + kTop), int16_t(p.h + kLeft)}; }
     // Posts a mouse event at panel coordinates, `ticks` after now.
     void Post(UInt32 kind, Point p, UInt32 ticks, UInt32 modifiers = 0)
     {
-        SolvaneEvents::PostMouse(kind, Global(p), modifiers, ticks);
+        SolvaneEvents::PostMouse(kind, rig->Global(p), modifiers, ticks);
     }
     // A press at p as the view gets it: the mouse-down is taken from the queue, then the panel's
     // DoClick tracks the rest of the posted script.
@@ -307,6 +301,7 @@ protected:
         return out;
     }
 
+    std::unique_ptr<solvanetest::PanelRig> rig; // the simulated clock, the window and the host's end
     TestHost* host = nullptr;
     KorrinControl* panel = nullptr;
     WindowRef window = nullptr;

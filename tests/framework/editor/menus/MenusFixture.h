@@ -1,11 +1,13 @@
 // The panel of MenusPanel.h in a window at (kTop, kLeft) of the desktop, with its host, for the tests
-// of this folder; the simulated clock and a fresh event queue for every test.
+// of this folder, in the shared panel rig of tests/support: the simulated clock and a fresh event
+// queue for every test, the real clock back after it.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "MenusPanel.h"
@@ -17,6 +19,7 @@
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/Time.h"
 #include "platform/toolbox/Windows.h"
+#include "tests/support/PanelRig.h"
 
 namespace menuspanel
 {
@@ -27,37 +30,29 @@ protected:
     void SetUp() override { Open(128, true); }
     void Open(int16_t dialogID, bool aboutPicture)
     {
-        SolvaneClock::UseSimulated(10000000);
-        SolvaneEvents::Reset();
-        KorrinControl::ResetClickHistory();
+        rig = std::make_unique<solvanetest::PanelRig>(int16_t(kTop), int16_t(kLeft), 10000000);
         ResetShapedWindowDef();
         gLog.clear();
         gAboutID = 5000;
-        savedRes = CurResFile();
         bundle = std::string(SOLVANE_BINARY_DIR) + "/menuspanel_" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
         ref = MakeBundle(bundle, aboutPicture);
+        rig->AdoptResources(ref);
         ASSERT_GT(ref, 0);
         windows = SolvaneCountWindows();
         menus = SolvaneMenus::CountMenus();
         drags = SolvaneDrag::CountDrags();
         host = new MenusHost;
+        rig->host = host;
         host->Install(new MenusInfo);
-        panel = new KorrinControl;
-        panel->IKorrinControl(host, dialogID, 128);
-        Rect frame{kTop, kLeft, kTop + 200, kLeft + 300};
-        ASSERT_EQ(CreateNewWindow(kPlainWindowClass, 0, &frame, &window), noErr);
-        ShowWindow(window);
-        panel->SetWindow(GetWindowPort(window));
-        SetPortWindowPort(window);
+        panel = rig->NewPanel(dialogID, 128);
+        ASSERT_EQ(rig->OpenWindow(Rect{0, 0, 200, 300}), noErr);
+        window = rig->window;
     }
     void TearDown() override
     {
-        delete host; // deletes the panel
-        DisposeWindow(window);
-        CloseResFile(ref);
-        UseResFile(savedRes);
-        SolvaneEvents::Reset();
+        // The host with the panel, the window, the bundle's resource file, the real clock.
+        if (rig) rig->Close();
         SolvaneMenus::SetOpenMenuHook(nullptr, nullptr);
         ResetShapedWindowDef();
         EXPECT_EQ(SolvaneCountWindows(), windows);
@@ -107,11 +102,12 @@ protected:
         return std::find(gLog.begin(), gLog.end(), line) != gLog.end();
     }
 
+    std::unique_ptr<solvanetest::PanelRig> rig;
     MenusHost* host = nullptr;
     KorrinControl* panel = nullptr;
     WindowRef window = nullptr;
     std::string bundle;
-    int16_t ref = 0, savedRes = 0;
+    int16_t ref = 0;
     int windows = 0, menus = 0, drags = 0;
 };
 

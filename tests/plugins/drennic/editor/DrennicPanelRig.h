@@ -1,8 +1,9 @@
 // Drennic's editor panel as a host shows it: the description, settings and process behind the test
 // host (which records every call and echoes every value the panel sends), the panel built from the
 // compiled layout and pictures of the drennic-rtas bundle, in a window of the headless window server
-// at (kTop, kLeft) of the virtual desktop. Mouse scripts go through the event queue on the simulated
-// clock. UI-thread work and Render run on the calling thread.
+// at (kTop, kLeft) of the virtual desktop (the shared rig of tests/support, which also restores the
+// clock). Mouse scripts go through the event queue on the simulated clock. UI-thread work and Render
+// run on the calling thread.
 #pragma once
 
 #include "framework/core/KorrinSettings.h"
@@ -12,6 +13,7 @@
 #include "platform/toolbox/Windows.h"
 #include "plugins/drennic/dsp/DrennicParms.h"
 #include "plugins/drennic/dsp/DrennicProcess.h"
+#include "tests/support/PanelRig.h"
 #include "tools/support/TestHost.h"
 
 #include <string>
@@ -20,15 +22,12 @@
 namespace dnctest
 {
 
-class PanelRig
+class PanelRig : public solvanetest::PanelRig
 {
 public:
     static constexpr int16_t kTop = 120, kLeft = 80;
 
     explicit PanelRig(int32_t variant = 1, double sampleRate = 48000.0);
-    ~PanelRig();
-    PanelRig(const PanelRig&) = delete;
-    PanelRig& operator=(const PanelRig&) = delete;
 
     bool Ok() const { return panel != nullptr && panel->IsReady() && window != nullptr; }
 
@@ -42,11 +41,8 @@ public:
     // energy of the outputs (the sum of their squared samples).
     double Render(const std::vector<float>& signal, uint32_t block = 512);
 
-    void Draw();
-    void Idle();
     // The window's pixel at panel coordinates, 0xRRGGBB.
-    uint32_t Pixel(int h, int v) const;
-    Rect FrameOf(int32_t controlID) const;
+    uint32_t Pixel(int h, int v) const { return PortPixel(h, v) & 0xFFFFFF; }
 
     // A press at `from` (panel coordinates) held through the drag points, one tick apart, released at
     // the last one `holdTicks` after it; modifiers (EventRecord bits) stay held throughout. Runs the
@@ -57,23 +53,9 @@ public:
         Drag(Point{int16_t(v), int16_t(h)}, {}, modifiers, holdTicks);
     }
 
-    // Writes the window as build/snapshots/<name>.png; the path or "" on failure.
-    std::string Snapshot(const std::string& name);
-
-    PellanControl* Find(int32_t controlID) const
-    {
-        return panel ? panel->FindPellanFromID(controlID) : nullptr;
-    }
-
-    TestHost* host = nullptr; // owns the description, settings, process and panel
     KorrinSettings* settings = nullptr;
     DrennicProcess* process = nullptr;
-    KorrinControl* panel = nullptr;
-    WindowRef window = nullptr;
     int32_t variant;
-
-private:
-    int16_t fSavedRes = 0, fRef = -1;
 };
 
 inline Point Pt(int h, int v)

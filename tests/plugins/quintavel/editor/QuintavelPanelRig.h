@@ -1,8 +1,9 @@
 // Quintavel's editor panel as a host shows it: the description, settings and process behind the test
 // host (which echoes every value the panel sends, as the VST and Audio Unit hosts do), the panel built
 // from the compiled layout and pictures of the quintavel-vst bundle, in a window of the headless
-// window server at (kTop, kLeft) of the virtual desktop. Mouse scripts go through the event queue.
-// UI-thread work and Render run on the calling thread.
+// window server at (kTop, kLeft) of the virtual desktop (the shared rig of tests/support, which also
+// restores the clock). Mouse scripts go through the event queue. UI-thread work and Render run on the
+// calling thread.
 #pragma once
 
 #include "framework/core/KorrinSettings.h"
@@ -11,6 +12,7 @@
 #include "platform/toolbox/Windows.h"
 #include "plugins/quintavel/dsp/QuintavelParamIDs.h"
 #include "plugins/quintavel/dsp/QuintavelProcess.h"
+#include "tests/support/PanelRig.h"
 #include "tools/support/TestHost.h"
 
 #include <functional>
@@ -39,15 +41,12 @@ public:
     int idles = 0;
 };
 
-class PanelRig
+class PanelRig : public solvanetest::PanelRig
 {
 public:
     static constexpr int16_t kTop = 120, kLeft = 80;
 
     explicit PanelRig(int32_t variant = 1, double sampleRate = 48000.0);
-    ~PanelRig();
-    PanelRig(const PanelRig&) = delete;
-    PanelRig& operator=(const PanelRig&) = delete;
 
     bool Ok() const { return panel != nullptr && panel->IsReady(); }
 
@@ -60,34 +59,24 @@ public:
     // Renders frames of a steady pink-ish noise (every input alike) in blocks of `block`.
     void Render(uint32_t frames, uint32_t block = 512);
 
-    void Draw();
-    void Idle();
-    // The window's pixel at panel coordinates, 0xRRGGBB.
-    uint32_t Pixel(int h, int v) const;
+    // The window's pixel at panel coordinates, as the port holds it.
+    uint32_t Pixel(int h, int v) const { return PortPixel(h, v); }
 
     // A press at (h, v) of the panel held through the given drag points, released at the last one;
     // modifiers (EventRecord bits) stay held throughout. Runs the panel's DoClick on the press.
     void Drag(Point from, const std::vector<Point>& to, UInt32 modifiers = 0);
     void Click(int h, int v, UInt32 modifiers = 0) { Drag(Point{int16_t(v), int16_t(h)}, {}, modifiers); }
 
-    // Writes the window as build/snapshots/<name>.png (the folder is made); the path or "" on failure.
-    std::string Snapshot(const std::string& name);
     OSErr WritePNG(const std::string& path);
 
-    PellanControl* Find(int32_t pellanID) const
-    {
-        return panel ? panel->FindPellanFromID(pellanID) : nullptr;
-    }
+    // The host with its idle hook (the rig's host is always one).
+    RigHost* Host() const { return static_cast<RigHost*>(host); }
 
-    RigHost* host = nullptr; // owns the description, settings, process and panel
     KorrinSettings* settings = nullptr;
     QuintavelProcess* process = nullptr;
-    KorrinControl* panel = nullptr;
-    WindowRef window = nullptr;
     int32_t variant;
 
 private:
-    int16_t fSavedRes = 0, fRef = -1;
     uint32_t fNoise = 1;
 };
 

@@ -236,14 +236,14 @@ TEST(QuintavelPhaseOval, ABallDragHoldsThePlacedLFOAndReleasesWithAUserUpdate)
     rig.Render(2048);
     rig.Draw();
     std::vector<Flags> seen;
-    rig.host->onIdle = [&rig, &seen] {
+    rig.Host()->onIdle = [&rig, &seen] {
         rig.Render(512); // the process keeps running under the drag
         seen.push_back({rig.GetLong(kQtvHold), rig.GetLong(kQtvAtEnd), rig.Get(kQtvUIFPosition),
                         rig.GetLong(kQtvUIFDirection), rig.Get(kQtvLFOPosition)});
     };
     // ball x = h - 404 - 12; direction +1 from 26 rows below the top (v >= 102).
     rig.Drag(Point{110, 519}, {Point{80, 450}, Point{110, 900}});
-    rig.host->onIdle = nullptr;
+    rig.Host()->onIdle = nullptr;
     ASSERT_GE(seen.size(), 3u);
     for (const Flags& f : seen) {
         EXPECT_EQ(f.hold, 1);
@@ -332,14 +332,14 @@ TEST(QuintavelPhaseOval, ARingDragOfAOneShotAtItsEndMovesTheRestingLFO)
     oval->UpdateControlRects();
     const Rect ring = oval->GetRingRect();
     std::vector<Flags> seen;
-    rig.host->onIdle = [&rig, &seen] {
+    rig.Host()->onIdle = [&rig, &seen] {
         rig.Render(512);
         seen.push_back({rig.GetLong(kQtvHold), rig.GetLong(kQtvAtEnd), rig.Get(kQtvUIFPosition),
                         rig.GetLong(kQtvUIFDirection), rig.Get(kQtvLFOPosition)});
     };
     rig.Drag(Point{int16_t((ring.top + ring.bottom) / 2), int16_t((ring.left + ring.right) / 2)},
              {Point{110, int16_t(kOval.left + 12 + 155)}});
-    rig.host->onIdle = nullptr;
+    rig.Host()->onIdle = nullptr;
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back().hold, 1);
     EXPECT_EQ(seen.back().atEnd, 1);
@@ -503,9 +503,9 @@ TEST(QuintavelPanel, ADragOnTheOvalMovesTheNotchesThatTheProcessRenders)
     rig.Draw();
     auto* display = dynamic_cast<QTV_NotchDisplay*>(rig.Find(1300));
     const float before = display->GetLeftPositions()[0];
-    rig.host->onIdle = [&rig] { rig.Render(256); }; // the audio thread runs on during the drag
+    rig.Host()->onIdle = [&rig] { rig.Render(256); }; // the audio thread runs on during the drag
     rig.Drag(Point{110, 440}, {Point{110, int16_t(kOval.left + 12 + 180)}}); // to u = 180 / 207
-    rig.host->onIdle = nullptr;
+    rig.Host()->onIdle = nullptr;
     rig.Render(512);
     rig.Idle();
     const float after = display->GetLeftPositions()[0];

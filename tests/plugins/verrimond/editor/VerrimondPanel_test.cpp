@@ -21,11 +21,10 @@
 #include "plugins/verrimond/editor/VerrimondEditMode.h"
 #include "tests/support/CountingAllocator.h"
 #include "tests/support/HelpBalloons.h"
+#include "tests/support/PanelRig.h"
 #include "tools/support/TestHost.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 #include <array>
 #include <cmath>
@@ -66,43 +65,23 @@ int RowFor(int t)
     return kFrameTop + 4 + 263 - t;
 }
 
-struct Panel {
-    explicit Panel(int32_t variant = 1)
+// Verrimond's panel in the shared rig: the verrimond-rtas bundle, the display, and the clock far on.
+struct Panel : solvanetest::PanelRig {
+    explicit Panel(int32_t variant = 1) : solvanetest::PanelRig(kTop, kLeft)
     {
-        SolvaneClock::UseSimulated(0);
-        SolvaneEvents::Reset();
-        KorrinControl::ResetClickHistory();
         VerrimondEditMode::ResetFirstIdle();
-        saved = CurResFile();
-        const std::string res = std::string(SOLVANE_BINARY_DIR) + "/bundles/verrimond-rtas/Resources";
-        ref = OpenResFileAtPath((res + "/verrimond-rtas.rsrc").c_str(), fsRdPerm);
-        if (ref > 0) UseResFile(ref);
+        UseResources(std::string(SOLVANE_BINARY_DIR) +
+                     "/bundles/verrimond-rtas/Resources/verrimond-rtas.rsrc");
         host = new TestHost(kRate, 512, variant);
         settings = host->Install(CreatePlugInDescription());
         host->MakeProcess();
-        panel = new KorrinControl;
-        panel->IKorrinControl(host, 129, 2000);
-        Rect frame;
-        panel->GetFrame(&frame);
-        OffsetRect(&frame, kLeft, kTop);
-        if (CreateNewWindow(kPlainWindowClass, 0, &frame, &window) == noErr) {
-            ShowWindow(window);
-            panel->SetWindow(GetWindowPort(window));
-            SetPortWindowPort(window);
-        }
+        NewPanel(129, 2000);
+        OpenWindow();
         display = dynamic_cast<VerrimondControl*>(panel->FindPellanFromID(6000));
         // Far from tick 0, so the first free-draw stroke joins nothing.
         SolvaneClock::AdvanceTicks(1000);
     }
-    ~Panel()
-    {
-        delete host; // and with it the panel
-        if (window) DisposeWindow(window);
-        if (ref > 0) CloseResFile(ref);
-        UseResFile(saved);
-        SolvaneEvents::Reset();
-    }
-    bool Ok() const { return ref > 0 && panel && panel->IsReady() && window && display; }
+    bool Ok() const { return resRef > 0 && panel && panel->IsReady() && window && display; }
 
     void SetLong(uint32_t id, int32_t v) { settings->GetParameter(id)->SetLongValue(v); }
     void SetFloat(uint32_t id, float v) { settings->GetParameter(id)->SetFloatValue(v); }
@@ -123,7 +102,7 @@ struct Panel {
     // the last one; the modifiers stay held throughout.
     void Drag(Point from, const std::vector<Step>& steps, UInt32 modifiers = 0)
     {
-        auto global = [](int h, int v) { return Point{int16_t(v + kTop), int16_t(h + kLeft)}; };
+        auto global = [this](int h, int v) { return Global(Point{int16_t(v), int16_t(h)}); };
         SolvaneEvents::SetModifiers(modifiers);
         SolvaneEvents::PostMouse(kEventMouseDown, global(from.h, from.v), modifiers);
         uint32_t last = 0;
@@ -133,14 +112,9 @@ struct Panel {
         }
         const Point end = steps.empty() ? from : Point{int16_t(steps.back().v), int16_t(steps.back().h)};
         SolvaneEvents::PostMouse(kEventMouseUp, global(end.h, end.v), modifiers, last + 1);
-        EventRef down = nullptr;
-        if (ReceiveNextEvent(0, nullptr, 0, true, &down) == noErr) ReleaseEvent(down);
-        StPort port(GetWindowPort(window));
-        Point where = from;
-        panel->DoClick(&where, int32_t(modifiers));
-        EventRef rest = nullptr;
-        while (ReceiveNextEvent(0, nullptr, 0, true, &rest) == noErr)
-            ReleaseEvent(rest);
+        TakeEvent();
+        DoClick(from, modifiers);
+        DropDueEvents();
         SolvaneEvents::SetModifiers(0);
     }
 
@@ -170,17 +144,7 @@ struct Panel {
         StPort port(GetWindowPort(window));
         display->Draw();
     }
-    uint32_t Pixel(int h, int v) const
-    {
-        return QDGetPixel32(GetPortBitMapForCopyBits(GetWindowPort(window)), h, v) & 0xFFFFFF;
-    }
-    std::string Snapshot(const std::string& name)
-    {
-        const std::string dir = std::string(SOLVANE_BINARY_DIR) + "/snapshots";
-        mkdir(dir.c_str(), 0755);
-        const std::string path = dir + "/" + name + ".png";
-        return WritePortPNG(GetWindowPort(window), path.c_str()) == noErr ? path : "";
-    }
+    uint32_t Pixel(int h, int v) const { return PortPixel(h, v) & 0xFFFFFF; }
     // Touches and releases the host saw for a parameter.
     int Touches(uint32_t id, bool on) const
     {
@@ -190,11 +154,7 @@ struct Panel {
         return n;
     }
 
-    int16_t saved = 0, ref = -1;
-    TestHost* host = nullptr;
     KorrinSettings* settings = nullptr;
-    KorrinControl* panel = nullptr;
-    WindowRef window = nullptr;
     VerrimondControl* display = nullptr;
     int64_t phase = 0;
 };
