@@ -17,7 +17,6 @@
 
 #include <cmath>
 #include <complex>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -35,49 +34,21 @@ constexpr Rect kDisplay{76, 24, 160, 376};
 constexpr Rect kOval{76, 404, 130, 640};
 constexpr Rect kSpeed{238, 404, 286, 616};
 
-// The items of 'DITL' 128 as the panel reads them: keyword and control ID of every static text.
-struct Item {
-    std::string keyword;
-    int32_t id;
-};
-std::vector<Item> LayoutItems()
-{
-    std::vector<Item> items;
-    Handle ditl = Get1Resource(FourCC("DITL"), 128);
-    if (!ditl) return items;
-    int16_t count;
-    std::memcpy(&count, *ditl, 2);
-    Size at = 2;
-    for (int i = 0; i <= count; ++i) {
-        auto* item = reinterpret_cast<DITLStruct*>(*ditl + at);
-        if (item->itemType & 8) {
-            char keyword[256], rest[256];
-            int32_t id = 0;
-            ParseDITLItem(item, keyword, &id, rest);
-            items.push_back({keyword, id});
-        }
-        at += 14 + item->dataLength;
-        at += at & 1;
-    }
-    ReleaseResource(ditl);
-    return items;
-}
-
 } // namespace
 
 TEST(QuintavelPanel, EveryLayoutItemBecomesAControlBoundToItsParameter)
 {
     PanelRig rig;
     ASSERT_TRUE(rig.Ok());
-    const std::vector<Item> items = LayoutItems();
+    const std::vector<solvane_test::LayoutItem> items = solvane_test::ReadLayoutItems(128);
     ASSERT_FALSE(items.empty());
     EXPECT_EQ(items.size(), 13u);
-    for (const Item& item : items) { // no item is skipped
+    for (const solvane_test::LayoutItem& item : items) { // no item is skipped
         SCOPED_TRACE(item.keyword);
         PellanControl* made = QuintavelCreatePellan(item.keyword.c_str());
         EXPECT_NE(made, nullptr);
         delete made;
-        EXPECT_NE(rig.Find(item.id), nullptr);
+        EXPECT_NE(rig.Find(item.control), nullptr);
     }
     EXPECT_EQ(rig.panel->CountPellans(), int32_t(items.size()));
     // Control ID -> the parameter the panel bound it to.
