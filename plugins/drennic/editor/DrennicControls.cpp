@@ -1,7 +1,5 @@
 #include "plugins/drennic/editor/DrennicControls.h"
 
-#include "framework/core/WithShLibRes.h"
-#include "framework/editor/Offscreen.h"
 #include "framework/editor/PixMapUtils.h"
 #include "framework/editor/PellanSimpleSlider.h"
 #include "framework/editor/PellanSliderPlus.h"
@@ -21,25 +19,6 @@
 
 namespace dnc
 {
-
-Rect PictBounds(PixMapHandle pict)
-{
-    if (!pict || !*pict) return Rect{0, 0, 0, 0};
-    return (*pict)->bounds;
-}
-
-PixMapHandle LoadPict(int16_t id, int16_t depth)
-{
-    WithShLibRes scope;
-    return PictToPixMap(id, depth);
-}
-
-PixMapHandle OffscreenPixMap(PellanControl* control)
-{
-    PixMapHandle pm = nullptr;
-    if (Offscreen* off = control->GetOffscreen()) off->QueryPixelMap(&pm);
-    return pm;
-}
 
 void DrawPict(PellanControl* control, PixMapHandle pict, const Rect& frame)
 {

@@ -19,7 +19,7 @@ DrennicEnvelopChoice::~DrennicEnvelopChoice()
 int16_t DrennicEnvelopChoice::ParseExtraParams(char*)
 {
     fReceivesClick = true;
-    fStrip = dnc::LoadPict(6128, 16);
+    fStrip = LoadPict(6128, 16);
     fChoice = 1;
     return 0;
 }
@@ -53,7 +53,7 @@ void DrennicEnvelopChoice::Draw()
     Rect frame;
     GetFrame(&frame);
     frame.right = int16_t(frame.right - kArrowMargin);
-    const Rect strip = dnc::PictBounds(fStrip);
+    const Rect strip = PictBounds(fStrip);
     Rect row = StripRow(fChoice, int16_t(strip.right - strip.left));
     OffsetRect(&row, strip.left, strip.top);
     CopyPixMapBits(fStrip, GetCurrentPixMap(), &row, &frame);
@@ -103,8 +103,8 @@ void DrennicEnvelopChoice::DoClick(Point*, int32_t)
 DrennicEnvelopeMenu::DrennicEnvelopeMenu(MenuRef menu) : CustomMenu(menu)
 {
     for (int i = 0; i < 4; ++i) {
-        fItems[i] = dnc::LoadPict(int16_t(6130 + i));
-        fHilited[i] = dnc::LoadPict(int16_t(6134 + i));
+        fItems[i] = LoadPict(int16_t(6130 + i));
+        fHilited[i] = LoadPict(int16_t(6134 + i));
     }
 }
 
@@ -118,13 +118,13 @@ DrennicEnvelopeMenu::~DrennicEnvelopeMenu()
 
 int16_t DrennicEnvelopeMenu::GetItemHeight()
 {
-    const Rect r = dnc::PictBounds(fItems[0]);
+    const Rect r = PictBounds(fItems[0]);
     return int16_t(r.bottom - r.top);
 }
 
 int16_t DrennicEnvelopeMenu::GetItemWidth()
 {
-    const Rect r = dnc::PictBounds(fItems[0]);
+    const Rect r = PictBounds(fItems[0]);
     return int16_t(r.right - r.left);
 }
 
@@ -147,7 +147,7 @@ void DrennicEnvelopeMenu::PutPixMap(PixMapHandle pict, Rect* r)
 {
     if (!pict || !r) return;
     StForeColor black(0, 0, 0);
-    const Rect from = dnc::PictBounds(pict);
+    const Rect from = PictBounds(pict);
     CopyPixMapBits(pict, GetCurrentPixMap(), &from, r);
 }
 

@@ -24,9 +24,9 @@ DrennicSliderGrainSpeed::~DrennicSliderGrainSpeed()
 int16_t DrennicSliderGrainSpeed::ParseExtraParams(char*)
 {
     fReceivesClick = true;
-    fTrack = dnc::LoadPict(5006);
-    fThumb = dnc::LoadPict(5007);
-    fMask = dnc::LoadPict(5008);
+    fTrack = LoadPict(5006);
+    fThumb = LoadPict(5007);
+    fMask = LoadPict(5008);
     return 0;
 }
 
@@ -34,7 +34,7 @@ void DrennicSliderGrainSpeed::UpdateControlRects()
 {
     Rect frame;
     GetFrame(&frame);
-    const Rect thumb = dnc::PictBounds(fThumb);
+    const Rect thumb = PictBounds(fThumb);
     fThumbRect.top = int16_t(frame.top + 2);
     fThumbRect.left = int16_t(frame.left + fOffset);
     fThumbRect.bottom = int16_t(fThumbRect.top + (thumb.bottom - thumb.top));
@@ -86,8 +86,8 @@ void DrennicSliderGrainSpeed::Draw()
         off->MakeOnCurrentPort();
     }
     if (fThumb && fMask) {
-        const Rect bounds = dnc::PictBounds(fThumb), maskBounds = dnc::PictBounds(fMask);
-        CopyPixMapMask(fThumb, fMask, dnc::OffscreenPixMap(this), &bounds, &maskBounds, &fThumbRect);
+        const Rect bounds = PictBounds(fThumb), maskBounds = PictBounds(fMask);
+        CopyPixMapMask(fThumb, fMask, OffscreenPixMap(this), &bounds, &maskBounds, &fThumbRect);
     }
     StopOffscreen();
 }

@@ -36,8 +36,8 @@ DrennicSyncChoice::~DrennicSyncChoice()
 int16_t DrennicSyncChoice::ParseExtraParams(char*)
 {
     fReceivesClick = true;
-    fBack = dnc::LoadPict(5070);
-    fKey = dnc::LoadPict(5073);
+    fBack = LoadPict(5070);
+    fKey = LoadPict(5073);
     return 0;
 }
 
@@ -45,7 +45,7 @@ Rect DrennicSyncChoice::FlowingArea()
 {
     Rect frame;
     GetFrame(&frame);
-    const Rect key = dnc::PictBounds(fKey);
+    const Rect key = PictBounds(fKey);
     const int16_t left = int16_t(frame.left + 1);
     return Rect{frame.top, left, int16_t(frame.top + Height(key)), int16_t(left + Width(key))};
 }
@@ -54,7 +54,7 @@ Rect DrennicSyncChoice::RhythmicArea()
 {
     Rect frame;
     GetFrame(&frame);
-    const Rect key = dnc::PictBounds(fKey);
+    const Rect key = PictBounds(fKey);
     const int16_t left = int16_t(frame.left + 1), bottom = int16_t(frame.bottom - 1);
     return Rect{int16_t(bottom - Height(key)), left, bottom, int16_t(left + Width(key))};
 }
@@ -118,9 +118,9 @@ DrennicMonoStereo::~DrennicMonoStereo()
 int16_t DrennicMonoStereo::ParseExtraParams(char*)
 {
     fReceivesClick = true;
-    fTrack = dnc::LoadPict(5110);
-    fThumb = dnc::LoadPict(5007);
-    fMask = dnc::LoadPict(5008);
+    fTrack = LoadPict(5110);
+    fThumb = LoadPict(5007);
+    fMask = LoadPict(5008);
     return 0;
 }
 
@@ -128,7 +128,7 @@ void DrennicMonoStereo::UpdateControlRects()
 {
     Rect frame;
     GetFrame(&frame);
-    const Rect thumb = dnc::PictBounds(fThumb);
+    const Rect thumb = PictBounds(fThumb);
     fThumbRect.top = int16_t(frame.top + 2);
     fThumbRect.left = int16_t(frame.left + 1 + fOffset);
     fThumbRect.bottom = int16_t(fThumbRect.top + Height(thumb));
@@ -176,8 +176,8 @@ void DrennicMonoStereo::Draw()
     GetFrame(&frame);
     dnc::DrawPict(this, fTrack, frame);
     if (fThumb && fMask) {
-        const Rect bounds = dnc::PictBounds(fThumb), maskBounds = dnc::PictBounds(fMask);
-        CopyPixMapMask(fThumb, fMask, dnc::OffscreenPixMap(this), &bounds, &maskBounds, &fThumbRect);
+        const Rect bounds = PictBounds(fThumb), maskBounds = PictBounds(fMask);
+        CopyPixMapMask(fThumb, fMask, OffscreenPixMap(this), &bounds, &maskBounds, &fThumbRect);
     }
     StopOffscreen();
 }
@@ -194,9 +194,9 @@ DrennicFineTune::~DrennicFineTune()
 int16_t DrennicFineTune::ParseExtraParams(char*)
 {
     fReceivesClick = true;
-    fBack = dnc::LoadPict(5031);
+    fBack = LoadPict(5031);
     for (int i = 0; i < 3; ++i)
-        fPressedPict[i] = dnc::LoadPict(int16_t(5032 + i));
+        fPressedPict[i] = LoadPict(int16_t(5032 + i));
     Rect frame;
     GetFrame(&frame);
     fMinus = Rect{frame.top, frame.left, frame.bottom, int16_t(frame.left + 8)};
