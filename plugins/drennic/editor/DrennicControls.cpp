@@ -8,11 +8,14 @@
 #include "framework/editor/SolvaneCheckBox.h"
 #include "framework/editor/SolvaneHelpButton.h"
 #include "framework/editor/SolvaneKnobFloat.h"
-#include "plugins/drennic/editor/DrennicEnvelope.h"
-#include "plugins/drennic/editor/DrennicGrainSpeed.h"
+#include "plugins/drennic/editor/DrennicEnvelopChoice.h"
+#include "plugins/drennic/editor/DrennicFineTune.h"
 #include "plugins/drennic/editor/DrennicLoadSave.h"
+#include "plugins/drennic/editor/DrennicMonoStereo.h"
+#include "plugins/drennic/editor/DrennicPitchGrid.h"
 #include "plugins/drennic/editor/DrennicRecordButton.h"
-#include "plugins/drennic/editor/DrennicSmallControls.h"
+#include "plugins/drennic/editor/DrennicSliderGrainSpeed.h"
+#include "plugins/drennic/editor/DrennicSyncChoice.h"
 #include "plugins/drennic/editor/DrennicWaveform.h"
 
 #include <cstring>

@@ -1,18 +1,15 @@
-#include "plugins/drennic/editor/DrennicGrainSpeed.h"
+#include "plugins/drennic/editor/DrennicSliderGrainSpeed.h"
 
-#include "framework/core/WithShLibRes.h"
 #include "framework/editor/KorrinControl.h"
 #include "framework/editor/Offscreen.h"
 #include "framework/editor/PixMapUtils.h"
+#include "framework/editor/SliderDrag.h"
 #include "framework/editor/StackSavers.h"
-#include "platform/toolbox/QDText.h"
 #include "plugins/drennic/dsp/DrennicParms.h"
 #include "plugins/drennic/editor/DrennicControls.h"
 
 #include <algorithm>
 #include <cmath>
-
-// ---- Grain speed ------------------------------------------------------------------------------
 
 DrennicSliderGrainSpeed::~DrennicSliderGrainSpeed()
 {
@@ -34,11 +31,10 @@ void DrennicSliderGrainSpeed::UpdateControlRects()
 {
     Rect frame;
     GetFrame(&frame);
-    const Rect thumb = PictBounds(fThumb);
     fThumbRect.top = int16_t(frame.top + 2);
     fThumbRect.left = int16_t(frame.left + fOffset);
-    fThumbRect.bottom = int16_t(fThumbRect.top + (thumb.bottom - thumb.top));
-    fThumbRect.right = int16_t(fThumbRect.left + (thumb.right - thumb.left));
+    fThumbRect.bottom = int16_t(fThumbRect.top + PictHeight(fThumb));
+    fThumbRect.right = int16_t(fThumbRect.left + PictWidth(fThumb));
 }
 
 void DrennicSliderGrainSpeed::GetPublicValue()
@@ -94,18 +90,8 @@ void DrennicSliderGrainSpeed::Draw()
 
 void DrennicSliderGrainSpeed::Track(Point* where, bool stepped)
 {
-    Rect frame;
-    GetFrame(&frame);
     UpdateControlRects();
-    const int32_t grab = PtInRect(*where, &fThumbRect) ? where->h - frame.left - fOffset : kGrab;
-    Point p = *where;
-    for (;;) {
-        fOffset = int16_t(std::clamp(p.h - frame.left - grab, int32_t(kFirst), int32_t(kLast)));
-        if (stepped) fOffset = Snap(fOffset);
-        MakeValuePublic();
-        if (!StillDown()) break;
-        GetMouse(&p);
-    }
+    TrackSliderDrag(*this, *where, fThumbRect, fOffset, kGrab, kFirst, kLast, stepped ? Snap : nullptr);
 }
 
 void DrennicSliderGrainSpeed::DoClick(Point* where, int32_t)
@@ -115,68 +101,4 @@ void DrennicSliderGrainSpeed::DoClick(Point* where, int32_t)
     GetFrame(&frame);
     if (!PtInRect(*where, &frame)) return;
     Track(where, fRhythmic != 0);
-}
-
-// ---- Pitch grid -------------------------------------------------------------------------------
-
-int16_t DrennicPitchGrid::ParseExtraParams(char*)
-{
-    fReceivesClick = true;
-    fChosenItem = 1;
-    return 0;
-}
-
-void DrennicPitchGrid::InitFromKCCInfo(int32_t variant)
-{
-    PellanPopUp::InitFromKCCInfo(variant);
-    GetPublicValue();
-}
-
-void DrennicPitchGrid::GetPublicValue()
-{
-    if (fPanel) fChosenItem = fPanel->GetParamLong(fPublicParamID);
-}
-
-void DrennicPitchGrid::MakeValuePublic()
-{
-    if (fPanel) fPanel->SetParamLong(fPublicParamID, fChosenItem);
-}
-
-MenuRef DrennicPitchGrid::CreateMenu()
-{
-    WithShLibRes scope;
-    return GetMenu(kMenuID);
-}
-
-void DrennicPitchGrid::Draw()
-{
-    WithShLibRes scope;
-    Rect frame;
-    GetFrame(&frame);
-    frame.right = int16_t(frame.right - kArrowMargin);
-    GetPublicValue();
-    StartOffscreen();
-    Offscreen* off = GetOffscreen();
-    if (off && off->QueryWorld()) {
-        off->MakeOffCurrentPort();
-        {
-            StFontSize font(helvetica, 9);
-            ForeColor(blackColor);
-            Str255 text{0};
-            if (MenuRef menu = GetMenu(kMenuID)) {
-                // Items outside 1..count (never from the parameter, which clamps) read as empty.
-                if (fChosenItem >= 1 && fChosenItem <= CountMenuItems(menu))
-                    GetMenuItemText(menu, MenuItemIndex(fChosenItem), text);
-                DisposeMenu(menu);
-            }
-            PaintRect(&frame);
-            ForeColor(whiteColor);
-            MoveTo(int16_t(frame.left + (frame.right - frame.left - StringWidth(text)) / 2),
-                   int16_t(frame.bottom - 4));
-            DrawString(text);
-            ForeColor(blackColor);
-        }
-        off->MakeOnCurrentPort();
-    }
-    StopOffscreen();
 }
