@@ -4,6 +4,7 @@
 #include "framework/editor/KorrinControl.h"
 #include "framework/editor/Offscreen.h"
 #include "framework/editor/PixMapUtils.h"
+#include "framework/editor/SliderDrag.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,17 +55,8 @@ void PellanSliderPlus::MakeValuePublic()
 void PellanSliderPlus::DoClick(Point* where, int32_t)
 {
     if (!where) return;
-    Rect frame;
-    GetFrame(&frame);
     UpdateControlRects();
-    const int32_t grab = PtInRect(*where, &fThumbRect) ? where->h - frame.left - fThumbOffset : 7;
-    Point p = *where;
-    for (;;) {
-        fThumbOffset = int16_t(std::clamp(p.h - frame.left - grab, int32_t(kFirst), int32_t(kLast)));
-        MakeValuePublic();
-        if (!StillDown()) break;
-        GetMouse(&p);
-    }
+    TrackSliderDrag(*this, *where, fThumbRect, fThumbOffset, kGrab, kFirst, kLast);
 }
 
 void PellanSliderPlus::Draw()

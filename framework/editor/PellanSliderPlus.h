@@ -24,6 +24,7 @@ public:
 
     static constexpr int16_t kTrackPict = 5006, kThumbPict = 5007, kMaskPict = 5008;
     static constexpr int16_t kFirst = 1, kLast = 286;
+    static constexpr int16_t kGrab = 7; // a click off the thumb puts its left edge 7 pixels left of it
 
 protected:
     PixMapHandle fTrack = nullptr;

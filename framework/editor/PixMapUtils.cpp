@@ -1,6 +1,9 @@
 #include "framework/editor/PixMapUtils.h"
 
 #include "framework/core/KorrinLog.h"
+#include "framework/core/WithShLibRes.h"
+#include "framework/editor/Offscreen.h"
+#include "framework/editor/PellanControl.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/PictureImport.h"
@@ -80,6 +83,30 @@ PixMapHandle PictToPixMap(int16_t pictID, int16_t depth)
     return result;
 }
 
+PixMapHandle LoadPict(int16_t pictID, int16_t depth)
+{
+    WithShLibRes scope;
+    return PictToPixMap(pictID, depth);
+}
+
+Rect PictBounds(PixMapHandle pict)
+{
+    if (!pict || !*pict) return Rect{0, 0, 0, 0};
+    return (*pict)->bounds;
+}
+
+int16_t PictWidth(PixMapHandle pict)
+{
+    const Rect b = PictBounds(pict);
+    return int16_t(b.right - b.left);
+}
+
+int16_t PictHeight(PixMapHandle pict)
+{
+    const Rect b = PictBounds(pict);
+    return int16_t(b.bottom - b.top);
+}
+
 void DisposePixMapAndBits(PixMapHandle pm)
 {
     if (!pm) return;
@@ -112,4 +139,11 @@ PixMapHandle GetCurrentPixMap()
     CGrafPtr port = nullptr;
     GetGWorld(&port, nullptr);
     return GetPortPixMap(port);
+}
+
+PixMapHandle OffscreenPixMap(PellanControl* control)
+{
+    PixMapHandle pm = nullptr;
+    if (Offscreen* off = control->GetOffscreen()) off->QueryPixelMap(&pm);
+    return pm;
 }

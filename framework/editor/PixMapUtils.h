@@ -4,6 +4,8 @@
 
 #include "platform/toolbox/QuickDraw.h"
 
+class PellanControl;
+
 // Loads picture pictID from the folder of the current resource file (callers run inside a
 // WithShLibRes scope, so that is the plug-in's Resources folder), trying "<id>.pct", "<id>.png" and
 // "<id>.jpg" in that order; the first that can be read wins. It is drawn onto white (transparent
@@ -12,6 +14,15 @@
 // (rowBytes & 0x7FFF) * height bytes. Null when no file is found (logged as
 // "PictToPixMap didn't find <id>") or memory runs out. The current world is the same afterwards.
 PixMapHandle PictToPixMap(int16_t pictID, int16_t depth);
+// PictToPixMap inside the deliverable's resource scope (WithShLibRes), the way a control loads its
+// pictures: null when the picture is missing.
+PixMapHandle LoadPict(int16_t pictID, int16_t depth = 0);
+// The picture's own bounds; all zero for a missing one (null), so a control whose picture file is
+// absent keeps working and draws nothing of it.
+Rect PictBounds(PixMapHandle pict);
+// Width and height of the picture's bounds; 0 x 0 for a missing one.
+int16_t PictWidth(PixMapHandle pict);
+int16_t PictHeight(PixMapHandle pict);
 // Frees the pixel block and the pixel map; null does nothing.
 void DisposePixMapAndBits(PixMapHandle pm);
 // CopyBits in srcCopy without a mask region; nothing when either pixel map is null.
@@ -23,3 +34,6 @@ void CopyPixMapMask(PixMapHandle src, PixMapHandle mask, PixMapHandle dst, const
                     const Rect* maskRect, const Rect* dstRect);
 // The pixel map of the current graphics world (null when there is none).
 PixMapHandle GetCurrentPixMap();
+// The pixel map of the control's offscreen, null while it has none (outside StartOffscreen and
+// StopOffscreen).
+PixMapHandle OffscreenPixMap(PellanControl* control);

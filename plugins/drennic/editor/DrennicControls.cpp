@@ -1,7 +1,5 @@
 #include "plugins/drennic/editor/DrennicControls.h"
 
-#include "framework/core/WithShLibRes.h"
-#include "framework/editor/Offscreen.h"
 #include "framework/editor/PixMapUtils.h"
 #include "framework/editor/PellanSimpleSlider.h"
 #include "framework/editor/PellanSliderPlus.h"
@@ -10,36 +8,20 @@
 #include "framework/editor/SolvaneCheckBox.h"
 #include "framework/editor/SolvaneHelpButton.h"
 #include "framework/editor/SolvaneKnobFloat.h"
-#include "plugins/drennic/editor/DrennicEnvelope.h"
-#include "plugins/drennic/editor/DrennicGrainSpeed.h"
+#include "plugins/drennic/editor/DrennicEnvelopChoice.h"
+#include "plugins/drennic/editor/DrennicFineTune.h"
 #include "plugins/drennic/editor/DrennicLoadSave.h"
+#include "plugins/drennic/editor/DrennicMonoStereo.h"
+#include "plugins/drennic/editor/DrennicPitchGrid.h"
 #include "plugins/drennic/editor/DrennicRecordButton.h"
-#include "plugins/drennic/editor/DrennicSmallControls.h"
+#include "plugins/drennic/editor/DrennicSliderGrainSpeed.h"
+#include "plugins/drennic/editor/DrennicSyncChoice.h"
 #include "plugins/drennic/editor/DrennicWaveform.h"
 
 #include <cstring>
 
 namespace dnc
 {
-
-Rect PictBounds(PixMapHandle pict)
-{
-    if (!pict || !*pict) return Rect{0, 0, 0, 0};
-    return (*pict)->bounds;
-}
-
-PixMapHandle LoadPict(int16_t id, int16_t depth)
-{
-    WithShLibRes scope;
-    return PictToPixMap(id, depth);
-}
-
-PixMapHandle OffscreenPixMap(PellanControl* control)
-{
-    PixMapHandle pm = nullptr;
-    if (Offscreen* off = control->GetOffscreen()) off->QueryPixelMap(&pm);
-    return pm;
-}
 
 void DrawPict(PellanControl* control, PixMapHandle pict, const Rect& frame)
 {

@@ -1,4 +1,4 @@
-// Drennic's control factory. UI thread only.
+// Drennic's control factory and the picture drawing its controls share. UI thread only.
 #pragma once
 
 #include "framework/editor/PellanControl.h"
@@ -15,14 +15,8 @@ PellanControl* DrennicCreatePellan(const char* keyword);
 namespace dnc
 {
 
-// The picture's own bounds; all zero for a missing one (null), so a control whose picture file is
-// absent keeps working and draws nothing of it.
-Rect PictBounds(PixMapHandle pict);
-// Loads a picture inside the deliverable's resource scope (null when missing).
-PixMapHandle LoadPict(int16_t id, int16_t depth = 0);
-// The pixel map of the control's offscreen, null without one.
-PixMapHandle OffscreenPixMap(PellanControl* control);
-// Copies the whole of a picture into `frame` of the control's offscreen; nothing for a missing one.
+// Copies the whole of a picture into `frame` of the control's offscreen; nothing for a missing picture
+// or outside StartOffscreen and StopOffscreen.
 void DrawPict(PellanControl* control, PixMapHandle pict, const Rect& frame);
 
 } // namespace dnc

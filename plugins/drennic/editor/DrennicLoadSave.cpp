@@ -82,9 +82,9 @@ int16_t DrennicLoadSave::ParseExtraParams(char*)
     fPath.clear();
     fReceivesClick = true;
     fState = kIdle;
-    fIdle = dnc::LoadPict(5120);
-    fLoad = dnc::LoadPict(5122);
-    fSave = dnc::LoadPict(5121);
+    fIdle = LoadPict(5120);
+    fLoad = LoadPict(5122);
+    fSave = LoadPict(5121);
     GetPublicValue();
     return 0;
 }

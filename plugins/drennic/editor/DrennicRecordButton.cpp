@@ -13,8 +13,8 @@ DrennicRecordButton::~DrennicRecordButton()
 int16_t DrennicRecordButton::ParseExtraParams(char*)
 {
     fReceivesClick = true;
-    fOff = dnc::LoadPict(5050);
-    fOn = dnc::LoadPict(5060);
+    fOff = LoadPict(5050);
+    fOn = LoadPict(5060);
     return 0;
 }
 

@@ -41,7 +41,7 @@ void Column(int16_t x, int16_t bottom, int height, const RGBColor& colour)
 void CopyMasked(PixMapHandle image, PixMapHandle mask, PixMapHandle dst, const Rect& to)
 {
     if (!image || !mask || !dst) return;
-    const Rect from = dnc::PictBounds(image), maskFrom = dnc::PictBounds(mask);
+    const Rect from = PictBounds(image), maskFrom = PictBounds(mask);
     Rect r = to;
     CopyPixMapMask(image, mask, dst, &from, &maskFrom, &r);
 }
@@ -57,13 +57,13 @@ DrennicWaveform::~DrennicWaveform()
 
 int16_t DrennicWaveform::ParseExtraParams(char* extra)
 {
-    fBackground = dnc::LoadPict(5002);
-    fLeftNeedle = dnc::LoadPict(5020);
-    fLeftMask = dnc::LoadPict(5011);
-    fRightNeedle = dnc::LoadPict(5010);
-    fRightMask = dnc::LoadPict(5021);
-    fWindow = dnc::LoadPict(1137);
-    fWindowMask = dnc::LoadPict(1133);
+    fBackground = LoadPict(5002);
+    fLeftNeedle = LoadPict(5020);
+    fLeftMask = LoadPict(5011);
+    fRightNeedle = LoadPict(5010);
+    fRightMask = LoadPict(5021);
+    fWindow = LoadPict(1137);
+    fWindowMask = LoadPict(1133);
     fReceivesClick = true;
     SetWaveRect();
     return DropZone::ParseExtraParams(extra);
@@ -137,7 +137,7 @@ void DrennicWaveform::Idle()
 void DrennicWaveform::DrawCurtainNeedles()
 {
     UpdateControlRects();
-    PixMapHandle dst = dnc::OffscreenPixMap(this);
+    PixMapHandle dst = OffscreenPixMap(this);
     CopyMasked(fLeftNeedle, fLeftMask, dst, fLeftNeedleRect);
     CopyMasked(fRightNeedle, fRightMask, dst, fRightNeedleRect);
 }
@@ -185,12 +185,11 @@ void DrennicWaveform::DoDraw()
         }
         // The grain window and its edges.
         const int16_t wl = int16_t(L + fWindowLeft);
-        const Rect window{
-            int16_t(fWaveRect.top - 1), wl,
-            int16_t(fWaveRect.top - 1 + (dnc::PictBounds(fWindow).bottom - dnc::PictBounds(fWindow).top)),
-            int16_t(wl + fWindowWidth + 1)};
+        const Rect window{int16_t(fWaveRect.top - 1), wl,
+                          int16_t(fWaveRect.top - 1 + (PictBounds(fWindow).bottom - PictBounds(fWindow).top)),
+                          int16_t(wl + fWindowWidth + 1)};
         off->MakeOnCurrentPort();
-        CopyMasked(fWindow, fWindowMask, dnc::OffscreenPixMap(this), window);
+        CopyMasked(fWindow, fWindowMask, OffscreenPixMap(this), window);
         off->MakeOffCurrentPort();
         RGBForeColor(&kLightGrey);
         MoveTo(int16_t(wl + fWindowWidth), fWaveRect.top);

@@ -2,7 +2,6 @@
 
 #include "framework/editor/KorrinControl.h"
 #include "framework/editor/PixMapUtils.h"
-#include "plugins/quintavel/editor/QuintavelControls.h"
 #include "platform/toolbox/Menus.h"
 
 #include <algorithm>
@@ -17,7 +16,7 @@ int16_t QTV_LFOChoice::ParseExtraParams(char*)
 {
     fReceivesClick = true;
     fChosenItem = 1;
-    fStrip = qtv::LoadPict(6128, 16);
+    fStrip = LoadPict(6128, 16);
     return 0;
 }
 
@@ -39,7 +38,7 @@ void QTV_LFOChoice::MakeValuePublic()
 
 Rect QTV_LFOChoice::StripRowFor(int32_t item) const
 {
-    const Rect strip = qtv::PictBounds(fStrip);
+    const Rect strip = PictBounds(fStrip);
     const int h = (strip.bottom - strip.top) / kShapes;
     // A value outside 1..5 (never from the parameter, which clamps) shows the nearest shape.
     item = std::clamp(item, int32_t(1), int32_t(kShapes));

@@ -4,7 +4,6 @@
 #include "framework/editor/PixMapUtils.h"
 #include "framework/editor/ToolboxUtils.h"
 #include "plugins/quintavel/dsp/QuintavelParamIDs.h"
-#include "plugins/quintavel/editor/QuintavelControls.h"
 
 #include <algorithm>
 
@@ -18,10 +17,10 @@ QTV_LFOSpeedSlider::~QTV_LFOSpeedSlider()
 
 int16_t QTV_LFOSpeedSlider::ParseExtraParams(char*)
 {
-    fFreeScale = qtv::LoadPict(6080);
-    fSyncedScale = qtv::LoadPict(6081);
-    fSyncedSHScale = qtv::LoadPict(6082);
-    fThumb = qtv::LoadPict(6085);
+    fFreeScale = LoadPict(6080);
+    fSyncedScale = LoadPict(6081);
+    fSyncedSHScale = LoadPict(6082);
+    fThumb = LoadPict(6085);
     fReceivesClick = true;
     return 0;
 }
@@ -48,8 +47,8 @@ void QTV_LFOSpeedSlider::UpdateControlRects()
     GetFrame(&frame);
     fThumbRect.top = int16_t(frame.top + 2);
     fThumbRect.left = int16_t(frame.left + fPosition + 1);
-    fThumbRect.bottom = int16_t(fThumbRect.top + qtv::PictHeight(fThumb));
-    fThumbRect.right = int16_t(fThumbRect.left + qtv::PictWidth(fThumb));
+    fThumbRect.bottom = int16_t(fThumbRect.top + PictHeight(fThumb));
+    fThumbRect.right = int16_t(fThumbRect.left + PictWidth(fThumb));
     fTrackRect = Rect{int16_t(frame.top + 2), int16_t(frame.left + 1), fThumbRect.bottom, frame.right};
     fSyncZone =
         Rect{int16_t(frame.bottom - kSyncZone), frame.left, frame.bottom, int16_t(frame.left + kSyncZone)};
@@ -66,14 +65,14 @@ void QTV_LFOSpeedSlider::Draw()
     StartOffscreen();
     GetPublicValue();
     UpdateControlRects();
-    PixMapHandle dst = qtv::OffscreenPixMap(this);
+    PixMapHandle dst = OffscreenPixMap(this);
     const int16_t id = CurrentScaleID();
     PixMapHandle scale = id == 6080 ? fFreeScale : id == 6082 ? fSyncedSHScale : fSyncedScale;
     Rect frame;
     GetFrame(&frame);
-    const Rect scaleBounds = qtv::PictBounds(scale);
+    const Rect scaleBounds = PictBounds(scale);
     CopyPixMapBits(scale, dst, &scaleBounds, &frame);
-    const Rect thumbBounds = qtv::PictBounds(fThumb);
+    const Rect thumbBounds = PictBounds(fThumb);
     CopyPixMapBits(fThumb, dst, &thumbBounds, &fThumbRect);
     StopOffscreen();
 }

@@ -8,7 +8,6 @@
 #include "framework/editor/ToolboxUtils.h"
 #include "plugins/quintavel/dsp/QuintavelOptionKey.h"
 #include "plugins/quintavel/dsp/QuintavelParamIDs.h"
-#include "plugins/quintavel/editor/QuintavelControls.h"
 #include "platform/toolbox/Regions.h"
 
 #include <algorithm>
@@ -33,7 +32,7 @@ QTV_NotchDisplay::~QTV_NotchDisplay()
 
 int16_t QTV_NotchDisplay::ParseExtraParams(char*)
 {
-    fBackground = qtv::LoadPict(6065);
+    fBackground = LoadPict(6065);
     fReceivesClick = false;
     GetFrame(&fScale);
     double rate = fPanel && fPanel->GetHost() ? fPanel->GetHost()->GetSampleRate() : 0.0;
@@ -131,8 +130,8 @@ void QTV_NotchDisplay::Draw()
         GetFrame(&frame);
         ClipRect(&frame);
         RGBForeColor(&kBlack);
-        const Rect bounds = qtv::PictBounds(fBackground);
-        CopyPixMapBits(fBackground, qtv::OffscreenPixMap(this), &bounds, &frame);
+        const Rect bounds = PictBounds(fBackground);
+        CopyPixMapBits(fBackground, OffscreenPixMap(this), &bounds, &frame);
 
         const uint16_t grey = uint16_t(wet * 65535.0f);
         const RGBColor weight{grey, grey, grey};

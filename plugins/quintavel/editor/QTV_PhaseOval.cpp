@@ -3,7 +3,6 @@
 #include "framework/editor/KorrinControl.h"
 #include "framework/editor/PixMapUtils.h"
 #include "plugins/quintavel/dsp/QuintavelParamIDs.h"
-#include "plugins/quintavel/editor/QuintavelControls.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,11 +37,11 @@ int16_t QTV_PhaseOval::ParseExtraParams(char*)
     if (fPanel)
         fRingOffset =
             OffsetFor(fPanel->GetParamFloat(kQtvOneShotEnd), fPanel->GetParamLong(kQtvOneShotDirection));
-    fRing = qtv::LoadPict(6030);
-    fBall = qtv::LoadPict(6040);
-    fTrack = qtv::LoadPict(6050);
-    fBallMask = qtv::LoadPict(6070);
-    fRingMask = qtv::LoadPict(6060);
+    fRing = LoadPict(6030);
+    fBall = LoadPict(6040);
+    fTrack = LoadPict(6050);
+    fBallMask = LoadPict(6070);
+    fRingMask = LoadPict(6060);
     fReceivesClick = true;
     return 0;
 }
@@ -61,28 +60,28 @@ void QTV_PhaseOval::UpdateControlRects()
     GetFrame(&frame);
     fBallRect.top = int16_t(frame.top + 5 + fBallOffset.v);
     fBallRect.left = int16_t(frame.left + 8 + fBallOffset.h);
-    fBallRect.bottom = int16_t(fBallRect.top + qtv::PictHeight(fBall));
-    fBallRect.right = int16_t(fBallRect.left + qtv::PictWidth(fBall));
+    fBallRect.bottom = int16_t(fBallRect.top + PictHeight(fBall));
+    fBallRect.right = int16_t(fBallRect.left + PictWidth(fBall));
     fRingRect.top = int16_t(frame.top + 2 + fRingOffset.v);
     fRingRect.left = int16_t(frame.left + 7 + fRingOffset.h);
-    fRingRect.bottom = int16_t(fRingRect.top + qtv::PictHeight(fRing));
-    fRingRect.right = int16_t(fRingRect.left + qtv::PictWidth(fRing));
+    fRingRect.bottom = int16_t(fRingRect.top + PictHeight(fRing));
+    fRingRect.right = int16_t(fRingRect.left + PictWidth(fRing));
 }
 
 void QTV_PhaseOval::Draw()
 {
     StartOffscreen();
     UpdateControlRects();
-    PixMapHandle dst = qtv::OffscreenPixMap(this);
+    PixMapHandle dst = OffscreenPixMap(this);
     Rect frame;
     GetFrame(&frame);
-    const Rect track = qtv::PictBounds(fTrack);
+    const Rect track = PictBounds(fTrack);
     CopyPixMapBits(fTrack, dst, &track, &frame);
     if (RingActive()) {
-        const Rect ring = qtv::PictBounds(fRing), mask = qtv::PictBounds(fRingMask);
+        const Rect ring = PictBounds(fRing), mask = PictBounds(fRingMask);
         CopyPixMapMask(fRing, fRingMask, dst, &ring, &mask, &fRingRect);
     }
-    const Rect ball = qtv::PictBounds(fBall), mask = qtv::PictBounds(fBallMask);
+    const Rect ball = PictBounds(fBall), mask = PictBounds(fBallMask);
     CopyPixMapMask(fBall, fBallMask, dst, &ball, &mask, &fBallRect);
     StopOffscreen();
 }

@@ -4,7 +4,6 @@
 #include "framework/editor/KorrinControl.h"
 #include "framework/editor/PixMapUtils.h"
 #include "framework/editor/ToolboxUtils.h"
-#include "plugins/quintavel/editor/QuintavelControls.h"
 
 #include <cmath>
 
@@ -16,7 +15,7 @@ QTV_StereoPhaseDifference::~QTV_StereoPhaseDifference()
 int16_t QTV_StereoPhaseDifference::ParseExtraParams(char* extra)
 {
     const int16_t status = SolvaneKnobFloat::ParseExtraParams(extra);
-    fMonoPict = qtv::LoadPict(6020);
+    fMonoPict = LoadPict(6020);
     fPosition = 0;
     fLongValue = 0;
     return status;
@@ -54,7 +53,7 @@ void QTV_StereoPhaseDifference::Draw()
     // The picture is placed over the knob's frame (the original rectangle for it is inverted).
     Rect frame;
     GetFrame(&frame);
-    const Rect bounds = qtv::PictBounds(fMonoPict);
+    const Rect bounds = PictBounds(fMonoPict);
     CopyPixMapBits(fMonoPict, GetCurrentPixMap(), &bounds, &frame);
 }
 

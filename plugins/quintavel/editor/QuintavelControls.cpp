@@ -1,8 +1,5 @@
 #include "plugins/quintavel/editor/QuintavelControls.h"
 
-#include "framework/core/WithShLibRes.h"
-#include "framework/editor/Offscreen.h"
-#include "framework/editor/PixMapUtils.h"
 #include "framework/editor/PellanSimpleSlider.h"
 #include "framework/editor/PellanSliderPlus.h"
 #include "framework/editor/PellanSliderText.h"
@@ -17,42 +14,6 @@
 #include "plugins/quintavel/editor/QTV_StereoPhaseDifference.h"
 
 #include <cstring>
-
-namespace qtv
-{
-
-Rect PictBounds(PixMapHandle pict)
-{
-    if (!pict || !*pict) return Rect{0, 0, 0, 0};
-    return (*pict)->bounds;
-}
-
-int16_t PictWidth(PixMapHandle pict)
-{
-    const Rect b = PictBounds(pict);
-    return int16_t(b.right - b.left);
-}
-
-int16_t PictHeight(PixMapHandle pict)
-{
-    const Rect b = PictBounds(pict);
-    return int16_t(b.bottom - b.top);
-}
-
-PixMapHandle LoadPict(int16_t id, int16_t depth)
-{
-    WithShLibRes scope;
-    return PictToPixMap(id, depth);
-}
-
-PixMapHandle OffscreenPixMap(PellanControl* control)
-{
-    PixMapHandle pm = nullptr;
-    if (Offscreen* off = control->GetOffscreen()) off->QueryPixelMap(&pm);
-    return pm;
-}
-
-} // namespace qtv
 
 PellanControl* QuintavelCreatePellan(const char* keyword)
 {

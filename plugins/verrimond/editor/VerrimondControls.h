@@ -1,8 +1,8 @@
-// Verrimond's control factory and the picture helpers its controls share. UI thread only.
+// Verrimond's control factory. UI thread only.
 #pragma once
 
 #include "framework/editor/PellanControl.h"
-#include "platform/toolbox/QuickDraw.h"
+#include "framework/editor/PixMapUtils.h"
 
 // The equaliser's control factory: a new control (owned by the caller) for one of the keywords
 //   KCPellan, KCPirelControl, KCSolvaneCheckBox, KCVerrimondEditMode, KCSolvaneHelp,
@@ -15,12 +15,9 @@ PellanControl* VerrimondCreatePellan(const char* keyword);
 namespace vrm
 {
 
-// The picture's own bounds; all zero for a missing one (null), so a control whose picture file is
-// absent keeps working and draws nothing of it.
-Rect PictBounds(PixMapHandle pict);
-// Loads a picture inside the deliverable's resource scope (null when missing).
-PixMapHandle LoadPict(int16_t id, int16_t depth = 0);
-// The pixel map of the control's offscreen, null without one.
-PixMapHandle OffscreenPixMap(PellanControl* control);
+// The toolkit's picture helpers (PixMapUtils), under the names the equaliser's controls and tests use.
+using ::LoadPict;
+using ::OffscreenPixMap;
+using ::PictBounds;
 
 } // namespace vrm

@@ -3,8 +3,11 @@
 #include "DrennicPanelRig.h"
 
 #include "plugins/drennic/dsp/DrennicCurves.h"
-#include "plugins/drennic/editor/DrennicGrainSpeed.h"
-#include "plugins/drennic/editor/DrennicSmallControls.h"
+#include "plugins/drennic/editor/DrennicFineTune.h"
+#include "plugins/drennic/editor/DrennicMonoStereo.h"
+#include "plugins/drennic/editor/DrennicPitchGrid.h"
+#include "plugins/drennic/editor/DrennicSliderGrainSpeed.h"
+#include "plugins/drennic/editor/DrennicSyncChoice.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,8 @@
 #include "platform/toolbox/Menus.h"
 #include "platform/toolbox/PortPNG.h"
 #include "platform/toolbox/Windows.h"
-#include "plugins/drennic/editor/DrennicEnvelope.h"
+#include "plugins/drennic/editor/DrennicEnvelopChoice.h"
+#include "plugins/drennic/editor/DrennicEnvelopeMenu.h"
 
 #include <gtest/gtest.h>
 

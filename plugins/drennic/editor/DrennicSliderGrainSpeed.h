@@ -1,8 +1,7 @@
-// The grain-speed slider and the pitch-grid pop-up of Drennic's panel. UI thread only.
+// The grain-speed slider of Drennic's panel. UI thread only.
 #pragma once
 
 #include "framework/editor/PellanControl.h"
-#include "framework/editor/PellanPopUp.h"
 
 // "Grain speed" (control 1011, 1..286): track 5006, thumb 5007 through mask 5008 at frame left +
 // offset; the offset in pixels is the value. In rhythmic mode ("Rhythmic or Flowing" = 1, as read by
@@ -41,21 +40,4 @@ private:
     PixMapHandle fTrack = nullptr; // 5006
     PixMapHandle fThumb = nullptr; // 5007
     PixMapHandle fMask = nullptr;  // 5008
-};
-
-// "Pitch grid" (control 1016, 1..23): the chosen grid's name in white on a black field, the menu
-// 'MENU' 5110 (one item per grid, in the parameter's order) popped up over the control. The frame's
-// last 14 pixels are left to the panel, which shows the pop-up's arrow there.
-class DrennicPitchGrid : public PellanPopUp
-{
-public:
-    static constexpr int16_t kMenuID = 5110;
-    static constexpr int16_t kArrowMargin = 14;
-
-    int16_t ParseExtraParams(char* extra) override;
-    void InitFromKCCInfo(int32_t variant) override;
-    void Draw() override;
-    void GetPublicValue() override;
-    void MakeValuePublic() override;
-    MenuRef CreateMenu() override;
 };

@@ -1,15 +1,13 @@
-#include "plugins/drennic/editor/DrennicEnvelope.h"
+#include "plugins/drennic/editor/DrennicEnvelopChoice.h"
 
 #include "framework/core/WithShLibRes.h"
 #include "framework/editor/KorrinControl.h"
 #include "framework/editor/PixMapUtils.h"
 #include "framework/editor/StackSavers.h"
 #include "framework/editor/ToolboxUtils.h"
-#include "plugins/drennic/editor/DrennicControls.h"
+#include "plugins/drennic/editor/DrennicEnvelopeMenu.h"
 
 #include <algorithm>
-
-// ---- The choice -------------------------------------------------------------------------------
 
 DrennicEnvelopChoice::~DrennicEnvelopChoice()
 {
@@ -19,7 +17,7 @@ DrennicEnvelopChoice::~DrennicEnvelopChoice()
 int16_t DrennicEnvelopChoice::ParseExtraParams(char*)
 {
     fReceivesClick = true;
-    fStrip = dnc::LoadPict(6128, 16);
+    fStrip = LoadPict(6128, 16);
     fChoice = 1;
     return 0;
 }
@@ -53,7 +51,7 @@ void DrennicEnvelopChoice::Draw()
     Rect frame;
     GetFrame(&frame);
     frame.right = int16_t(frame.right - kArrowMargin);
-    const Rect strip = dnc::PictBounds(fStrip);
+    const Rect strip = PictBounds(fStrip);
     Rect row = StripRow(fChoice, int16_t(strip.right - strip.left));
     OffsetRect(&row, strip.left, strip.top);
     CopyPixMapBits(fStrip, GetCurrentPixMap(), &row, &frame);
@@ -96,85 +94,4 @@ void DrennicEnvelopChoice::DoClick(Point*, int32_t)
         if ((result >> 16) & 0xFFFF) fChoice = result & 0xFFFF;
     }
     MakeValuePublic();
-}
-
-// ---- The menu ---------------------------------------------------------------------------------
-
-DrennicEnvelopeMenu::DrennicEnvelopeMenu(MenuRef menu) : CustomMenu(menu)
-{
-    for (int i = 0; i < 4; ++i) {
-        fItems[i] = dnc::LoadPict(int16_t(6130 + i));
-        fHilited[i] = dnc::LoadPict(int16_t(6134 + i));
-    }
-}
-
-DrennicEnvelopeMenu::~DrennicEnvelopeMenu()
-{
-    for (int i = 0; i < 4; ++i) {
-        DisposePixMapAndBits(fItems[i]);
-        DisposePixMapAndBits(fHilited[i]);
-    }
-}
-
-int16_t DrennicEnvelopeMenu::GetItemHeight()
-{
-    const Rect r = dnc::PictBounds(fItems[0]);
-    return int16_t(r.bottom - r.top);
-}
-
-int16_t DrennicEnvelopeMenu::GetItemWidth()
-{
-    const Rect r = dnc::PictBounds(fItems[0]);
-    return int16_t(r.right - r.left);
-}
-
-bool DrennicEnvelopeMenu::IsItemEnabled(int16_t item)
-{
-    return item >= 1 && item <= CountMenuItems(fMenu);
-}
-
-void DrennicEnvelopeMenu::DrawEnabled(Rect* r, int16_t item)
-{
-    if (item >= 1 && item <= 4) PutPixMap(fItems[item - 1], r);
-}
-
-void DrennicEnvelopeMenu::DrawHilite(int16_t item, Rect* r)
-{
-    if (item >= 1 && item <= 4) PutPixMap(fHilited[item - 1], r);
-}
-
-void DrennicEnvelopeMenu::PutPixMap(PixMapHandle pict, Rect* r)
-{
-    if (!pict || !r) return;
-    StForeColor black(0, 0, 0);
-    const Rect from = dnc::PictBounds(pict);
-    CopyPixMapBits(pict, GetCurrentPixMap(), &from, r);
-}
-
-namespace
-{
-CustomMenu* MakeEnvelopeMenu(MenuRef menu)
-{
-    return new DrennicEnvelopeMenu(menu);
-}
-} // namespace
-
-void EnvelopeMenuDefProc(SInt16 message, MenuRef menu, Rect* menuRect, Point hitPt, SInt16* whichItem)
-{
-    if (message == kMenuHiliteItemMsg) {
-        CustomMenu* object = GetCustomMenu(menu);
-        auto* data = reinterpret_cast<MDEFHiliteItemData*>(whichItem);
-        if (!object || !data) return;
-        Rect r;
-        if (data->previousItem) {
-            object->Item2Rect(int16_t(data->previousItem), &r);
-            object->DrawItem(&r, int16_t(data->previousItem));
-        }
-        if (data->newItem) {
-            object->Item2Rect(int16_t(data->newItem), &r);
-            object->DrawHilite(int16_t(data->newItem), &r);
-        }
-        return;
-    }
-    HandleCustomMenuMessage(MakeEnvelopeMenu, message, menu, menuRect, hitPt, whichItem);
 }
