@@ -127,14 +127,14 @@ void VerrimondControl::InitFromKCCInfo(int32_t variant)
 {
     PellanControl::InitFromKCCInfo(variant);
     const bool altivec = fPanel && fPanel->GetParamLong(kVrmAltivecFlag) != 0;
-    fThumb = vrm::LoadPict(7005);
-    fFirstThumb = vrm::LoadPict(7025);
-    fLastThumb = vrm::LoadPict(7026);
-    fThumbMask = vrm::LoadPict(7010);
-    fBandStrip = vrm::LoadPict(7030);
-    fLowNeedle = vrm::LoadPict(7040);
-    fHighNeedle = vrm::LoadPict(7041);
-    fRuler = vrm::LoadPict(altivec ? 7032 : 7033);
+    fThumb = LoadPict(7005);
+    fFirstThumb = LoadPict(7025);
+    fLastThumb = LoadPict(7026);
+    fThumbMask = LoadPict(7010);
+    fBandStrip = LoadPict(7030);
+    fLowNeedle = LoadPict(7040);
+    fHighNeedle = LoadPict(7041);
+    fRuler = LoadPict(altivec ? 7032 : 7033);
     fReceivesClick = true;
     fNextDrawTick = fLabelUntil = TickCount();
     fRestart = 1;
@@ -202,7 +202,7 @@ void VerrimondControl::UpdateControlRects()
 {
     Rect frame;
     GetFrame(&frame);
-    const Rect thumb = vrm::PictBounds(fThumb);
+    const Rect thumb = PictBounds(fThumb);
     const int thumbWidth = thumb.right - thumb.left;
     for (int k = 0; k < kFaders; ++k) {
         fFaderRects[k] = Rect{frame.top, int16_t(frame.left + 13 * k + 2), frame.bottom,
@@ -432,7 +432,7 @@ void VerrimondControl::Draw()
     Offscreen* off = GetOffscreen();
     if (off) {
         off->MakeOffCurrentPort();
-        PixMapHandle dst = vrm::OffscreenPixMap(this);
+        PixMapHandle dst = OffscreenPixMap(this);
         ClipRect(&frame);
         RGBForeColor(&kBlack);
         PaintRect(&frame);
@@ -462,11 +462,11 @@ void VerrimondControl::Draw()
         DrawCurves(W, H);
 
         // The band-label strip and the high needle's ruler.
-        const Rect stripSrc = vrm::PictBounds(fBandStrip);
+        const Rect stripSrc = PictBounds(fBandStrip);
         Rect strip{int16_t(oy + kBandStripTop), int16_t(ox), int16_t(oy + kBandStripBottom),
                    int16_t(ox + kBandStripRight)};
         CopyPixMapBits(fBandStrip, dst, &stripSrc, &strip);
-        const Rect rulerSrc = vrm::PictBounds(fRuler);
+        const Rect rulerSrc = PictBounds(fRuler);
         Rect ruler{int16_t(oy + kRulerTop), int16_t(ox), int16_t(oy + kRulerBottom),
                    int16_t(ox + kDesignWidth)};
         CopyPixMapBits(fRuler, dst, &rulerSrc, &ruler);
@@ -488,7 +488,7 @@ void VerrimondControl::Draw()
                               int16_t(ox + fLowNeedleX + 5)};
         fHighNeedleRect = Rect{int16_t(oy + 386), int16_t(ox + fHighNeedleX - 6), int16_t(oy + 398),
                                int16_t(ox + fHighNeedleX + 5)};
-        const Rect lowSrc = vrm::PictBounds(fLowNeedle), highSrc = vrm::PictBounds(fHighNeedle);
+        const Rect lowSrc = PictBounds(fLowNeedle), highSrc = PictBounds(fHighNeedle);
         CopyPixMapBits(fLowNeedle, dst, &lowSrc, &fLowNeedleRect);
         CopyPixMapBits(fHighNeedle, dst, &highSrc, &fHighNeedleRect);
 
@@ -516,10 +516,10 @@ void VerrimondControl::Draw()
                      oy + 333, width);
 
         // Thumbs through their mask.
-        const Rect maskSrc = vrm::PictBounds(fThumbMask);
+        const Rect maskSrc = PictBounds(fThumbMask);
         for (int k = 0; k < kFaders; ++k) {
             PixMapHandle thumb = k == 0 ? fFirstThumb : k == kFaders - 1 ? fLastThumb : fThumb;
-            const Rect src = vrm::PictBounds(thumb);
+            const Rect src = PictBounds(thumb);
             CopyPixMapMask(thumb, fThumbMask, dst, &src, &maskSrc, &fThumbRects[k]);
         }
 

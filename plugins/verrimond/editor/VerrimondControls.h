@@ -2,7 +2,6 @@
 #pragma once
 
 #include "framework/editor/PellanControl.h"
-#include "framework/editor/PixMapUtils.h"
 
 // The equaliser's control factory: a new control (owned by the caller) for one of the keywords
 //   KCPellan, KCPirelControl, KCSolvaneCheckBox, KCVerrimondEditMode, KCSolvaneHelp,
@@ -11,13 +10,3 @@
 // of every Verrimond deliverable is this function. (Verrimond's bundles carry the edit-mode strip as
 // pictures 7060/7061, so its layout uses no check box.)
 PellanControl* VerrimondCreatePellan(const char* keyword);
-
-namespace vrm
-{
-
-// The toolkit's picture helpers (PixMapUtils), under the names the equaliser's controls and tests use.
-using ::LoadPict;
-using ::OffscreenPixMap;
-using ::PictBounds;
-
-} // namespace vrm

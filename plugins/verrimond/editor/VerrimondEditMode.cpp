@@ -30,8 +30,8 @@ int16_t VerrimondEditMode::ParseExtraParams(char*)
 {
     DisposePixMapAndBits(fBackground);
     DisposePixMapAndBits(fHighlight);
-    fBackground = vrm::LoadPict(7061);
-    fHighlight = vrm::LoadPict(7060);
+    fBackground = LoadPict(7061);
+    fHighlight = LoadPict(7060);
     fDrawnMode = -1;
     fReceivesClick = true;
     fMode = std::clamp(fMode, 0, kModes - 1);
@@ -47,10 +47,10 @@ void VerrimondEditMode::Draw()
         off->QueryPixelMap(&dst);
         Rect frame;
         GetFrame(&frame);
-        const Rect all = vrm::PictBounds(fBackground);
+        const Rect all = PictBounds(fBackground);
         CopyPixMapBits(fBackground, dst, &all, &frame);
         // The lit button: the same rows of the lit strip.
-        const Rect lit = vrm::PictBounds(fHighlight);
+        const Rect lit = PictBounds(fHighlight);
         const int top = kRowPitch * fMode;
         const Rect src{int16_t(lit.top + top), lit.left, int16_t(lit.top + top + kRowHeight), lit.right};
         const Rect to{int16_t(frame.top + top), frame.left, int16_t(frame.top + top + kRowHeight),

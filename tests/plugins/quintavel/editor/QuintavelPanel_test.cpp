@@ -76,10 +76,10 @@ TEST(QuintavelPanel, DrawsAtTheSizeOfItsBackground)
     rig.panel->GetFrame(&frame);
     EXPECT_EQ(frame.right - frame.left, 660);
     EXPECT_EQ(frame.bottom - frame.top, 354);
-    PixMapHandle back = qtv::LoadPict(5000);
+    PixMapHandle back = LoadPict(5000);
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(qtv::PictWidth(back), 660);
-    EXPECT_EQ(qtv::PictHeight(back), 354);
+    EXPECT_EQ(PictWidth(back), 660);
+    EXPECT_EQ(PictHeight(back), 354);
     DisposePixMapAndBits(back);
     rig.Render(4096);
     rig.Draw();
@@ -430,7 +430,7 @@ TEST(QuintavelNotchDisplay, FeedbackSetsTheMarksDirectionAndWetTheirWeight)
     // Wet 0: the display is its bare face, pixel for pixel.
     rig.Set(kQtvWetDry, 0.0f);
     rig.Idle();
-    PixMapHandle face = qtv::LoadPict(6065);
+    PixMapHandle face = LoadPict(6065);
     ASSERT_NE(face, nullptr);
     int differing = 0;
     for (int v = kDisplay.top; v < kDisplay.bottom; ++v)
@@ -515,7 +515,7 @@ TEST(QuintavelLFOChoice, ChoosingAShapeSetsTheLFOAndShowsItsRow)
     EXPECT_EQ(rig.GetLong(kQtvUserUpdate), 0);
     // The control shows the third fifth of the strip.
     rig.Idle();
-    PixMapHandle strip = qtv::LoadPict(6128, 16);
+    PixMapHandle strip = LoadPict(6128, 16);
     ASSERT_NE(strip, nullptr);
     const Rect row = choice->StripRowFor(3);
     EXPECT_EQ(row.top, 40);
@@ -576,7 +576,7 @@ TEST(QuintavelStereoKnob, TheOneChannelLayoutShowsItsPictureAndIgnoresClicks)
     rig.Draw();
     rig.Drag(Point{186, 596}, {Point{170, 640}});
     EXPECT_EQ(rig.GetLong(kQtvStereoOffset), 0);
-    PixMapHandle mono = qtv::LoadPict(6020);
+    PixMapHandle mono = LoadPict(6020);
     ASSERT_NE(mono, nullptr);
     int differing = 0;
     for (int v = 0; v < 60; ++v)

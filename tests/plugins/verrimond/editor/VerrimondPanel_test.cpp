@@ -267,9 +267,9 @@ TEST(VerrimondPanel, LayoutPlacesAndBindsEveryControl)
                          Size{7030, 419, 29}, Size{7032, 418, 21}, Size{7033, 418, 21}, Size{7040, 11, 12},
                          Size{7041, 11, 12}, Size{7060, 110, 85}, Size{7061, 110, 85}, Size{2000, 584, 462},
                          Size{5000, 584, 462}, Size{5001, 360, 240}}) {
-        PixMapHandle pm = vrm::LoadPict(s.id);
+        PixMapHandle pm = LoadPict(s.id);
         ASSERT_NE(pm, nullptr) << s.id;
-        const Rect b = vrm::PictBounds(pm);
+        const Rect b = PictBounds(pm);
         EXPECT_EQ(b.right - b.left, s.w) << s.id;
         EXPECT_EQ(b.bottom - b.top, s.h) << s.id;
         DisposePixMapAndBits(pm);
