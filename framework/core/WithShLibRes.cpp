@@ -11,12 +11,6 @@
 
 short WithShLibRes::fShLibRes = -1;
 const WithShLibRes::Form* WithShLibRes::fForm = nullptr;
-bool WithShLibRes::fBundleForm = false;
-
-void WithShLibRes::UseBundleForm()
-{
-    fBundleForm = true;
-}
 
 void WithShLibRes::UseForm(const Form* form)
 {
@@ -92,7 +86,6 @@ WithShLibRes::WithShLibRes() : fSaved(CurResFile())
         return;
     }
     if (fShLibRes == -1 && !OpenByIdentifier()) {
-        if (fBundleForm) return; // the host's file stays current; a later scope tries again
         std::printf("CFBundleOpenBundleResourceMap Reserror:%d\n", ResError());
         if (CFBundleRef bundle = FindOwnBundle()) {
             CFURLRef url = CFBundleCopyResourceURL(bundle, CFSTR("Brillec Receive"), CFSTR("rsrc"), nullptr);

@@ -59,10 +59,6 @@ public:
         void (*close)(void* scope); // deletes it (the previous file current again)
     };
     static void UseForm(const Form* form);
-    // The VST entry chooses the quiet form at start, also in a module the build made without
-    // deliverable facts (a test fixture): a scope that finds no map leaves the current file alone,
-    // with no fallback file and no console message (a VST host may use standard output itself).
-    static void UseBundleForm();
 
     static short fShLibRes;    // the map's reference; -1 (65535) while none is open
     static Handle fAliasToLib; // an alias to the plug-in file, or null
@@ -71,7 +67,6 @@ private:
     friend class KorrinResources;
     static bool OpenByIdentifier(); // the map by bundle identifier, once; true when one is open
     static const Form* fForm;
-    static bool fBundleForm;
     short fSaved;
     void* fFormScope = nullptr; // the format's scope object, when a form is installed
 };

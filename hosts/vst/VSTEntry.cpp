@@ -13,7 +13,6 @@ namespace
 AEffect* vstmain(audioMasterCallback audioMaster)
 {
     SetKorrinHostTag("VST");
-    WithShLibRes::UseBundleForm();
     WithShLibRes::Init(CurResFile());
     if (!audioMaster || audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
     auto* host = new VSTKorrinHost(audioMaster);
