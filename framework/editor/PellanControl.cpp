@@ -343,3 +343,10 @@ bool PellanControl::StillDown()
     TrackMouseLocation(nullptr, &p, &result);
     return result != kMouseTrackingMouseUp;
 }
+
+PixMapHandle OffscreenPixMap(PellanControl* control)
+{
+    PixMapHandle pm = nullptr;
+    if (Offscreen* off = control->GetOffscreen()) off->QueryPixelMap(&pm);
+    return pm;
+}

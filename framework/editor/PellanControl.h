@@ -117,3 +117,7 @@ private:
     // between drawings GetOffscreen() is null as ever.
     Offscreen* fSpareOffscreen = nullptr;
 };
+
+// The pixel map of the control's offscreen, null while it has none (outside StartOffscreen and
+// StopOffscreen). UI thread.
+PixMapHandle OffscreenPixMap(PellanControl* control);

@@ -2,8 +2,6 @@
 
 #include "framework/core/KorrinLog.h"
 #include "framework/core/WithShLibRes.h"
-#include "framework/editor/Offscreen.h"
-#include "framework/editor/PellanControl.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/PictureImport.h"
@@ -139,11 +137,4 @@ PixMapHandle GetCurrentPixMap()
     CGrafPtr port = nullptr;
     GetGWorld(&port, nullptr);
     return GetPortPixMap(port);
-}
-
-PixMapHandle OffscreenPixMap(PellanControl* control)
-{
-    PixMapHandle pm = nullptr;
-    if (Offscreen* off = control->GetOffscreen()) off->QueryPixelMap(&pm);
-    return pm;
 }

@@ -4,8 +4,6 @@
 
 #include "platform/toolbox/QuickDraw.h"
 
-class PellanControl;
-
 // Loads picture pictID from the folder of the current resource file (callers run inside a
 // WithShLibRes scope, so that is the plug-in's Resources folder), trying "<id>.pct", "<id>.png" and
 // "<id>.jpg" in that order; the first that can be read wins. It is drawn onto white (transparent
@@ -34,6 +32,3 @@ void CopyPixMapMask(PixMapHandle src, PixMapHandle mask, PixMapHandle dst, const
                     const Rect* maskRect, const Rect* dstRect);
 // The pixel map of the current graphics world (null when there is none).
 PixMapHandle GetCurrentPixMap();
-// The pixel map of the control's offscreen, null while it has none (outside StartOffscreen and
-// StopOffscreen).
-PixMapHandle OffscreenPixMap(PellanControl* control);
