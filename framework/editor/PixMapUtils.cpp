@@ -3,7 +3,7 @@
 #include "framework/core/KorrinLog.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Memory.h"
-#include "platform/toolbox/PictureImport.h"
+#include "platform/toolbox/ui/PictureImport.h"
 #include "platform/toolbox/Resources.h"
 
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include "framework/editor/Offscreen.h"
 #include "framework/editor/PixMapUtils.h"
 #include "framework/editor/StackSavers.h"
-#include "platform/toolbox/QDText.h"
+#include "platform/toolbox/ui/QDText.h"
 #include "plugins/drennic/dsp/DrennicParms.h"
 #include "plugins/drennic/editor/DrennicControls.h"
 

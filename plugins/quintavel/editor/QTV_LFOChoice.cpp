@@ -3,7 +3,7 @@
 #include "framework/editor/KorrinControl.h"
 #include "framework/editor/PixMapUtils.h"
 #include "plugins/quintavel/editor/QuintavelControls.h"
-#include "platform/toolbox/Menus.h"
+#include "platform/toolbox/ui/Menus.h"
 
 #include <algorithm>
 #include <cstring>

@@ -9,7 +9,7 @@
 #include "plugins/quintavel/dsp/QuintavelOptionKey.h"
 #include "plugins/quintavel/dsp/QuintavelParamIDs.h"
 #include "plugins/quintavel/editor/QuintavelControls.h"
-#include "platform/toolbox/Regions.h"
+#include "platform/toolbox/ui/Regions.h"
 
 #include <algorithm>
 #include <atomic>

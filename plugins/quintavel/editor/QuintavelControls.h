@@ -2,7 +2,7 @@
 #pragma once
 
 #include "framework/editor/PellanControl.h"
-#include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/ui/QuickDraw.h"
 
 // The phaser's control factory: a new control (owned by the caller) for one of the keywords
 //   KCPellan, KCLFOSpeedSlider, KCLFOChoice, KCPhaseOval, KCSliderPlus, KCSliderText, KCNotchDisplay,

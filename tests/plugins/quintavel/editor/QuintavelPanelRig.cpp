@@ -2,7 +2,7 @@
 
 #include "framework/core/KorrinPlugInInfo.h"
 #include "framework/editor/StackSavers.h"
-#include "platform/toolbox/PortPNG.h"
+#include "platform/toolbox/ui/PortPNG.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/Time.h"
 

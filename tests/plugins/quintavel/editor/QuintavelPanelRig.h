@@ -7,8 +7,8 @@
 
 #include "framework/core/KorrinSettings.h"
 #include "framework/editor/KorrinControl.h"
-#include "platform/toolbox/Events.h"
-#include "platform/toolbox/Windows.h"
+#include "platform/toolbox/ui/Events.h"
+#include "platform/toolbox/ui/Windows.h"
 #include "plugins/quintavel/dsp/QuintavelParamIDs.h"
 #include "plugins/quintavel/dsp/QuintavelProcess.h"
 #include "tools/support/TestHost.h"
