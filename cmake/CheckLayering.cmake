@@ -1,8 +1,8 @@
 cmake_minimum_required(VERSION 3.25)
-# Run at build time: cmake -DTARGET=<name> -DFILES=<a;b;...> [-DRULE=adapter] -DBASE=<services>
-#   -DSTAMP=<file> -P CheckLayering.cmake
+# Run at build time: cmake -DTARGET=<name> -DFILES=<a;b;...> [-DRULE=adapter] -DSTAMP=<file>
+#   -P CheckLayering.cmake
 # By default (solvane_audio_side) it fails when one of FILES includes a header the audio side must not
-# see: a toolbox header outside the base services, the editor toolkit, a plug-in's editor, a host
+# see: a toolbox UI header (platform/toolbox/ui/), the editor toolkit, a plug-in's editor, a host
 # adapter or the X11 presenter. With RULE=adapter (solvane_adapter) it fails when one of FILES
 # includes a simulated host (platform/<format>/sim/). With -DFORBID=<regex> -DWHY=<reason> instead of
 # BASE, it fails when one of FILES includes a header matching FORBID (resources/CMakeLists.txt:
@@ -28,10 +28,8 @@ foreach(file IN LISTS FILES)
       endif()
       continue()
     endif()
-    if(header MATCHES "^platform/toolbox/([A-Za-z0-9_]+)\\.h$")
-      if(NOT CMAKE_MATCH_1 IN_LIST BASE)
-        set(bad "a graphics/UI toolbox header (solvane_toolbox_ui)")
-      endif()
+    if(header MATCHES "^platform/toolbox/ui/")
+      set(bad "a graphics/UI toolbox header (solvane_toolbox_ui)")
     elseif(header MATCHES "^framework/editor/" OR header MATCHES "^plugins/[^/]+/editor/")
       set(bad "an editor header")
     elseif(header MATCHES "^hosts/" OR header MATCHES "^platform/x11/")
@@ -39,7 +37,8 @@ foreach(file IN LISTS FILES)
     endif()
     if(bad)
       message(FATAL_ERROR "${file}: includes \"${header}\", ${bad}; ${TARGET} is audio-side and may use "
-        "only the base services (platform/toolbox: ${BASE}), the core and other audio-side code.")
+        "only the toolbox's base services (platform/toolbox/<Service>.h, never platform/toolbox/ui/), "
+        "the core and other audio-side code.")
     endif()
   endforeach()
 endforeach()

@@ -65,18 +65,16 @@ function(solvane_adapter target)
   set_property(GLOBAL APPEND PROPERTY SOLVANE_ADAPTER_TARGETS ${target})
 endfunction()
 
-# solvane_audio_side(<target> [HEADERS <files...>])
+# solvane_audio_side(<target>)
 # Marks a library as audio-side: what it is made of may run on the audio thread or next to it, so it
 # uses only the toolbox's base services (solvane_toolbox_base), never graphics, windows or an editor.
 # Both halves of that are build errors:
-#  - includes: at build time, every source of the target and every header in its folders (or the
-#    HEADERS given, for a folder shared with other libraries) is checked;
-#    including a graphics/UI toolbox header, an editor header, a host adapter or the X11 presenter
-#    stops the build (cmake/CheckLayering.cmake);
+#  - includes: at build time, every source of the target and every header in its folders is checked;
+#    including a graphics/UI toolbox header (platform/toolbox/ui/), an editor header, a host adapter or
+#    the X11 presenter stops the build (cmake/CheckLayering.cmake);
 #  - links: at the end of configuration, a target that reaches solvane_toolbox_ui, korrin_editor, a
 #    plug-in's editor library, FreeType, libpng or libjpeg through its libraries stops configuration.
 function(solvane_audio_side target)
-  cmake_parse_arguments(A "" "" "HEADERS" ${ARGN})
   get_target_property(sources ${target} SOURCES)
   get_target_property(source_dir ${target} SOURCE_DIR)
   set(files "")
@@ -88,18 +86,13 @@ function(solvane_audio_side target)
     list(APPEND dirs ${dir})
   endforeach()
   list(REMOVE_DUPLICATES dirs)
-  if(A_HEADERS)
-    list(APPEND files ${A_HEADERS})
-  else()
-    foreach(dir IN LISTS dirs)
-      file(GLOB headers CONFIGURE_DEPENDS ${dir}/*.h)
-      list(APPEND files ${headers})
-    endforeach()
-  endif()
+  foreach(dir IN LISTS dirs)
+    file(GLOB headers CONFIGURE_DEPENDS ${dir}/*.h)
+    list(APPEND files ${headers})
+  endforeach()
   set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.layering)
   add_custom_command(OUTPUT ${stamp}
-    COMMAND ${CMAKE_COMMAND} -DTARGET=${target} "-DFILES=${files}" "-DBASE=${SOLVANE_TOOLBOX_BASE_SERVICES}"
-            -DSTAMP=${stamp} -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayering.cmake
+    COMMAND ${CMAKE_COMMAND} -DTARGET=${target} "-DFILES=${files}" -DSTAMP=${stamp} -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayering.cmake
     DEPENDS ${files} ${PROJECT_SOURCE_DIR}/cmake/CheckLayering.cmake
     COMMENT "Checking that ${target} includes no graphics or editor header" VERBATIM)
   add_custom_target(${target}_layering DEPENDS ${stamp})

@@ -8,10 +8,10 @@
 // simulated clock has no script) and not timed. Counter "ratio" = open-to-first-draw / one panel
 // CopyBits (one copy timed next to every open). Before timing, one open is checked: the menu lies at the
 // anchor and its rows are drawn.
-#include "platform/toolbox/Menus.h"
-#include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/ui/Menus.h"
+#include "platform/toolbox/ui/QuickDraw.h"
 #include "platform/toolbox/Time.h"
-#include "platform/toolbox/Windows.h"
+#include "platform/toolbox/ui/Windows.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,7 +9,7 @@
 //   CopyMask/scaled      24 x 24       48 x 48       a thumb drawn at twice its size
 // Each benchmark first checks one copy against the per-pixel rule, then times it. Mpixel/s is the
 // counter "pixels" (destination pixels per second; "M/s" reads as Mpixel/s).
-#include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/ui/QuickDraw.h"
 
 #include <benchmark/benchmark.h>
 

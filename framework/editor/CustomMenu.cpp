@@ -1,7 +1,7 @@
 #include "framework/editor/CustomMenu.h"
 
-#include "platform/toolbox/QDText.h"
-#include "platform/toolbox/Regions.h"
+#include "platform/toolbox/ui/QDText.h"
+#include "platform/toolbox/ui/Regions.h"
 
 #include <algorithm>
 

@@ -13,7 +13,7 @@
 // Every rectangle and point is global (desktop) coordinates. UI thread only.
 #pragma once
 
-#include "platform/toolbox/Menus.h"
+#include "platform/toolbox/ui/Menus.h"
 
 class CustomMenu
 {

@@ -13,7 +13,7 @@
 
 #include "framework/core/Transceiver.h"
 #include "framework/editor/PellanControl.h"
-#include "platform/toolbox/Drag.h"
+#include "platform/toolbox/ui/Drag.h"
 
 class DragItem : public Transceiver
 {

@@ -10,7 +10,7 @@
 #include "framework/editor/PellanControl.h"
 #include "framework/editor/PictBitmap.h"
 #include "framework/editor/StackSavers.h"
-#include "platform/toolbox/Dialogs.h"
+#include "platform/toolbox/ui/Dialogs.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/Time.h"

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "framework/core/Transceiver.h"
-#include "platform/toolbox/Events.h"
-#include "platform/toolbox/QuickDraw.h"
-#include "platform/toolbox/TextEdit.h"
+#include "platform/toolbox/ui/Events.h"
+#include "platform/toolbox/ui/QuickDraw.h"
+#include "platform/toolbox/ui/TextEdit.h"
 
 class KorrinHost;
 class KorrinSettings;

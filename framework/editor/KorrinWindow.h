@@ -8,8 +8,8 @@
 #pragma once
 
 #include "framework/core/Transceiver.h"
-#include "platform/toolbox/Events.h"
-#include "platform/toolbox/Windows.h"
+#include "platform/toolbox/ui/Events.h"
+#include "platform/toolbox/ui/Windows.h"
 
 class KorrinHost;
 class KorrinWindow;

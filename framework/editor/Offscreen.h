@@ -3,7 +3,7 @@
 // the Offscreen is inert: every operation does nothing. UI thread only.
 #pragma once
 
-#include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/ui/QuickDraw.h"
 
 class PictBitmap;
 

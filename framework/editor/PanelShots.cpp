@@ -2,8 +2,8 @@
 
 #include "framework/editor/PellanPopUp.h"
 #include "framework/editor/SolvaneAboutLogo.h"
-#include "platform/toolbox/PortPNG.h"
-#include "platform/toolbox/Windows.h"
+#include "platform/toolbox/ui/PortPNG.h"
+#include "platform/toolbox/ui/Windows.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 // The panel must be in a shown window and drawn. UI thread only.
 #pragma once
 
-#include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/ui/QuickDraw.h"
 
 class KorrinControl;
 

@@ -13,9 +13,9 @@
 #pragma once
 
 #include "framework/core/Transceiver.h"
-#include "platform/toolbox/Events.h"
-#include "platform/toolbox/QuickDraw.h"
-#include "platform/toolbox/Windows.h"
+#include "platform/toolbox/ui/Events.h"
+#include "platform/toolbox/ui/QuickDraw.h"
+#include "platform/toolbox/ui/Windows.h"
 
 class KorrinControl;
 class Offscreen;

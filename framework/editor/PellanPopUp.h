@@ -7,7 +7,7 @@
 #pragma once
 
 #include "framework/editor/PellanControl.h"
-#include "platform/toolbox/Menus.h"
+#include "platform/toolbox/ui/Menus.h"
 
 class PellanPopUp : public PellanControl
 {

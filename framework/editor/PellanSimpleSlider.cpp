@@ -4,7 +4,7 @@
 #include "framework/editor/KorrinControl.h"
 #include "framework/editor/PixMapUtils.h"
 #include "framework/editor/StackSavers.h"
-#include "platform/toolbox/QDText.h"
+#include "platform/toolbox/ui/QDText.h"
 #include "platform/toolbox/TextUtils.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // A picture loaded by ID (PictToPixMap) and held for the life of the object. UI thread only.
 #pragma once
 
-#include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/ui/QuickDraw.h"
 
 class PictBitmap
 {

@@ -4,7 +4,7 @@
 #include "framework/core/WithShLibRes.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Memory.h"
-#include "platform/toolbox/PictureImport.h"
+#include "platform/toolbox/ui/PictureImport.h"
 #include "platform/toolbox/Resources.h"
 
 #include <cstdio>

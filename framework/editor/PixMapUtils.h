@@ -2,7 +2,7 @@
 // controls draw with. UI thread only.
 #pragma once
 
-#include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/ui/QuickDraw.h"
 
 // Loads picture pictID from the folder of the current resource file (callers run inside a
 // WithShLibRes scope, so that is the plug-in's Resources folder), trying "<id>.pct", "<id>.png" and

@@ -9,7 +9,7 @@
 // The window server calls it in the window's local coordinates (Windows.h). UI thread only.
 #pragma once
 
-#include "platform/toolbox/Windows.h"
+#include "platform/toolbox/ui/Windows.h"
 
 SInt32 myWindowDef(SInt16 varCode, WindowRef window, SInt16 message, intptr_t param);
 // The shape for a window (a copy in the window port's coordinates); empty without an about picture.

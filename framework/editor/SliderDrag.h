@@ -2,7 +2,7 @@
 // plug-ins' sliders built the same way). UI thread only.
 #pragma once
 
-#include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/ui/QuickDraw.h"
 
 class PellanControl;
 

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "framework/editor/PellanControl.h"
-#include "platform/toolbox/Dialogs.h"
+#include "platform/toolbox/ui/Dialogs.h"
 
 class KorrinControl;
 

@@ -5,7 +5,7 @@
 // thread; the caller serialises them (the holders count under a lock).
 #pragma once
 
-#include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/ui/QuickDraw.h"
 
 #include <cstdint>
 

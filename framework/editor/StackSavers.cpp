@@ -1,6 +1,6 @@
 #include "framework/editor/StackSavers.h"
 
-#include "platform/toolbox/Windows.h"
+#include "platform/toolbox/ui/Windows.h"
 
 StPort::StPort(GrafPtr port)
 {

@@ -2,7 +2,7 @@
 // out of scope, on every exit path. Non-copyable. UI thread only.
 #pragma once
 
-#include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/ui/QuickDraw.h"
 
 // Saves the current port and makes the given one (or the window's port) current.
 class StPort

@@ -3,7 +3,7 @@
 // text); its face and text mode apply. UI thread only.
 #pragma once
 
-#include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/ui/QuickDraw.h"
 
 class TextPainter
 {

@@ -2,8 +2,8 @@
 #include "framework/editor/StackSavers.h"
 
 #include "framework/core/WithShLibRes.h"
-#include "platform/toolbox/Events.h"
-#include "platform/toolbox/Windows.h"
+#include "platform/toolbox/ui/Events.h"
+#include "platform/toolbox/ui/Windows.h"
 
 #include <cstring>
 #include <initializer_list>

@@ -3,9 +3,9 @@
 // framework/core/StringUtils.h. UI thread only.
 #pragma once
 
-#include "platform/toolbox/Dialogs.h"
+#include "platform/toolbox/ui/Dialogs.h"
 #include "platform/toolbox/Files.h"
-#include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/ui/QuickDraw.h"
 
 // Converts both corners of r from the current port's local to global coordinates.
 void Local2Global(Rect* r);

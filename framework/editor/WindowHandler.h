@@ -3,7 +3,7 @@
 #pragma once
 
 #include "framework/core/Transceiver.h"
-#include "platform/toolbox/Events.h"
+#include "platform/toolbox/ui/Events.h"
 
 class KorrinWindow;
 

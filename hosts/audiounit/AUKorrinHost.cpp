@@ -7,7 +7,7 @@
 #include "framework/editor/KorrinWindow.h"
 #include "hosts/audiounit/KorrinAUBase.h"
 #include "hosts/audiounit/KorrinControlRefClass.h"
-#include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/ui/QuickDraw.h"
 
 #include <algorithm>
 #include <thread>

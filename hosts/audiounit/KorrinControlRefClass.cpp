@@ -5,7 +5,7 @@
 #include "framework/editor/KorrinControl.h"
 #include "hosts/audiounit/AUKorrinHost.h"
 #include "hosts/audiounit/KorrinAUBase.h"
-#include "platform/toolbox/Regions.h"
+#include "platform/toolbox/ui/Regions.h"
 
 ToolboxObjectClassRef gClassRef = nullptr;
 int32_t gClassRefCount = 0;

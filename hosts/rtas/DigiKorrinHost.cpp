@@ -11,7 +11,7 @@
 #include "framework/editor/KorrinWindow.h"
 #include "hosts/rtas/DigiKorrinProcess.h"
 #include "platform/digidesign/FicTypes.h"
-#include "platform/toolbox/Events.h"
+#include "platform/toolbox/ui/Events.h"
 
 DigiKorrinHost::DigiKorrinHost(DigiKorrinProcess* process, int32_t variant)
     : fDigiProcess(process), fVariant(variant)

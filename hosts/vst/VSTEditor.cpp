@@ -5,8 +5,8 @@
 #include "framework/editor/KorrinControl.h"
 #include "hosts/vst/VSTKorrinHost.h"
 #include "platform/toolbox/CoreFoundation.h"
-#include "platform/toolbox/QuickDraw.h"
-#include "platform/toolbox/Regions.h"
+#include "platform/toolbox/ui/QuickDraw.h"
+#include "platform/toolbox/ui/Regions.h"
 #include "platform/x11/X11Presenter.h"
 
 VSTControlClass gVSTControlClass;

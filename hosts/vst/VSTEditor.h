@@ -10,9 +10,9 @@
 // Host GUI thread only.
 #pragma once
 
-#include "platform/toolbox/Controls.h"
-#include "platform/toolbox/Events.h"
-#include "platform/toolbox/Windows.h"
+#include "platform/toolbox/ui/Controls.h"
+#include "platform/toolbox/ui/Events.h"
+#include "platform/toolbox/ui/Windows.h"
 
 #include <memory>
 

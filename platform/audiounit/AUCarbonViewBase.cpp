@@ -1,8 +1,8 @@
 #include "platform/audiounit/AUCarbonViewBase.h"
 
-#include "platform/toolbox/PortPNG.h"
+#include "platform/toolbox/ui/PortPNG.h"
 #include "platform/toolbox/Time.h"
-#include "platform/toolbox/Windows.h"
+#include "platform/toolbox/ui/Windows.h"
 
 #include <algorithm>
 

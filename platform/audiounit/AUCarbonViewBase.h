@@ -9,8 +9,8 @@
 #pragma once
 
 #include "platform/audiounit/AUBase.h"
-#include "platform/toolbox/Controls.h"
-#include "platform/toolbox/Events.h"
+#include "platform/toolbox/ui/Controls.h"
+#include "platform/toolbox/ui/Events.h"
 
 class AUCarbonViewBase : public ComponentBase
 {

@@ -17,7 +17,7 @@
 #pragma once
 
 #include "platform/audiounit/AudioUnitProperties.h"
-#include "platform/toolbox/Controls.h"
+#include "platform/toolbox/ui/Controls.h"
 #include "platform/toolbox/MacTypes.h"
 
 #include <cstdint>

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "platform/digidesign/FicTypes.h"
-#include "platform/toolbox/Events.h"
-#include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/ui/Events.h"
+#include "platform/toolbox/ui/QuickDraw.h"
 
 class CDialogView
 {

@@ -11,8 +11,8 @@
 #include <map>
 
 #include "platform/digidesign/FicTypes.h"
-#include "platform/toolbox/Events.h"
-#include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/ui/Events.h"
+#include "platform/toolbox/ui/QuickDraw.h"
 
 class CPluginControl;
 class CProcessType;

@@ -11,9 +11,9 @@
 #include "platform/digidesign/CProcessGroup.h"
 #include "platform/digidesign/DigiPlugInABI.h"
 #include "platform/digidesign/DirectMidi.h"
-#include "platform/toolbox/Events.h"
-#include "platform/toolbox/PortPNG.h"
-#include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/ui/Events.h"
+#include "platform/toolbox/ui/PortPNG.h"
+#include "platform/toolbox/ui/QuickDraw.h"
 #include "platform/toolbox/Time.h"
 
 #include <algorithm>

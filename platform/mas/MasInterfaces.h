@@ -9,8 +9,8 @@
 
 #include "platform/mas/MasTypes.h"
 #include "platform/mas/MotuCOM.h"
-#include "platform/toolbox/Events.h"
-#include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/ui/Events.h"
+#include "platform/toolbox/ui/QuickDraw.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "platform/x11/X11Presenter.h"
 
-#include "platform/toolbox/Events.h"
-#include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/ui/Events.h"
+#include "platform/toolbox/ui/QuickDraw.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

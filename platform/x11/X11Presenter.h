@@ -25,7 +25,7 @@
 // Host GUI thread only; nothing here runs on the audio thread.
 #pragma once
 
-#include "platform/toolbox/Windows.h"
+#include "platform/toolbox/ui/Windows.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "resources/paint/PaintKit.h"
 
-#include "platform/toolbox/CoreGraphics.h"
-#include "platform/toolbox/PortPNG.h"
+#include "platform/toolbox/ui/CoreGraphics.h"
+#include "platform/toolbox/ui/PortPNG.h"
 
 #include <algorithm>
 #include <cmath>

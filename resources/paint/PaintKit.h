@@ -7,7 +7,7 @@
 // any QuickDraw or Core Graphics call works on it besides the helpers below. Colours are 0xRRGGBB.
 #pragma once
 
-#include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/ui/QuickDraw.h"
 
 #include <cstdint>
 #include <functional>

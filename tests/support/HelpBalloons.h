@@ -11,10 +11,10 @@
 #include "framework/editor/KorrinControl.h"
 #include "framework/editor/PellanControl.h"
 #include "framework/editor/PixMapUtils.h"
-#include "platform/toolbox/PortPNG.h"
-#include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/ui/PortPNG.h"
+#include "platform/toolbox/ui/QuickDraw.h"
 #include "platform/toolbox/Resources.h"
-#include "platform/toolbox/Windows.h"
+#include "platform/toolbox/ui/Windows.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "PanelRig.h"
 
 #include "framework/editor/StackSavers.h"
-#include "platform/toolbox/PortPNG.h"
+#include "platform/toolbox/ui/PortPNG.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/Time.h"
 

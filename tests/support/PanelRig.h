@@ -9,9 +9,9 @@
 
 #include "framework/editor/KorrinControl.h"
 #include "framework/editor/PellanControl.h"
-#include "platform/toolbox/Events.h"
+#include "platform/toolbox/ui/Events.h"
 #include "platform/toolbox/Resources.h"
-#include "platform/toolbox/Windows.h"
+#include "platform/toolbox/ui/Windows.h"
 #include "tools/support/TestHost.h"
 
 #include <string>

@@ -8,8 +8,8 @@
 #pragma once
 
 #include "platform/toolbox/Memory.h"
-#include "platform/toolbox/PortPNG.h"
-#include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/ui/PortPNG.h"
+#include "platform/toolbox/ui/QuickDraw.h"
 #include "platform/toolbox/Resources.h"
 
 #include <cstdint>

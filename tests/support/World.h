@@ -7,7 +7,7 @@
 //     EXPECT_EQ(w.At(5, 5), 0x000000u);  // 0xRRGGBB at h = 5, v = 5
 #pragma once
 
-#include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/ui/QuickDraw.h"
 
 #include <cstdint>
 #include <cstdio>

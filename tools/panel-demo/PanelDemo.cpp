@@ -22,12 +22,12 @@
 #include "framework/editor/SolvaneAboutLogo.h"
 #include "framework/editor/StackSavers.h"
 #include "platform/toolbox/CoreFoundation.h"
-#include "platform/toolbox/Dialogs.h"
-#include "platform/toolbox/Events.h"
-#include "platform/toolbox/Menus.h"
-#include "platform/toolbox/PortPNG.h"
+#include "platform/toolbox/ui/Dialogs.h"
+#include "platform/toolbox/ui/Events.h"
+#include "platform/toolbox/ui/Menus.h"
+#include "platform/toolbox/ui/PortPNG.h"
 #include "platform/toolbox/Time.h"
-#include "platform/toolbox/Windows.h"
+#include "platform/toolbox/ui/Windows.h"
 #include "tools/support/TestHost.h"
 
 namespace

@@ -31,7 +31,7 @@
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/Time.h"
-#include "platform/toolbox/Windows.h"
+#include "platform/toolbox/ui/Windows.h"
 #include "tools/support/TestHost.h"
 #include "tools/panel-demo/toolkit/ToolkitPanel.h"
 

@@ -1,6 +1,6 @@
 #include "platform/mas/sim/MasHostObjects.h"
 
-#include "platform/toolbox/PortPNG.h"
+#include "platform/toolbox/ui/PortPNG.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "framework/editor/PellanControl.h"
-#include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/ui/QuickDraw.h"
 
 // The granular plug-in's control factory: a new control (owned by the caller) for one of the keywords
 //   KCPellan, KCWaveDisplay, KCSliderPlus, KCRecordButton, KCSliderText, KCEnvelopChoice, KCPitchGrid,

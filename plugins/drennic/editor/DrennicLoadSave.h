@@ -12,7 +12,7 @@
 
 #include "framework/editor/PellanControl.h"
 #include "platform/toolbox/MacTypes.h"
-#include "platform/toolbox/Navigation.h"
+#include "platform/toolbox/ui/Navigation.h"
 
 #include <functional>
 #include <string>

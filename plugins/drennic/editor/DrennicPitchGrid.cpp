@@ -4,7 +4,7 @@
 #include "framework/editor/KorrinControl.h"
 #include "framework/editor/Offscreen.h"
 #include "framework/editor/StackSavers.h"
-#include "platform/toolbox/QDText.h"
+#include "platform/toolbox/ui/QDText.h"
 
 int16_t DrennicPitchGrid::ParseExtraParams(char*)
 {

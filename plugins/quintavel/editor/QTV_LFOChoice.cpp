@@ -2,7 +2,7 @@
 
 #include "framework/editor/KorrinControl.h"
 #include "framework/editor/PixMapUtils.h"
-#include "platform/toolbox/Menus.h"
+#include "platform/toolbox/ui/Menus.h"
 
 #include <algorithm>
 #include <cstring>

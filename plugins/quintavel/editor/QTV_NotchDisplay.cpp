@@ -8,7 +8,7 @@
 #include "framework/editor/ToolboxUtils.h"
 #include "plugins/quintavel/dsp/QuintavelOptionKey.h"
 #include "plugins/quintavel/dsp/QuintavelParamIDs.h"
-#include "platform/toolbox/Regions.h"
+#include "platform/toolbox/ui/Regions.h"
 
 #include <algorithm>
 #include <atomic>

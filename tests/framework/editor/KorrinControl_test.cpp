@@ -15,10 +15,10 @@
 #include "framework/editor/PellanControl.h"
 #include "framework/editor/StackSavers.h"
 #include "platform/toolbox/Memory.h"
-#include "platform/toolbox/PortPNG.h"
+#include "platform/toolbox/ui/PortPNG.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/Time.h"
-#include "platform/toolbox/Windows.h"
+#include "platform/toolbox/ui/Windows.h"
 
 using namespace testpanel;
 

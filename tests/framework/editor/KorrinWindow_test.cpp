@@ -11,7 +11,7 @@
 #include "framework/editor/KorrinWindow.h"
 #include "framework/editor/WindowHandler.h"
 #include "platform/toolbox/Time.h"
-#include "platform/toolbox/Windows.h"
+#include "platform/toolbox/ui/Windows.h"
 
 using namespace testpanel;
 

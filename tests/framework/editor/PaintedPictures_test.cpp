@@ -4,7 +4,7 @@
 #include "framework/editor/Offscreen.h"
 #include "framework/editor/PictBitmap.h"
 #include "framework/editor/PixMapUtils.h"
-#include "platform/toolbox/PortPNG.h"
+#include "platform/toolbox/ui/PortPNG.h"
 #include "platform/toolbox/Resources.h"
 
 #include <gtest/gtest.h>

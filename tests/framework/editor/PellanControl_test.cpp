@@ -12,7 +12,7 @@
 #include "framework/editor/PellanControl.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/Time.h"
-#include "platform/toolbox/Windows.h"
+#include "platform/toolbox/ui/Windows.h"
 
 using namespace testpanel;
 

@@ -7,8 +7,8 @@
 
 #include "framework/editor/PellanControl.h"
 #include "framework/editor/SliderDrag.h"
-#include "platform/toolbox/Events.h"
-#include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/ui/Events.h"
+#include "platform/toolbox/ui/QuickDraw.h"
 #include "platform/toolbox/Time.h"
 
 namespace

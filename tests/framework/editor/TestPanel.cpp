@@ -11,9 +11,9 @@
 #include "framework/editor/Offscreen.h"
 #include "framework/editor/StackSavers.h"
 #include "platform/toolbox/Memory.h"
-#include "platform/toolbox/PortPNG.h"
+#include "platform/toolbox/ui/PortPNG.h"
 #include "platform/toolbox/Resources.h"
-#include "platform/toolbox/Windows.h"
+#include "platform/toolbox/ui/Windows.h"
 #include "tests/support/ResourceBuilders.h"
 
 namespace testpanel

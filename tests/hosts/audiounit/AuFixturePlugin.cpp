@@ -4,7 +4,7 @@
 #include "framework/core/KorrinContext.h"
 #include "framework/core/KorrinSettings.h"
 #include "hosts/audiounit/KorrinAUBase.h"
-#include "platform/toolbox/Controls.h"
+#include "platform/toolbox/ui/Controls.h"
 
 #include <algorithm>
 #include <cstring>

@@ -14,7 +14,7 @@
 #include "framework/core/KorrinSettings.h"
 #include "framework/core/WithShLibRes.h"
 #include "platform/mas/sim/MasHost.h"
-#include "platform/toolbox/Events.h"
+#include "platform/toolbox/ui/Events.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/Time.h"
 

@@ -12,7 +12,7 @@
 #include "framework/editor/StackSavers.h"
 #include "platform/toolbox/CoreFoundation.h"
 #include "platform/toolbox/Time.h"
-#include "platform/toolbox/Windows.h"
+#include "platform/toolbox/ui/Windows.h"
 #include "plugins/quintavel/dsp/QuintavelParamIDs.h"
 #include "tools/support/TestHost.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/toolbox/Dialogs.h"
+#include "platform/toolbox/ui/Dialogs.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/Resources.h"
 #include "tests/support/ResourceBuilders.h"

@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/toolbox/Events.h"
+#include "platform/toolbox/ui/Events.h"
 #include "platform/toolbox/Time.h"
-#include "platform/toolbox/Windows.h"
+#include "platform/toolbox/ui/Windows.h"
 
 namespace
 {

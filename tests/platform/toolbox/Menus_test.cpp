@@ -2,12 +2,12 @@
 // PopUpMenuSelect driven through the event queue as a user would (choose, dismiss, escape), with a
 // custom definition's messages in order, timers flowing while the menu is open, and the open menu on
 // the desktop.
-#include "platform/toolbox/Menus.h"
+#include "platform/toolbox/ui/Menus.h"
 #include "platform/toolbox/Memory.h"
-#include "platform/toolbox/PortPNG.h"
+#include "platform/toolbox/ui/PortPNG.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/Time.h"
-#include "platform/toolbox/Windows.h"
+#include "platform/toolbox/ui/Windows.h"
 
 #include <gtest/gtest.h>
 

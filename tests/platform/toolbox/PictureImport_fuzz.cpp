@@ -1,8 +1,8 @@
 // libFuzzer target over picture import: any bytes as a picture file (PNG, JPEG, or anything under a
 // picture's name, which has no importer), measured and drawn into a small world. Scratch files go to
 // TMPDIR (or /tmp).
-#include "platform/toolbox/PictureImport.h"
-#include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/ui/PictureImport.h"
+#include "platform/toolbox/ui/QuickDraw.h"
 
 #include <cstdio>
 #include <cstdlib>

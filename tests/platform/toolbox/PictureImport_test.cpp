@@ -1,7 +1,7 @@
 // Picture import (PNG, JPEG, refusing PICT and broken files), PNG saving, and the Core Graphics subset.
-#include "platform/toolbox/CoreGraphics.h"
-#include "platform/toolbox/PictureImport.h"
-#include "platform/toolbox/PortPNG.h"
+#include "platform/toolbox/ui/CoreGraphics.h"
+#include "platform/toolbox/ui/PictureImport.h"
+#include "platform/toolbox/ui/PortPNG.h"
 #include "tests/support/World.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Text: FreeType glyphs through QuickDraw's text calls.
-#include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/ui/QuickDraw.h"
 #include "platform/toolbox/TextEncoding.h"
 #include "tests/support/World.h"
 

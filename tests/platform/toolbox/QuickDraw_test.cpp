@@ -1,5 +1,5 @@
 // Ports, GWorlds, coordinates, shapes and the copies of the QuickDraw stand-in.
-#include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/ui/QuickDraw.h"
 #include "tests/support/World.h"
 
 #include <gtest/gtest.h>

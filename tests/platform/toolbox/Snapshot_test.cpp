@@ -1,8 +1,8 @@
 // Draws one port with every kind of drawing the editors use and saves it to build/snapshots/ for a
 // person to look at; the pixel probes check the parts that can be checked by number.
-#include "platform/toolbox/CoreGraphics.h"
-#include "platform/toolbox/PortPNG.h"
-#include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/ui/CoreGraphics.h"
+#include "platform/toolbox/ui/PortPNG.h"
+#include "platform/toolbox/ui/QuickDraw.h"
 
 #include <gtest/gtest.h>
 

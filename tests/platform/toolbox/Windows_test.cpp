@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/toolbox/Events.h"
+#include "platform/toolbox/ui/Events.h"
 #include "platform/toolbox/Time.h"
-#include "platform/toolbox/Windows.h"
+#include "platform/toolbox/ui/Windows.h"
 
 namespace
 {

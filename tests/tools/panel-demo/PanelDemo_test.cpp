@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/toolbox/PictureImport.h"
-#include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/ui/PictureImport.h"
+#include "platform/toolbox/ui/QuickDraw.h"
 
 namespace fs = std::filesystem;
 

@@ -14,7 +14,7 @@
 #include "framework/editor/PixMapUtils.h"
 #include "framework/editor/SolvaneAboutLogo.h"
 #include "framework/editor/StackSavers.h"
-#include "platform/toolbox/QDText.h"
+#include "platform/toolbox/ui/QDText.h"
 #include "framework/editor/Offscreen.h"
 #include "framework/editor/PellanSimpleSlider.h"
 #include "framework/editor/PellanSliderPlus.h"

@@ -5,7 +5,7 @@
 
 #include "framework/core/ConsoleLog.h"
 #include "framework/core/KorrinLog.h"
-#include "platform/toolbox/Dialogs.h"
+#include "platform/toolbox/ui/Dialogs.h"
 
 using namespace controls;
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "framework/editor/CustomMenu.h"
-#include "platform/toolbox/PortPNG.h"
+#include "platform/toolbox/ui/PortPNG.h"
 #include "platform/toolbox/Time.h"
-#include "platform/toolbox/Windows.h"
+#include "platform/toolbox/ui/Windows.h"
 
 namespace
 {

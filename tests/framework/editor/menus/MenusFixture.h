@@ -13,12 +13,12 @@
 #include "MenusPanel.h"
 #include "framework/editor/KorrinControl.h"
 #include "framework/editor/ShapedWindow.h"
-#include "platform/toolbox/Drag.h"
-#include "platform/toolbox/Menus.h"
-#include "platform/toolbox/PortPNG.h"
+#include "platform/toolbox/ui/Drag.h"
+#include "platform/toolbox/ui/Menus.h"
+#include "platform/toolbox/ui/PortPNG.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/Time.h"
-#include "platform/toolbox/Windows.h"
+#include "platform/toolbox/ui/Windows.h"
 #include "tests/support/PanelRig.h"
 
 namespace menuspanel

@@ -9,7 +9,7 @@
 #include "framework/editor/SolvaneAboutLogo.h"
 #include "framework/editor/StackSavers.h"
 #include "platform/toolbox/Memory.h"
-#include "platform/toolbox/PortPNG.h"
+#include "platform/toolbox/ui/PortPNG.h"
 #include "platform/toolbox/Resources.h"
 #include "tests/support/ResourceBuilders.h"
 

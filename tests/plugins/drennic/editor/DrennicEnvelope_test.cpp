@@ -3,9 +3,9 @@
 #include "DrennicPanelRig.h"
 
 #include "framework/editor/CustomMenu.h"
-#include "platform/toolbox/Menus.h"
-#include "platform/toolbox/PortPNG.h"
-#include "platform/toolbox/Windows.h"
+#include "platform/toolbox/ui/Menus.h"
+#include "platform/toolbox/ui/PortPNG.h"
+#include "platform/toolbox/ui/Windows.h"
 #include "plugins/drennic/editor/DrennicEnvelopChoice.h"
 #include "plugins/drennic/editor/DrennicEnvelopeMenu.h"
 

@@ -3,7 +3,7 @@
 // the Navigation Services stand-in running a desktop chooser program without a shell.
 #include "DrennicPanelRig.h"
 
-#include "platform/toolbox/Navigation.h"
+#include "platform/toolbox/ui/Navigation.h"
 #include "plugins/drennic/editor/DrennicLoadSave.h"
 
 #include <gtest/gtest.h>

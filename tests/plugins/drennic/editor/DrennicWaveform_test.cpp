@@ -4,7 +4,7 @@
 
 #include "framework/core/KorrinParm.h"
 #include "framework/editor/DragAndDrop.h"
-#include "platform/toolbox/Drag.h"
+#include "platform/toolbox/ui/Drag.h"
 #include "plugins/drennic/editor/DrennicWaveform.h"
 
 #include <gtest/gtest.h>

@@ -15,7 +15,7 @@
 #include "plugins/quintavel/editor/QTV_PhaseOval.h"
 #include "plugins/quintavel/editor/QTV_StereoPhaseDifference.h"
 #include "plugins/quintavel/editor/QuintavelControls.h"
-#include "platform/toolbox/Menus.h"
+#include "platform/toolbox/ui/Menus.h"
 
 #include <gtest/gtest.h>
 

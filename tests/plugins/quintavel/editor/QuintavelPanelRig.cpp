@@ -1,7 +1,7 @@
 #include "QuintavelPanelRig.h"
 
 #include "framework/core/KorrinPlugInInfo.h"
-#include "platform/toolbox/PortPNG.h"
+#include "platform/toolbox/ui/PortPNG.h"
 
 #include <algorithm>
 

@@ -8,8 +8,8 @@
 
 #include "framework/core/KorrinSettings.h"
 #include "framework/editor/KorrinControl.h"
-#include "platform/toolbox/Events.h"
-#include "platform/toolbox/Windows.h"
+#include "platform/toolbox/ui/Events.h"
+#include "platform/toolbox/ui/Windows.h"
 #include "plugins/quintavel/dsp/QuintavelParamIDs.h"
 #include "plugins/quintavel/dsp/QuintavelProcess.h"
 #include "tests/support/PanelRig.h"

@@ -22,7 +22,7 @@
 
 #include "platform/toolbox/EventLoopTimers.h"
 #include "platform/toolbox/MacTypes.h"
-#include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/ui/QuickDraw.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "platform/toolbox/PortPNG.h"
+#include "platform/toolbox/ui/PortPNG.h"
 
 #include <png.h>
 

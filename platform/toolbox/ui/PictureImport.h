@@ -8,7 +8,7 @@
 // kMaxImportSide pixels a side. UI thread only.
 #pragma once
 
-#include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/ui/QuickDraw.h"
 
 struct OpaqueGraphicsImporter;
 using GraphicsImportComponent = OpaqueGraphicsImporter*;

@@ -1,5 +1,5 @@
-#include "platform/toolbox/QuickDraw.h"
-#include "platform/toolbox/QDPrivate.h"
+#include "platform/toolbox/ui/QuickDraw.h"
+#include "platform/toolbox/ui/QDPrivate.h"
 
 #include <algorithm>
 #include <cassert>

@@ -1,7 +1,7 @@
 // Internals shared by the QuickDraw files (QuickDraw, QDText, CoreGraphics); not for callers.
 #pragma once
 
-#include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/ui/QuickDraw.h"
 
 #include <cstdint>
 

@@ -16,8 +16,8 @@
 // UI thread only.
 #pragma once
 
-#include "platform/toolbox/Events.h"
-#include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/ui/Events.h"
+#include "platform/toolbox/ui/QuickDraw.h"
 
 using WindowClass = UInt32;
 enum : WindowClass {

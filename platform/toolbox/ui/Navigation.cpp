@@ -1,4 +1,4 @@
-#include "platform/toolbox/Navigation.h"
+#include "platform/toolbox/ui/Navigation.h"
 
 #include "platform/toolbox/Files.h"
 

@@ -16,7 +16,7 @@
 
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/MacTypes.h"
-#include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/ui/QuickDraw.h"
 
 #include <string>
 #include <vector>

@@ -1,5 +1,5 @@
-#include "platform/toolbox/QDText.h"
-#include "platform/toolbox/QDPrivate.h"
+#include "platform/toolbox/ui/QDText.h"
+#include "platform/toolbox/ui/QDPrivate.h"
 #include "platform/toolbox/TextEncoding.h"
 
 #include <ft2build.h>

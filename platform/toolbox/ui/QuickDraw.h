@@ -18,7 +18,7 @@
 #pragma once
 
 #include "platform/toolbox/MacTypes.h"
-#include "platform/toolbox/Regions.h"
+#include "platform/toolbox/ui/Regions.h"
 
 #include <cstdint>
 
@@ -305,4 +305,4 @@ inline const BitMap* QDBits(PixMapHandle pm)
     return pm ? reinterpret_cast<const BitMap*>(*pm) : nullptr;
 }
 
-#include "platform/toolbox/QDText.h"
+#include "platform/toolbox/ui/QDText.h"

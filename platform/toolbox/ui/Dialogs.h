@@ -5,8 +5,8 @@
 // left returns its default item 1, so a test can never hang. UI thread only.
 #pragma once
 
-#include "platform/toolbox/Events.h"
-#include "platform/toolbox/Windows.h"
+#include "platform/toolbox/ui/Events.h"
+#include "platform/toolbox/ui/Windows.h"
 
 struct OpaqueDialogPtr;
 using DialogRef = OpaqueDialogPtr*;

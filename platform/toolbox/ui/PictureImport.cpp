@@ -1,6 +1,6 @@
-#include "platform/toolbox/PictureImport.h"
+#include "platform/toolbox/ui/PictureImport.h"
 #include "platform/toolbox/Files.h"
-#include "platform/toolbox/QDPrivate.h"
+#include "platform/toolbox/ui/QDPrivate.h"
 
 #include <png.h>
 #include <jpeglib.h>

@@ -1,12 +1,12 @@
-#include "platform/toolbox/Menus.h"
+#include "platform/toolbox/ui/Menus.h"
 
-#include "platform/toolbox/CoreGraphics.h"
-#include "platform/toolbox/Events.h"
-#include "platform/toolbox/EventsPrivate.h"
+#include "platform/toolbox/ui/CoreGraphics.h"
+#include "platform/toolbox/ui/Events.h"
+#include "platform/toolbox/ui/EventsPrivate.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/Time.h"
-#include "platform/toolbox/Windows.h"
+#include "platform/toolbox/ui/Windows.h"
 
 #include <algorithm>
 #include <cstring>

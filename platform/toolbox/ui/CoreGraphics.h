@@ -8,7 +8,7 @@
 // corner" adds its origin. Strokes are clipped to the port's clip. UI thread only.
 #pragma once
 
-#include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/ui/QuickDraw.h"
 
 #include <vector>
 

@@ -27,10 +27,10 @@
 #pragma once
 
 #include "platform/toolbox/CoreFoundation.h"
-#include "platform/toolbox/Events.h"
+#include "platform/toolbox/ui/Events.h"
 #include "platform/toolbox/MacTypes.h"
-#include "platform/toolbox/QuickDraw.h"
-#include "platform/toolbox/Windows.h"
+#include "platform/toolbox/ui/QuickDraw.h"
+#include "platform/toolbox/ui/Windows.h"
 
 struct OpaqueControlRef;
 using ControlRef = OpaqueControlRef*;

@@ -1,5 +1,5 @@
-#include "platform/toolbox/CoreGraphics.h"
-#include "platform/toolbox/QDPrivate.h"
+#include "platform/toolbox/ui/CoreGraphics.h"
+#include "platform/toolbox/ui/QDPrivate.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
-#include "platform/toolbox/Windows.h"
-#include "platform/toolbox/EventsPrivate.h"
+#include "platform/toolbox/ui/Windows.h"
+#include "platform/toolbox/ui/EventsPrivate.h"
 
 #include <algorithm>
 #include <cstring>

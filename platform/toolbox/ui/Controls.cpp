@@ -1,6 +1,6 @@
-#include "platform/toolbox/Controls.h"
+#include "platform/toolbox/ui/Controls.h"
 
-#include "platform/toolbox/EventsPrivate.h"
+#include "platform/toolbox/ui/EventsPrivate.h"
 
 #include <algorithm>
 #include <cassert>

@@ -1,7 +1,7 @@
 // Internals shared by Events, Windows and Dialogs; not for callers.
 #pragma once
 
-#include "platform/toolbox/Events.h"
+#include "platform/toolbox/ui/Events.h"
 
 #include <vector>
 

@@ -1,5 +1,5 @@
-#include "platform/toolbox/TextEdit.h"
-#include "platform/toolbox/Events.h"
+#include "platform/toolbox/ui/TextEdit.h"
+#include "platform/toolbox/ui/Events.h"
 #include "platform/toolbox/Memory.h"
 #include "platform/toolbox/Time.h"
 

@@ -1,7 +1,7 @@
-#include "platform/toolbox/Drag.h"
+#include "platform/toolbox/ui/Drag.h"
 
-#include "platform/toolbox/Events.h"
-#include "platform/toolbox/Windows.h"
+#include "platform/toolbox/ui/Events.h"
+#include "platform/toolbox/ui/Windows.h"
 
 #include <algorithm>
 #include <cctype>

@@ -31,7 +31,7 @@
 #pragma once
 
 #include "platform/toolbox/MacTypes.h"
-#include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/ui/QuickDraw.h"
 
 struct OpaqueMenuRef;
 using MenuRef = OpaqueMenuRef*;

@@ -1,7 +1,7 @@
-#include "platform/toolbox/Events.h"
-#include "platform/toolbox/EventsPrivate.h"
+#include "platform/toolbox/ui/Events.h"
+#include "platform/toolbox/ui/EventsPrivate.h"
 #include "platform/toolbox/Time.h"
-#include "platform/toolbox/Windows.h"
+#include "platform/toolbox/ui/Windows.h"
 
 #include <algorithm>
 #include <atomic>

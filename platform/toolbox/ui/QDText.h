@@ -12,7 +12,7 @@
 // TextEncoding's MacRomanToUnicode.
 #pragma once
 
-#include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/ui/QuickDraw.h"
 
 enum : int16_t {
     systemFont = 0,

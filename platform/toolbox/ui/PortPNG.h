@@ -2,7 +2,7 @@
 // editors and the painters (resources/paint). UI thread and tools only (file I/O).
 #pragma once
 
-#include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/ui/QuickDraw.h"
 
 // Writes the pixels of bits (any depth) as an 8-bit RGB PNG of the bitmap's bounds. ioErr when the
 // file cannot be written, paramErr for a null or empty bitmap. Missing folders are not created.

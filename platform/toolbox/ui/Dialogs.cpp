@@ -1,7 +1,7 @@
-#include "platform/toolbox/Dialogs.h"
+#include "platform/toolbox/ui/Dialogs.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Memory.h"
-#include "platform/toolbox/PictureImport.h"
+#include "platform/toolbox/ui/PictureImport.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/Time.h"
 

@@ -1,5 +1,5 @@
-#include "platform/toolbox/Regions.h"
-#include "platform/toolbox/QuickDraw.h"
+#include "platform/toolbox/ui/Regions.h"
+#include "platform/toolbox/ui/QuickDraw.h"
 
 #include <algorithm>
 #include <cassert>
