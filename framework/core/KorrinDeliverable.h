@@ -11,7 +11,7 @@
 struct KorrinDeliverableFacts {
     const char* identifier = nullptr; // the bundle identifier and folder name, e.g. "quintavel-vst"
     const char* plugin = nullptr;     // the plug-in folder's name, e.g. "quintavel"
-    const char* format = nullptr;     // the format folder's name: "vst", "rtas", "audiounit", "mas"
+    const char* format = nullptr;     // the format: "vst", "rtas", "au", "mas"
     bool digidesign = false;          // built for Digidesign hosts
 };
 
