@@ -123,6 +123,8 @@ TEST_F(DropTest, ServersDieWithTheirLastZoneAndTheListWithItsLastServer)
     const uint32_t firstID = server->GetID();
     delete host; // the panel and its zones go
     host = nullptr;
+    rig->host = nullptr; // the rig no longer owns them
+    rig->panel = nullptr;
     EXPECT_EQ(DropServerList::Get(), nullptr);
     // The next server makes a new list (and takes the next number).
     DropServer* again = DropServerList::SGetDropServer(window);
