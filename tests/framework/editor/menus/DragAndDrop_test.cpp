@@ -132,7 +132,8 @@ TEST_F(DropTest, ServersDieWithTheirLastZoneAndTheListWithItsLastServer)
     EXPECT_EQ(again->GetID(), firstID + 1);
     delete again; // a server leaves the list as it goes
     EXPECT_EQ(DropServerList::Get(), nullptr);
-    host = new MenusHost; // for TearDown
+    host = new MenusHost; // for TearDown, which the rig deletes
+    rig->host = host;
 }
 
 TEST_F(DropTest, AZoneRemovedDuringADragIsNoLongerTheCurrentOne)
