@@ -157,7 +157,7 @@ cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL solvane_check_adapter_li
 
 # libFuzzer targets are built when the compiler is clang. SOLVANE_FUZZ makes a build for them: every
 # library is compiled with the fuzzer's coverage and ASan+UBSan (scripts/test configures one with clang
-# and builds only the fuzz targets).
+# and warnings as errors, builds everything in it and runs only the fuzz targets).
 option(SOLVANE_FUZZ "Instrument everything for the libFuzzer targets (clang only)" OFF)
 if(SOLVANE_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES Clang)
@@ -346,8 +346,10 @@ endfunction()
 # solvane_resources_folder(NAME <name> FOLDER <dir> [RESOURCES <text files...>] [PICTURES <painters...>]
 #                          TARGETS <variable>)
 # A Resources folder made as a bundle's is: the shared art painted first (target <name>_paint_shared),
-# then each painter's pictures over it (<name>_<painter>), and the RESOURCES compiled over the shared
-# layouts into <dir>/<name>.rsrc (<name>_resources). The targets, in that order, go into <variable>.
+# then each painter's pictures over it (<name>_<painter>), then every picture no painter paints now
+# removed (<name>_prune_pictures: a folder built in place carries no stale art), and the RESOURCES
+# compiled over the shared layouts into <dir>/<name>.rsrc (<name>_resources). The targets, in that
+# order, go into <variable>.
 function(solvane_resources_folder)
   cmake_parse_arguments(A "" "NAME;FOLDER;TARGETS" "RESOURCES;PICTURES" ${ARGN})
   file(MAKE_DIRECTORY ${A_FOLDER})
@@ -358,6 +360,24 @@ function(solvane_resources_folder)
       AFTER ${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_paint_shared.stamp)
     list(APPEND made ${A_NAME}_${painter})
   endforeach()
+  # Then whatever an earlier build painted and no painter paints now goes.
+  set(stamps "")
+  set(painters "$<TARGET_FILE:paint_shared>")
+  foreach(target IN LISTS made)
+    list(APPEND stamps ${CMAKE_CURRENT_BINARY_DIR}/${target}.stamp)
+  endforeach()
+  foreach(painter IN LISTS A_PICTURES)
+    string(APPEND painters "|$<TARGET_FILE:${painter}>")
+  endforeach()
+  set(pruned ${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_prune_pictures.stamp)
+  add_custom_command(OUTPUT ${pruned}
+    COMMAND ${CMAKE_COMMAND} -DFOLDER=${A_FOLDER} "-DPAINTERS=${painters}"
+            -P ${PROJECT_SOURCE_DIR}/cmake/PrunePictures.cmake
+    COMMAND ${CMAKE_COMMAND} -E touch ${pruned}
+    DEPENDS ${stamps} ${PROJECT_SOURCE_DIR}/cmake/PrunePictures.cmake
+    COMMENT "Removing pictures no painter paints from ${A_FOLDER}" VERBATIM)
+  add_custom_target(${A_NAME}_prune_pictures ALL DEPENDS ${pruned})
+  list(APPEND made ${A_NAME}_prune_pictures)
   if(A_RESOURCES)
     list(TRANSFORM A_RESOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ REGEX "^[^/]")
     set(rsrc ${A_FOLDER}/${A_NAME}.rsrc)

@@ -19,8 +19,8 @@
 // ---------------------------------------------------------------------------------------------------
 
 MasKorrinProcess::MasKorrinProcess(MasKorrinEffect* effect, int32_t variant, IMasEffectProcHost* procHost,
-                                   MasProcContext context, const char* name, MasKorrinHost* host)
-    : fEffect(effect), fVariant(variant), fProcHost(procHost), fContext(context), fHost(host)
+                                   MasProcContext, const char* name, MasKorrinHost* host)
+    : fEffect(effect), fVariant(variant), fProcHost(procHost), fHost(host)
 {
     if (fEffect) fEffect->AddRef();
     KorrinPlugInInfo* info = fHost ? fHost->GetInfo() : nullptr;

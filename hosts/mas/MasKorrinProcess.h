@@ -31,7 +31,7 @@ public:
 
     // Registers with the host object before the framework process is initialised (its block size
     // comes from here), holds a reference to the effect. IsComplete() tells whether the framework
-    // process was made and initialised.
+    // process was made and initialised. The host's process context is not needed after the call.
     MasKorrinProcess(MasKorrinEffect* effect, int32_t variant, IMasEffectProcHost* procHost,
                      MasProcContext context, const char* name, MasKorrinHost* host);
     ~MasKorrinProcess() override;
@@ -68,7 +68,6 @@ private:
     MasKorrinEffect* fEffect;
     int32_t fVariant;
     IMasEffectProcHost* fProcHost;
-    MasProcContext fContext;
     MasKorrinHost* fHost;
     KorrinSettings* fSettings = nullptr;
     KorrinProcess* fProcess = nullptr;

@@ -24,7 +24,6 @@
 namespace
 {
 constexpr uint32_t kSlice = 256;
-constexpr MasSettingID kBypass = FourCC("byps");
 
 // The test signal: a sum of two sines and a little noise, different on every channel.
 float Signal(int channel, int64_t n)

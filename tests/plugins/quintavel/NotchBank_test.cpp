@@ -412,7 +412,9 @@ TEST_F(BankFixture, EverySectionCountFiltersAsThePlainCascade)
         r[size_t(i)] = noise(rng);
     }
     Hold(0.3f); // constant coefficients
-    for (auto [sections, wide] : SectionCountsAndKernels({1, 2, 3, 4, 5, 7, 8, 12, 13, 24})) {
+    for (auto [sectionCount, wideKernels] : SectionCountsAndKernels({1, 2, 3, 4, 5, 7, 8, 12, 13, 24})) {
+        const int sections = sectionCount; // a lambda cannot capture a structured binding in clang 14
+        const bool wide = wideKernels;
         SCOPED_TRACE(std::to_string(sections) + " sections" + (wide ? ", eight-lane kernels" : ""));
         auto configure = [&](NotchBank& b) {
             b.UseWideKernels(wide);
@@ -483,7 +485,10 @@ TEST_F(BankFixture, OutputDoesNotDependOnTheBlockSplit)
                                      {kQtvTriangle, 4},
                                      {kQtvSine, 6}})
             cases.push_back({shape, stages, wide});
-    for (auto [shape, stages, wide] : cases) {
+    for (const Case& row : cases) {
+        const int16_t shape = row.shape; // a lambda cannot capture a structured binding in clang 14
+        const int stages = row.stages;
+        const bool wide = row.wide;
         SCOPED_TRACE(testing::Message() << "shape " << shape << ", " << stages << " stages"
                                         << (wide ? ", eight-lane kernels" : ""));
         auto configure = [&](NotchBank& b) {

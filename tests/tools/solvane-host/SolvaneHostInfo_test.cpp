@@ -21,12 +21,15 @@ struct Json {
     double number = 0.0;
     std::string text;
     std::vector<Json> items;
-    std::vector<std::pair<std::string, Json>> members;
+    // An object's members, in order: keys[i] names values[i]. (A vector of pairs holding a Json
+    // cannot be declared inside Json itself: the pair needs its types complete.)
+    std::vector<std::string> keys;
+    std::vector<Json> values;
 
     const Json* Member(const std::string& key) const
     {
-        for (const auto& m : members)
-            if (m.first == key) return &m.second;
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (keys[i] == key) return &values[i];
         return nullptr;
     }
 };
@@ -121,7 +124,8 @@ private:
             Space();
             Json value;
             if (!Value(&value, depth + 1)) return false;
-            out->members.emplace_back(key, std::move(value));
+            out->keys.push_back(key);
+            out->values.push_back(std::move(value));
             Space();
             if (Eat('}')) return true;
             if (!Eat(',')) return Fail("',' or '}' missing in an object");

@@ -116,7 +116,8 @@ TEST(DrennicPlugInInfo, TheTwentyFiveFactories)
         std::unique_ptr<KorrinParm> p(r.index < 18 ? info.GetParameter(r.index)
                                                    : info.GetPrivateParameter(r.index - 18));
         ASSERT_NE(p, nullptr);
-        EXPECT_EQ(typeid(*p), r.kind);
+        const KorrinParm& parm = *p;
+        EXPECT_EQ(typeid(parm), r.kind);
         EXPECT_EQ(p->GetParmID(), uint32_t(r.index));
         EXPECT_STREQ(p->ParmName(), r.name);
         EXPECT_EQ(p->GetParmType(), r.type);

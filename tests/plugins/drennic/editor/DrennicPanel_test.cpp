@@ -119,7 +119,8 @@ TEST(DrennicFactory, EachKeywordMakesItsOwnControlAndNothingElseMakesOne)
             continue;
         }
         ASSERT_NE(c, nullptr);
-        EXPECT_EQ(typeid(*c), *row.type);
+        const PellanControl& control = *c;
+        EXPECT_EQ(typeid(control), *row.type);
     }
     EXPECT_EQ(DrennicCreatePellan(nullptr), nullptr);
 }

@@ -67,7 +67,8 @@ TEST(QuintavelFactory, MatchesWholeKeywordsExactly)
             continue;
         }
         ASSERT_NE(c, nullptr);
-        EXPECT_EQ(typeid(*c), *row.type);
+        const PellanControl& control = *c;
+        EXPECT_EQ(typeid(control), *row.type);
     }
     EXPECT_EQ(QuintavelCreatePellan(nullptr), nullptr);
 }

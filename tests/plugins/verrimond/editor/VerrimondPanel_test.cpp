@@ -225,7 +225,8 @@ TEST(VerrimondFactory, EachKeywordMakesItsOwnControlAndNothingElseMakesOne)
             continue;
         }
         ASSERT_NE(c, nullptr);
-        EXPECT_EQ(typeid(*c), *row.type);
+        const PellanControl& control = *c;
+        EXPECT_EQ(typeid(control), *row.type);
     }
     EXPECT_EQ(VerrimondCreatePellan(nullptr), nullptr);
 }

@@ -1,0 +1,35 @@
+# A Resources folder built in place keeps exactly the pictures its painters paint now: a picture no
+# painter paints (left by an earlier build) and any JPEG go; painted pictures and other files stay.
+#   cmake -DPAINTER=<paint_shared> -DWORK=<scratch dir> -DSCRIPT=<PrunePictures.cmake> -P this file
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+execute_process(COMMAND ${PAINTER} ${WORK} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the painter failed (${status})")
+endif()
+file(GLOB painted RELATIVE ${WORK} ${WORK}/*.png)
+list(LENGTH painted count)
+if(count LESS 2)
+  message(FATAL_ERROR "the painter painted ${count} pictures")
+endif()
+foreach(stray 31999.png 31999.jpg 130.jpg logo.png)
+  file(WRITE ${WORK}/${stray} "stale")
+endforeach()
+file(WRITE ${WORK}/bundle.rsrc "kept")
+file(WRITE ${WORK}/AudioComponents.plist "kept")
+
+execute_process(COMMAND ${CMAKE_COMMAND} -DFOLDER=${WORK} -DPAINTERS=${PAINTER}|${PAINTER} -P ${SCRIPT}
+                RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the prune failed (${status})")
+endif()
+
+file(GLOB left RELATIVE ${WORK} ${WORK}/*)
+set(expected ${painted} bundle.rsrc AudioComponents.plist)
+list(SORT left)
+list(SORT expected)
+if(NOT left STREQUAL expected)
+  message(FATAL_ERROR "left: ${left}\nexpected: ${expected}")
+endif()
+file(REMOVE_RECURSE ${WORK})
