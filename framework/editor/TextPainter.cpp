@@ -5,6 +5,22 @@
 
 #include <cstring>
 
+namespace
+{
+
+// TextWidth answers in 16 bits, as the toolbox's does, so a line wider than 32,767 pixels would come
+// back negative and pass for one that fits. The advances add up (whole pixels, no kerning), so the
+// line is measured a character at a time in 32 bits.
+int32_t LineWidth(const char* text, int16_t count)
+{
+    int32_t width = 0;
+    for (int16_t i = 0; i < count; ++i)
+        width += TextWidth(text, i, 1);
+    return width;
+}
+
+} // namespace
+
 TextPainter::TextPainter(const char* fontName, int16_t size) : mSize(size)
 {
     CToPString(fontName, mFontName);
@@ -21,7 +37,7 @@ void TextPainter::Draw(const char* text, const Rect& r, M_RGB color) const
     StForeColor foreColor(rgb);
 
     const int16_t count = int16_t(strnlen(text, 255));
-    const int32_t textWidth = TextWidth(text, 0, count);
+    const int32_t textWidth = LineWidth(text, count);
     const int32_t width = int32_t(r.right) - r.left;
     const int32_t height = int32_t(r.bottom) - r.top;
     FontInfo info;

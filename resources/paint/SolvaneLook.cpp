@@ -500,6 +500,13 @@ void AboutVeil(cairo_t* cr, double w, double h)
     cairo_restore(cr);
 }
 
+void AboutOKButton(cairo_t* cr, double x, double y, bool pressed)
+{
+    Button(cr, x, y, kAboutOKWidth, kAboutOKHeight, 5, pressed);
+    Label(cr, x + kAboutOKWidth / 2.0, y + 15 + (pressed ? 1 : 0), "OK", pressed ? kAccent : 0xE8EBEF,
+          Align::Centre, 10, true);
+}
+
 void HelpBalloon(Canvas& c, const std::string& title, const std::vector<std::string>& lines)
 {
     Cairo p(c);

@@ -177,6 +177,12 @@ void Plate(cairo_t* cr, double x, double y, double w, double h, const std::strin
 // with its light type, is a picture of its own.
 void AboutVeil(cairo_t* cr, double w, double h);
 
+// The about dialog's OK button, kAboutOKWidth x kAboutOKHeight with its top-left at (x, y): the about
+// card paints it up where the dialog's item 1 lies, and pictures 129 and 130 are it up and pressed.
+// Its word is lettered alike in both (size, face and place), so that a press changes only the
+// button's look and sinks the word 1 pixel, in amber.
+void AboutOKButton(cairo_t* cr, double x, double y, bool pressed);
+
 // A help balloon, the picture a control shows in help mode: a dark card with an amber edge, the
 // control's name in letter-spaced caps and a few lines on what it does. Paint it on a canvas
 // kBalloonWidth wide and BalloonHeight(lines) high; a line must fit in kBalloonWidth - 20 pixels.

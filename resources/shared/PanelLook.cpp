@@ -62,8 +62,7 @@ void AboutCard(cairo_t* cr, const AboutCardText& text, const std::function<void(
     Text(cr, centre, text.linesY, text.lines[0], kLabel, Align::Centre, 8.5, false);
     Text(cr, centre, text.linesY + 13, text.lines[1], kLabel, Align::Centre, 8.5, false);
     Text(cr, 20, 220, "Solvane  -  Korrin plug-in framework", kLabelDim, Align::Left, 7.5, true, 0.6);
-    Button(cr, 282, 204, kAboutOKWidth, kAboutOKHeight, 5, false);
-    Text(cr, 314, 219, "OK", kLabel, Align::Centre, 9, true);
+    AboutOKButton(cr, 282, 204, false);
 }
 
 } // namespace look

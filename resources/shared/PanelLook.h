@@ -36,7 +36,8 @@ enum Corners { kTopLeft = 1, kTopRight = 2, kBottomLeft = 4, kBottomRight = 8, k
 void CornerScrews(cairo_t* cr, double width, double height, int corners = kAllCorners);
 
 // The about dialog's card: the plug-in's name, an emblem under it, what it is and two lines on what it
-// does, the framework's credit and the OK button where the dialog's item 1 lies (282, 204, up state).
+// does, the framework's credit and the OK button where the dialog's item 1 lies (282, 204), up, as
+// picture 129 shows it (AboutOKButton).
 constexpr int kAboutCardWidth = 360, kAboutCardHeight = 240;
 struct AboutCardText {
     const char* name;

@@ -98,9 +98,7 @@ void PaintOK(Canvas& c, bool down)
     Cairo p(c);
     SetColour(p, kPanelBottom);
     cairo_paint(p);
-    Button(p, 0, 0, kAboutOKWidth, kAboutOKHeight, 5, down);
-    Label(p, kAboutOKWidth / 2.0, 15 + (down ? 1 : 0), "OK", down ? kAccent : 0xE8EBEF, Align::Centre, 10,
-          true);
+    AboutOKButton(p, 0, 0, down);
 }
 
 } // namespace

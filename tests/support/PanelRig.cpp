@@ -61,8 +61,9 @@ void PanelRig::Close()
 {
     if (fClosed) return;
     fClosed = true;
-    delete host; // and with it the panels
+    delete host; // and with it the settings and the panels
     host = nullptr;
+    settings = nullptr;
     panel = nullptr;
     if (window) DisposeWindow(window);
     window = nullptr;
@@ -71,6 +72,26 @@ void PanelRig::Close()
     UseResFile(fSavedRes);
     SolvaneEvents::Reset();
     SolvaneClock::UseRealTime();
+}
+
+void PanelRig::Set(uint32_t id, float value)
+{
+    if (KorrinParm* p = settings->GetParameter(id)) p->SetFloatValue(value);
+}
+
+void PanelRig::SetLong(uint32_t id, int32_t value)
+{
+    if (KorrinParm* p = settings->GetParameter(id)) p->SetLongValue(value);
+}
+
+float PanelRig::Get(uint32_t id) const
+{
+    return settings->GetParamFloat(id);
+}
+
+int32_t PanelRig::GetLong(uint32_t id) const
+{
+    return settings->GetParamLong(id);
 }
 
 bool PanelRig::TakeEvent()

@@ -1,12 +1,14 @@
 // A panel in a window of the headless window server, as the editor tests drive it. Made, the rig has
 // put the clock on simulated time, emptied the event queue and forgotten the last click; its end (or
-// Close) deletes the host (and with it every panel it owns), disposes of the window, closes the
-// resource file it was given, makes the previous one current again, empties the event queue and puts
-// the real clock back, so no test leaves the simulated clock to the next. The window stands at (top,
-// left) of the virtual desktop; panel coordinates are the window's. UI-thread work runs on the
-// calling thread. The per-plug-in rigs add their description, bundle and scripts on top of this.
+// Close) deletes the host (and with it the settings and every panel it owns), disposes of the
+// window, closes the resource file it was given, makes the previous one current again, empties the
+// event queue and puts the real clock back, so no test leaves the simulated clock to the next. The
+// window stands at (top, left) of the virtual desktop; panel coordinates are the window's. UI-thread
+// work runs on the calling thread. The per-plug-in rigs add their description, bundle and scripts on
+// top of this.
 #pragma once
 
+#include "framework/core/KorrinSettings.h"
 #include "framework/editor/KorrinControl.h"
 #include "framework/editor/PellanControl.h"
 #include "platform/toolbox/ui/Events.h"
@@ -55,6 +57,13 @@ public:
     // The panel's DoClick at `where` (panel coordinates) with the window as the current port.
     void DoClick(Point where, UInt32 modifiers);
 
+    // A parameter set as host automation sets it (the value, and the changed flag the panel reads),
+    // and read back, through `settings`; setting an ID the settings lack does nothing.
+    void Set(uint32_t id, float value);
+    void SetLong(uint32_t id, int32_t value);
+    float Get(uint32_t id) const;
+    int32_t GetLong(uint32_t id) const;
+
     void Draw();
     void Idle();
     // The window's pixel at panel coordinates, as the port holds it (0xAARRGGBB).
@@ -71,7 +80,8 @@ public:
     static std::string SnapshotPath(const std::string& name);
 
     const int16_t top, left;
-    TestHost* host = nullptr; // owns the description, settings, process and panels
+    TestHost* host = nullptr;           // owns the description, settings, process and panels
+    KorrinSettings* settings = nullptr; // the host's, as its Install gave them to the per-plug-in rig
     KorrinControl* panel = nullptr;
     WindowRef window = nullptr;
     int16_t resRef = -1;

@@ -68,6 +68,8 @@ struct Metrics {
     int32_t descent;
 };
 
+// The width is summed over pieces of at most 32 characters: StringWidth answers in 16 bits, and a
+// whole line of wide letters would wrap.
 Metrics Measure(int16_t font, int16_t size, const char* text)
 {
     Buffer scratch;
@@ -75,7 +77,11 @@ Metrics Measure(int16_t font, int16_t size, const char* text)
     TextSize(size);
     FontInfo info;
     GetFontInfo(&info);
-    return {StringWidth(P(text)), info.ascent, info.descent};
+    const std::string line(text);
+    int32_t width = 0;
+    for (size_t at = 0; at < line.size(); at += 32)
+        width += StringWidth(P(line.substr(at, 32).c_str()));
+    return {width, info.ascent, info.descent};
 }
 
 // The same text drawn by hand at a pen position, black on white.
@@ -93,6 +99,7 @@ std::vector<uint32_t> Reference(int16_t font, int16_t size, const char* text, in
 
 TEST(TextPainter, PlacesTheTextCentredOrFlushLeftAndOnTheBaselineAsAsked)
 {
+    const std::string kWideLine(255, 'W');
     // Pen positions worked out from the rectangle and the font's own width and ascent.
     const struct {
         const char* font;
@@ -107,9 +114,12 @@ TEST(TextPainter, PlacesTheTextCentredOrFlushLeftAndOnTheBaselineAsAsked)
         {"Courier", courier, 14, "Feedback amount", Rect{25, 30, 70, 90}, false},  // flush left
         {"Times", times, 18, "Hz", Rect{30, 50, 36, 150}, true},                   // lower than the ascent
         {"helvetica", helvetica, 10, "Q", Rect{60, 200, 60, 200}, false},          // empty rectangle
+        // Wider than 32,767 pixels: too wide, not a negative width that fits.
+        {"Helvetica", helvetica, 150, kWideLine.c_str(), Rect{20, 10, 100, 240}, false},
     };
+    ASSERT_GT(Measure(helvetica, 150, kWideLine.c_str()).width, 32767); // else the last row tests nothing
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.text);
+        SCOPED_TRACE(std::string(row.text).substr(0, 20));
         const Metrics m = Measure(row.family, row.size, row.text);
         const int32_t width = row.r.right - row.r.left, height = row.r.bottom - row.r.top;
         const int32_t h = m.width <= width ? row.r.left + (width - m.width) / 2 : row.r.left;

@@ -1,6 +1,7 @@
 // solvane-panel-demo as the demo script runs it: the toolkit panel written as a PNG, with parameters
-// set, a sound rendered first, its menu or its about window open; its answers to bad arguments; and
-// how the about window of each plug-in and of the toolkit veils its panel.
+// set, a sound rendered first, its menu or its about window open; its answers to bad arguments; how
+// the about window of each plug-in and of the toolkit veils its panel; and the OK of each plug-in's
+// about dialog, lettered alike on its card and pressed.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -221,6 +222,50 @@ TEST_F(PanelDemo, TheAboutWindowVeilsThePanelOutsideTheDialogAtHalfOpacity)
                 }
             }
         EXPECT_EQ(unveiled, 0) << "first at panel " << firstH << ", " << firstV;
+    }
+}
+
+// The about dialog's card shows its OK button up where item 1 lies (282, 204, 64 x 22); a press on it
+// draws picture 130 there. The word keeps its size and place: its ink (the pixels at least half way
+// from the button's face to the word's colour, row by row) is the same shape in both, the pressed one
+// a pixel lower.
+TEST_F(PanelDemo, TheAboutDialogsOKKeepsItsLetteringWhenPressed)
+{
+    constexpr int kItemLeft = 282, kItemTop = 204, kWidth = 64, kHeight = 22;
+    struct Row {
+        const char* bundle;
+        int card; // the picture item of the about dialog
+    };
+    const Row rows[] = {{"drennic-rtas", 5001}, {"quintavel-vst", 5002}, {"verrimond-rtas", 5001}};
+    // The word's pixels in a button whose top-left is (left, top): the face is the button's own colour
+    // in that row at x = 8, left of the word; the word's colour is the reddest pixel around the word.
+    auto ink = [](const Picture& p, int left, int top) {
+        auto red = [&](int h, int v) { return Channel(p.At(left + h, top + v), 2); };
+        int word = 0;
+        for (int v = 2; v < kHeight - 2; ++v)
+            for (int h = 10; h < kWidth - 10; ++h)
+                word = std::max(word, red(h, v));
+        std::vector<std::pair<int, int>> pixels;
+        for (int v = 2; v < kHeight - 2; ++v) {
+            const int face = red(8, v);
+            for (int h = 10; h < kWidth - 10; ++h)
+                if (word > face && 2 * (red(h, v) - face) >= word - face) pixels.emplace_back(h, v);
+        }
+        return pixels;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.bundle);
+        const std::string folder = std::string(SOLVANE_BINARY_DIR) + "/bundles/" + row.bundle + "/Resources/";
+        const Picture card(folder + std::to_string(row.card) + ".png"), pressed(folder + "130.png");
+        ASSERT_TRUE(card.Ok() && pressed.Ok());
+        ASSERT_EQ(pressed.Width(), kWidth);
+        ASSERT_EQ(pressed.Height(), kHeight);
+        auto up = ink(card, kItemLeft, kItemTop);
+        const auto down = ink(pressed, 0, 0);
+        ASSERT_GT(up.size(), 40u); // both letters, whole
+        for (auto& px : up)
+            ++px.second;
+        EXPECT_EQ(up, down);
     }
 }
 

@@ -31,12 +31,6 @@ public:
 
     bool Ok() const { return panel != nullptr && panel->IsReady() && window != nullptr; }
 
-    // Sets a parameter as host automation does (the value, and the changed flag the panel reads).
-    void Set(uint32_t id, float value);
-    void SetLong(uint32_t id, int32_t value);
-    float Get(uint32_t id);
-    int32_t GetLong(uint32_t id);
-
     // Renders the given mono signal (repeated into every input) in blocks of `block` frames; the
     // energy of the outputs (the sum of their squared samples).
     double Render(const std::vector<float>& signal, uint32_t block = 512);
@@ -53,7 +47,6 @@ public:
         Drag(Point{int16_t(v), int16_t(h)}, {}, modifiers, holdTicks);
     }
 
-    KorrinSettings* settings = nullptr;
     DrennicProcess* process = nullptr;
     int32_t variant;
 };

@@ -23,26 +23,6 @@ PanelRig::PanelRig(int32_t variant, double sampleRate) : solvanetest::PanelRig(k
     OpenWindow();
 }
 
-void PanelRig::Set(uint32_t id, float value)
-{
-    if (KorrinParm* p = settings->GetParameter(id)) p->SetFloatValue(value);
-}
-
-void PanelRig::SetLong(uint32_t id, int32_t value)
-{
-    if (KorrinParm* p = settings->GetParameter(id)) p->SetLongValue(value);
-}
-
-float PanelRig::Get(uint32_t id)
-{
-    return settings->GetParamFloat(id);
-}
-
-int32_t PanelRig::GetLong(uint32_t id)
-{
-    return settings->GetParamLong(id);
-}
-
 void PanelRig::Render(uint32_t frames, uint32_t block)
 {
     KorrinPlugInInfo* info = host->GetInfo();

@@ -50,12 +50,6 @@ public:
 
     bool Ok() const { return panel != nullptr && panel->IsReady(); }
 
-    // Sets a parameter as host automation does (the value, and the changed flag the panel reads).
-    void Set(uint32_t id, float value);
-    void SetLong(uint32_t id, int32_t value);
-    float Get(uint32_t id);
-    int32_t GetLong(uint32_t id);
-
     // Renders frames of a steady pink-ish noise (every input alike) in blocks of `block`.
     void Render(uint32_t frames, uint32_t block = 512);
 
@@ -72,7 +66,6 @@ public:
     // The host with its idle hook (the rig's host is always one).
     RigHost* Host() const { return static_cast<RigHost*>(host); }
 
-    KorrinSettings* settings = nullptr;
     QuintavelProcess* process = nullptr;
     int32_t variant;
 

@@ -83,8 +83,6 @@ struct Panel : solvanetest::PanelRig {
     }
     bool Ok() const { return resRef > 0 && panel && panel->IsReady() && window && display; }
 
-    void SetLong(uint32_t id, int32_t v) { settings->GetParameter(id)->SetLongValue(v); }
-    void SetFloat(uint32_t id, float v) { settings->GetParameter(id)->SetFloatValue(v); }
     void SetFaders(const Faders& f)
     {
         for (int k = 0; k < 32; ++k)
@@ -94,7 +92,7 @@ struct Panel : solvanetest::PanelRig {
     {
         Faders f{};
         for (int k = 0; k < 32; ++k)
-            f[size_t(k)] = settings->GetParamLong(kVrmFirstFader + uint32_t(k));
+            f[size_t(k)] = GetLong(kVrmFirstFader + uint32_t(k));
         return f;
     }
 
@@ -154,7 +152,6 @@ struct Panel : solvanetest::PanelRig {
         return n;
     }
 
-    KorrinSettings* settings = nullptr;
     VerrimondControl* display = nullptr;
     int64_t phase = 0;
 };
@@ -388,7 +385,7 @@ TEST(VerrimondDisplay, EditModesMoveTheFadersByTheirRules)
         Panel p;
         ASSERT_TRUE(p.Ok());
         p.SetLong(kVrmFaderEditMode, c.mode);
-        p.SetFloat(kVrmGooeyness, 3.0f);
+        p.Set(kVrmGooeyness, 3.0f);
         p.SetFaders(c.start);
         p.Drag(c.press, c.path);
         EXPECT_EQ(p.GetFaders(), c.expected) << c.what;
@@ -415,8 +412,8 @@ TEST(VerrimondDisplay, ClickRowsChooseFadersNeedlesOrNothing)
         Panel p;
         ASSERT_TRUE(p.Ok());
         p.SetLong(kVrmFaderEditMode, 1);
-        p.SetFloat(kVrmLoCutOff, 295.0f); // 5 columns from the high needle: out of its reach
-        p.SetFloat(kVrmHiCutOff, 300.0f);
+        p.Set(kVrmLoCutOff, 295.0f); // 5 columns from the high needle: out of its reach
+        p.Set(kVrmHiCutOff, 300.0f);
         p.DrawDisplay(); // places the needles
         ASSERT_EQ(p.display->LowNeedleX(), 295);
         ASSERT_EQ(p.display->HighNeedleX(), 300);
@@ -433,8 +430,8 @@ TEST(VerrimondDisplay, NeedleDragsFollowTheMouseAndShiftMovesBoth)
 {
     Panel p;
     ASSERT_TRUE(p.Ok());
-    p.SetFloat(kVrmLoCutOff, 40.0f);
-    p.SetFloat(kVrmHiCutOff, 300.0f);
+    p.Set(kVrmLoCutOff, 40.0f);
+    p.Set(kVrmHiCutOff, 300.0f);
     p.DrawDisplay();
     EXPECT_FALSE(p.display->RestartPending());
     // The high needle with Shift: 20 steps up each, the high cut-off limited to its maximum 412.
@@ -530,7 +527,7 @@ TEST(VerrimondSpectrum, PeaksDecayAveragesFollowAndRestartResetsTheBandAverage)
 {
     Panel p;
     ASSERT_TRUE(p.Ok());
-    p.SetFloat(kVrmCurveLatency, 0.9f);
+    p.Set(kVrmCurveLatency, 0.9f);
     p.RenderSine(32768, 0.1, 100 * kRate / 4096.0);
     p.DrawDisplay(); // first drawing: s = 0, m = 0
     std::vector<float> peaks(p.display->Peaks(), p.display->Peaks() + kFrameW);
@@ -569,7 +566,7 @@ TEST(VerrimondSpectrum, StaleRingIsZeroedOnlyWhereTheBuildSaysSo)
         Panel p;
         ASSERT_TRUE(p.Ok());
         p.display->SetZeroWhenStale(zero);
-        p.SetFloat(kVrmCurveLatency, 0.0f);
+        p.Set(kVrmCurveLatency, 0.0f);
         p.RenderSine(32768, 0.1, 100 * kRate / 4096.0);
         p.DrawDisplay();
         const float first = p.display->LogAverage()[241];
@@ -585,7 +582,7 @@ TEST(VerrimondSpectrum, RulerLabelsAndCutOffLabelsSitWhereExpected)
 {
     Panel p;
     ASSERT_TRUE(p.Ok());
-    p.SetFloat(kVrmLoCutOff, 20.0f);
+    p.Set(kVrmLoCutOff, 20.0f);
     p.DrawDisplay();
     // The octave lines 25 .. 12800 Hz at 44.1 kHz: x = 418 + 418 ln(f / 22050) / ln(22050 / 18), in
     // the grid's green, visible between the strips (rows 302..384 of the frame).
@@ -603,12 +600,12 @@ TEST(VerrimondSpectrum, RulerLabelsAndCutOffLabelsSitWhereExpected)
     // The low cut-off's label: right of the needle at step 20, left of it at step 100.
     EXPECT_EQ(p.display->LowLabelAt().h, kFrameLeft + 23);
     EXPECT_EQ(p.display->LowLabelAt().v, kFrameTop + 318);
-    p.SetFloat(kVrmLoCutOff, 100.0f);
+    p.Set(kVrmLoCutOff, 100.0f);
     p.DrawDisplay();
     EXPECT_LT(p.display->LowLabelAt().h, kFrameLeft + 100 - 20);
     // The high cut-off's label flips to the needle's left near the right edge.
     EXPECT_GT(p.display->HighLabelAt().h, kFrameLeft + 300);
-    p.SetFloat(kVrmHiCutOff, 410.0f);
+    p.Set(kVrmHiCutOff, 410.0f);
     p.DrawDisplay();
     EXPECT_LT(p.display->HighLabelAt().h, kFrameLeft + 410 - 20);
     // Without a ring nothing is drawn and no flag is set.
