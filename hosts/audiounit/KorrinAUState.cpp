@@ -7,6 +7,11 @@
 // current state stays. Inside "Parameters" a value of the wrong type reads as absent; a parameter
 // missing from the dictionary (an older state) leaves that parameter as it is and makes the result -1
 // while the others are still restored; custom data of any size but its own is ignored.
+//
+// The values are set on the parameters directly; then every restored long and float parameter is
+// announced to the host's parameter listeners as a value change (as the view announces an edit), so
+// that the host's controls and automation lanes read the restored values. The announcement sets
+// nothing: a listener reads the value back from the unit.
 #include "hosts/audiounit/KorrinAUBase.h"
 
 #include "framework/core/KorrinParm.h"
@@ -225,6 +230,7 @@ OSStatus KorrinAUBase::RestoreState(CFPropertyListRef data)
     if (!parameters) return noErr;
 
     OSStatus result = noErr;
+    std::vector<AudioUnitParameterID> restored;
     const int32_t n = info->GetNumParameters(fHost->GetVariant());
     for (int32_t i = 0; i < n; ++i) {
         KorrinParm* p = settings->GetParameterFromIndex(i);
@@ -240,6 +246,15 @@ OSStatus KorrinAUBase::RestoreState(CFPropertyListRef data)
             continue;
         }
         RestoreParameter(p, entry);
+        if (p->GetParmType() == kParmTypeLong || p->GetParmType() == kParmTypeFloat)
+            restored.push_back(p->GetParmID());
+    }
+    for (AudioUnitParameterID id : restored) {
+        AudioUnitEvent event{};
+        event.mEventType = kAudioUnitEvent_ParameterValueChange;
+        event.mArgument.mParameter =
+            AudioUnitParameter{GetComponentInstance(), id, kAudioUnitScope_Global, 0};
+        AUEventListenerNotify(nullptr, nullptr, &event);
     }
     return result;
 }

@@ -162,6 +162,7 @@ void MasKorrinSettings::Read(uint32_t size, MasSettingID id, IMotuStream* stream
     if (id == kBypassID) {
         exactly(4);
         settings->SetBypass(stream->ReadLong());
+        HoldRestoredValue(id);
         return;
     }
     KorrinParm* p = settings->GetParamFromMap(id);
@@ -175,6 +176,7 @@ void MasKorrinSettings::Read(uint32_t size, MasSettingID id, IMotuStream* stream
         exactly(4);
         const int32_t v = stream->ReadLong();
         automatable ? settings->SetParamLongWithForce(id, v) : settings->SetParamLong(id, v);
+        HoldRestoredValue(id);
         break;
     }
     case kParmTypeFloat: {
@@ -182,6 +184,7 @@ void MasKorrinSettings::Read(uint32_t size, MasSettingID id, IMotuStream* stream
         float v = 0.0f;
         stream->ReadBytes(&v, 4);
         automatable ? settings->SetParamFloatWithForce(id, v) : settings->SetParamFloat(id, v);
+        HoldRestoredValue(id);
         break;
     }
     case kParmTypeLong3:
@@ -267,6 +270,32 @@ void MasKorrinSettings::MakeRamps()
         MasEffectRampSet_AddRamp(fRampSet, &e, fRampIDs[k], automated[size_t(k)]->GetFloatValue());
     }
     fNumRamps = n;
+}
+
+void MasKorrinSettings::HoldRestoredValue(MasSettingID id)
+{
+    KorrinSettings* settings = Settings();
+    if (!fRampSet || !settings) return;
+    int32_t k = 0;
+    while (k < fNumRamps && fRampIDs[k] != id)
+        ++k;
+    KorrinParm* p = settings->GetParameter(id);
+    if (k == fNumRamps || !p || p->Overridden()) return;
+    float value = 0.0f;
+    if (p->GetParmType() == kParmTypeLong)
+        value = float(KorrinSettings::LongOf(p));
+    else if (p->GetParmType() == kParmTypeFloat)
+        value = KorrinSettings::FloatOf(p);
+    else
+        return;
+    // The forced set of an automatable setting has handed the ramp this value already as a rule.
+    if (!(MasEffectRampSet_GetOverrideValue(fRampSet, id) == value))
+        MasEffectRampSet_SetOverrideValue(fRampSet, id, value);
+    // The record belongs to the slice: written under the iterator's lock, as the slice writes it.
+    MasRampLockRecord lock;
+    MasEffectRampIter_FocusAndLock(fRampIter, &lock);
+    if (lock.lock) fLast[k].value = value;
+    if (lock.lock && lock.release) lock.release(&lock);
 }
 
 void MasKorrinSettings::UpdateFromRampAtInterrupt()

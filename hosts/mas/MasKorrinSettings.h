@@ -80,6 +80,11 @@ private:
     KorrinSettings* Settings();
     void Write(MasSettingID id, IMotuStream* stream);
     void Read(uint32_t size, MasSettingID id, IMotuStream* stream);
+    // Main thread, after a setting from the stream was set on its parameter: the parameter's ramp
+    // holds the value the process now reads, and the record of the value last applied agrees, so the
+    // next slice applies nothing over it (only automation that moves on does). A parameter the user
+    // touches is left alone.
+    void HoldRestoredValue(MasSettingID id);
 
     double fSampleRate;
     MasKorrinHost* fHost;

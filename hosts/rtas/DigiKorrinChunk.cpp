@@ -10,6 +10,7 @@
 #include "framework/core/TrackedMemory.h"
 #include "hosts/rtas/DigiKorrinHost.h"
 #include "hosts/rtas/DigiKorrinProcess.h"
+#include "platform/digidesign/CDialogView.h"
 
 namespace
 {
@@ -61,7 +62,9 @@ ComponentResult DigiKorrinProcess::GetChunk(OSType id, SFicPlugInChunk* chunk)
 }
 
 // Versions 4 and 5 are read; others are ignored. A chunk whose size is smaller than its header or
-// larger than the block the host handed over is refused and changes nothing.
+// larger than the block the host handed over is refused and changes nothing. The parameters are set
+// directly, so the controls are given their new values afterwards: the host reads them next (its
+// controls and automation lanes), and the change count tells it that something changed.
 ComponentResult DigiKorrinProcess::SetChunk(OSType, SFicPlugInChunk* chunk)
 {
     const int32_t block = GetChunkBlockLength();
@@ -72,6 +75,8 @@ ComponentResult DigiKorrinProcess::SetChunk(OSType, SFicPlugInChunk* chunk)
     if (!settings) return noErr;
     IncreaseNumChanges();
     settings->ReadChunk(chunk->fData, chunk->fSize - kSFicPlugInChunkHeaderSize);
+    if (ShowParameters())
+        if (CDialogView* view = GetView()) view->DoIdle(nullptr);
     return noErr;
 }
 

@@ -67,12 +67,14 @@ void DigiKorrinHost::PutLong(uint32_t id, int32_t v)
 }
 
 // The library records the control value and echoes it (UpdateControlValue); a touched parameter is
-// also set at once, an untouched one only by that echo.
+// also set at once, an untouched one only by that echo. The control refuses the echo while touched,
+// so it is given the touched parameter's new value here.
 void DigiKorrinHost::Put(uint32_t id, float normalised, float plain, bool isLong, int32_t longValue)
 {
     KorrinParm* p = PeekSettings()->GetParameter(id);
     if (std::isnan(normalised)) normalised = p->GetValueNormalized();
-    if (fDigiProcess && fDigiProcess->IsInitialised()) {
+    const bool live = fDigiProcess && fDigiProcess->IsInitialised();
+    if (live) {
         const int32_t index = fDigiProcess->ControlIndexFromParmID(id);
         if (index > 0) fDigiProcess->SetControlValue(index, ControlValueFromNormalized(normalised));
     }
@@ -81,6 +83,7 @@ void DigiKorrinHost::Put(uint32_t id, float normalised, float plain, bool isLong
             p->SetLongValue(longValue);
         else
             p->SetFloatValue(plain);
+        if (live) fDigiProcess->ShowParameter(id);
     }
 }
 

@@ -164,6 +164,7 @@ void DigiKorrinProcess::MakeControls()
         }
         AddControl(control);
     }
+    fShownRevision = settings->GetValueRevision();
 }
 
 KorrinProcess* DigiKorrinProcess::GetKorrinProcess() const
@@ -193,9 +194,37 @@ ComponentResult DigiKorrinProcess::GetNumChanges(int32_t* result)
     return noErr;
 }
 
+// Idle brings the controls up to date first, so that a value the editor or the process set past its
+// control reaches the host's controls, not only the view.
 void DigiKorrinProcess::DoIdle(EventRecord* event)
 {
+    KorrinSettings* settings = fHost ? fHost->PeekSettings() : nullptr;
+    if (settings && (fShowPending || settings->GetValueRevision() != fShownRevision)) ShowParameters();
     if (CDialogView* view = GetView()) view->DoIdle(event);
+}
+
+bool DigiKorrinProcess::ShowParameters()
+{
+    KorrinSettings* settings = fHost ? fHost->PeekSettings() : nullptr;
+    if (!settings) return false;
+    fShownRevision = settings->GetValueRevision(); // read before the values
+    fShowPending = false;
+    bool changed = false;
+    for (const HTDMParmControlStruct& pair : fControlList) {
+        auto* control = dynamic_cast<DigiParmControl*>(GetControl(pair.index));
+        if (!control) continue;
+        if (pair.parm && pair.parm->Overridden())
+            fShowPending = true; // its turn comes once the editor lets go
+        else
+            changed = control->ShowParameter() || changed;
+    }
+    return changed;
+}
+
+bool DigiKorrinProcess::ShowParameter(uint32_t id)
+{
+    auto* control = dynamic_cast<DigiParmControl*>(GetControl(ControlIndexFromParmID(id)));
+    return control && control->ShowParameter(true);
 }
 
 ComponentResult DigiKorrinProcess::ChooseControl(Point where, int32_t* result)

@@ -46,6 +46,14 @@ public:
     void DoIdle(EventRecord* event) override;
     ComponentResult ChooseControl(Point where, int32_t* result) override;
     void IncreaseNumChanges() { fNumChanges.fetch_add(1, std::memory_order_relaxed); }
+    // Gives every control the value its parameter has now, where a chunk, the editor or the process
+    // changed the parameter past the control; a parameter the editor touches keeps its control. No
+    // parameter is set again and nothing is sent to the host (it reads the values through the
+    // controls); an open view is redrawn. True when a control's value changed.
+    bool ShowParameters();
+    // The same for the control of one parameter ID, also while the editor touches it (the editor's own
+    // value). True when its value changed.
+    bool ShowParameter(uint32_t id);
 
     // Chunks (DigiKorrinChunk.cpp).
     ComponentResult CompareActiveChunk(SFicPlugInChunk* chunk, Boolean* equal) override;
@@ -116,6 +124,10 @@ private:
     PlugInControl* fRecords = nullptr;
     int32_t fNumRecords = 0;
     int32_t fBypassIndex = -1;
+    // The settings' value revision when the controls were last brought up to date, and whether a
+    // touched parameter's control was left behind then (host main thread).
+    uint32_t fShownRevision = 0;
+    bool fShowPending = false;
     bool fSignedIn = false;
     bool fWantsMidi = false;
     // DoSync's state (audio thread only).

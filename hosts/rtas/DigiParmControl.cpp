@@ -1,8 +1,10 @@
 #include "hosts/rtas/DigiParmControl.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "framework/core/KorrinParm.h"
 #include "framework/core/KorrinSettings.h"
@@ -16,6 +18,16 @@ void CopyToHost(char* out, int32_t length, const char* text)
 {
     if (length < 0) return;
     CopyCStringBounded(out, text, size_t(length) + 1);
+}
+
+// The value the process reads, as 32 bits (a long, or a float's bits); none for kinds without a
+// control value.
+std::optional<uint32_t> ReadBits(KorrinParm* p)
+{
+    if (!p) return std::nullopt;
+    if (p->GetParmType() == kParmTypeLong) return uint32_t(KorrinSettings::LongOf(p));
+    if (p->GetParmType() == kParmTypeFloat) return std::bit_cast<uint32_t>(KorrinSettings::FloatOf(p));
+    return std::nullopt;
 }
 } // namespace
 
@@ -42,14 +54,38 @@ int32_t DigiParmControl::NormalizedToValue(double normalised)
     return DigiKorrinHost::ControlValueFromNormalized(normalised);
 }
 
+int32_t DigiParmControl::ControlValueOf(KorrinParm* parm)
+{
+    if (!parm) return 0;
+    if (IsSwitch(parm)) return BoolToValue(KorrinSettings::LongOf(parm) != 0);
+    if (parm->GetParmType() == kParmTypeLong)
+        return NormalizedToValue(parm->GetValueNormalized(KorrinSettings::LongOf(parm)));
+    if (parm->GetParmType() == kParmTypeFloat)
+        return NormalizedToValue(parm->GetValueNormalized(KorrinSettings::FloatOf(parm)));
+    return 0;
+}
+
 void DigiParmControl::InitMinimalControlSet(const PlugInControl* record)
 {
     CProcessControl::InitMinimalControlSet(record);
-    if (!fParm) return;
-    if (IsSwitch(fParm))
-        SetValue(BoolToValue(KorrinSettings::LongOf(fParm) != 0));
-    else if (fParm->GetParmType() == kParmTypeLong || fParm->GetParmType() == kParmTypeFloat)
-        SetValue(NormalizedToValue(fParm->GetValueNormalized()));
+    if (fParm && ReadBits(fParm)) SetValue(ControlValueOf(fParm));
+}
+
+void DigiParmControl::NoteShown()
+{
+    if (const std::optional<uint32_t> bits = ReadBits(fParm)) fShown.store(*bits, std::memory_order_relaxed);
+}
+
+bool DigiParmControl::ShowParameter(bool evenIfTouched)
+{
+    if (!fParm || (fParm->Overridden() && !evenIfTouched)) return false;
+    const std::optional<uint32_t> bits = ReadBits(fParm);
+    if (!bits || fShown.load(std::memory_order_relaxed) == *bits) return false;
+    fShown.store(*bits, std::memory_order_relaxed);
+    const int32_t value = ControlValueOf(fParm);
+    if (value == fValue) return false;
+    fValue = value;
+    return true;
 }
 
 OSType DigiParmControl::GetID()
@@ -78,6 +114,7 @@ void DigiParmControl::SetValue(int32_t value)
     fValue = value;
     if (IsSwitch(fParm)) {
         fParm->SetLongValue(ValueToBool(value) ? 1 : 0);
+        NoteShown();
         return;
     }
     const int32_t type = fParm->GetParmType();
@@ -100,6 +137,7 @@ void DigiParmControl::SetValue(int32_t value)
         }
         if (best != v) fParm->SetLongValue(best);
     }
+    NoteShown();
 }
 
 void DigiParmControl::GetNameOfLength(char* name, int32_t length, OSType)
@@ -161,4 +199,5 @@ void BypassControl::SetValue(int32_t value)
 {
     fValue = value;
     if (fParm && fParm->GetSettings()) fParm->GetSettings()->SetBypass(value >= 0 ? 1 : 0);
+    NoteShown();
 }

@@ -5,6 +5,7 @@
 // Threads: host main thread (automation playback, the editor's echo, names and texts).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "platform/digidesign/CPluginControl.h"
@@ -39,10 +40,29 @@ public:
     KorrinParm* GetParmObject() const { return fParm; }
     // A two-state long parameter (type 1, nature 1, at most 0..1), which the library sees as on/off.
     static bool IsSwitch(KorrinParm* parm);
+    // The control value that stands for the parameter's value as the process reads it (clamped): a
+    // switch by BoolToValue, other longs and floats by NormalizedToValue. 0 for other kinds.
+    static int32_t ControlValueOf(KorrinParm* parm);
+
+    // Host main thread. Gives the control the value its parameter has now, when the parameter changed
+    // since the control last stood for it (a chunk, the editor or the process set it past the
+    // control), without setting the parameter. A parameter the editor touches is left alone unless
+    // `evenIfTouched`. True when the control's value changed.
+    bool ShowParameter(bool evenIfTouched = false);
 
 protected:
+    // Remembers the parameter's current value as the one the control stands for.
+    void NoteShown();
+
     KorrinParm* fParm;
     DigiKorrinHost* fHost;
+
+private:
+    // The parameter's value the control stands for: a long, or a float's bits, in the low 32 bits;
+    // kNothingShown before the first. Writers: SetValue (the host's echo may come from any thread)
+    // and ShowParameter; reader: ShowParameter.
+    static constexpr uint64_t kNothingShown = ~uint64_t(0);
+    std::atomic<uint64_t> fShown{kNothingShown};
 };
 
 class BypassControl : public DigiParmControl

@@ -270,11 +270,15 @@ VstIntPtr VSTKorrinHost::DoGetChunk(void* ptr)
     return written;
 }
 
+// The parameters are set directly (getParameter reads them live); a chunk that applied a record is
+// announced with audioMasterUpdateDisplay, so that a host that shows parameter values reads them again.
+// Automation is not sent: a restore must not be recorded as an edit.
 VstIntPtr VSTKorrinHost::DoSetChunk(VstIntPtr size, void* ptr)
 {
     KorrinSettings* settings = PeekSettings();
     if (!ptr || size <= 0 || !settings) return 0;
-    settings->ReadChunk(ptr, int32_t(std::min<VstIntPtr>(size, INT32_MAX)));
+    if (settings->ReadChunk(ptr, int32_t(std::min<VstIntPtr>(size, INT32_MAX))) > 0)
+        CallHost(audioMasterUpdateDisplay);
     return 0;
 }
 

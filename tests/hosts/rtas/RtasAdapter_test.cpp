@@ -660,6 +660,115 @@ TEST_F(Adapter, ALongOutsideItsRangeReadsWithinIt)
     }
 }
 
+// After a chunk the host reads every control as the restored parameter: the control value (the
+// mapping the controls start with, of the value the process reads) and its text. The parameters are
+// not set again: a save gives back the very bytes restored.
+TEST_F(Adapter, AfterAChunkEachControlShowsTheRestoredValue)
+{
+    RtasHost::Instance* p = Make(RtasType(1));
+    ASSERT_NE(p, nullptr);
+    const std::vector<uint8_t> saved = p->SaveChunk();
+    auto ofFloat = [](float v) {
+        int32_t bits;
+        std::memcpy(&bits, &v, 4);
+        return bits;
+    };
+    const struct {
+        int32_t control;
+        uint32_t id;
+        int32_t stored; // the record's payload: a long, or a float's bits
+        int32_t value;
+        const char* text;
+    } rows[] = {
+        {2, testpanel::kMode, 5, ValueOf(double(float(5.0 / 9.0))), "5"},
+        {2, testpanel::kMode, 9, INT32_MAX, "9"},
+        {2, testpanel::kMode, 1000, INT32_MAX, "9"}, // stored as it came, read within the range
+        {2, testpanel::kMode, -5, INT32_MIN, "0"},
+        {1, testpanel::kGain, ofFloat(0.75f), 1073741823, "0.750000"},
+        {1, testpanel::kGain, ofFloat(0.0f), INT32_MIN, "0.000000"},
+        {3, testpanel::kLevel, ofFloat(80.0f), ValueOf(double(0.8f)), "80.000000"},
+        {4, testpanel::kSwitch, 7, INT32_MAX, "On"},
+        {7, kStereoOffset, -90, -1073741824, "-90"},
+        {7, kStereoOffset, -1000, INT32_MIN, "-180"},
+    };
+    for (const auto& r : rows) {
+        std::vector<uint8_t> chunk = saved;
+        // After the 56-byte header, one 80-byte record per parameter in ID order, its value at 76.
+        std::memcpy(chunk.data() + 56 + 80 * r.id + 76, &r.stored, 4);
+        ASSERT_EQ(p->RestoreChunk(chunk), 0);
+        EXPECT_EQ(p->Value(r.control), r.value) << r.id << " " << r.stored;
+        EXPECT_EQ(p->ValueText(r.control, p->Value(r.control)), r.text) << r.id << " " << r.stored;
+        EXPECT_EQ(p->SaveChunk(), chunk) << r.id << " " << r.stored;
+    }
+}
+
+// A chunk may carry the bypass (a record named as the bypass parameter): its control follows.
+TEST_F(Adapter, TheBypassControlShowsABypassAChunkRestores)
+{
+    RtasHost::Instance* p = Make(RtasType(1));
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->Value(kBypassIndex), INT32_MIN);
+    std::vector<uint8_t> chunk = p->SaveChunk();
+    uint8_t* record = chunk.data() + 56; // the first record becomes the bypass
+    std::memset(record, 0, 64);
+    std::memcpy(record, "Bypass", 6);
+    const uint32_t header[3] = {kBypassParmID, 1, 4};
+    const int32_t on = 1;
+    std::memcpy(record + 64, header, sizeof header);
+    std::memcpy(record + 76, &on, 4);
+    ASSERT_EQ(p->RestoreChunk(chunk), 0);
+    EXPECT_EQ(Settings(p)->GetBypass(), 1);
+    EXPECT_EQ(p->Value(kBypassIndex), INT32_MAX);
+}
+
+// A control whose parameter the editor touches keeps its value through a restore; it shows the
+// parameter again once the editor lets go (at the next idle).
+TEST_F(Adapter, AControlTheEditorTouchesIsLeftAloneByARestore)
+{
+    RtasHost::Instance* p = Make(RtasType(1));
+    ASSERT_NE(p, nullptr);
+    KorrinSettings* s = Settings(p);
+    std::vector<uint8_t> chunk = p->SaveChunk();
+    const float level = 80.0f;
+    std::memcpy(chunk.data() + 56 + 80 * testpanel::kLevel + 76, &level, 4);
+    const int32_t before = p->Value(3);
+    s->Override(testpanel::kLevel, true);
+    ASSERT_EQ(p->RestoreChunk(chunk), 0);
+    EXPECT_EQ(s->GetParamFloat(testpanel::kLevel), 80.0f);
+    EXPECT_EQ(p->Value(3), before);
+    p->Idle();
+    EXPECT_EQ(p->Value(3), before);
+    s->Override(testpanel::kLevel, false);
+    p->Idle();
+    EXPECT_EQ(p->Value(3), ValueOf(double(0.8f)));
+}
+
+// Values set past the controls reach them: a touched edit at once (the control refuses the library's
+// echo while touched), an edit of a parameter the host does not automate and a value the process sets
+// at the next idle. A value the host's automation gave a control stays as the host sent it.
+TEST_F(Adapter, ValuesSetPastTheControlsReachThem)
+{
+    RtasHost::Instance* p = Make(RtasType(1));
+    ASSERT_NE(p, nullptr);
+    KorrinSettings* s = Settings(p);
+    s->Override(testpanel::kGain, true);
+    s->SetParamFloat(testpanel::kGain, 0.25f);
+    EXPECT_EQ(s->GetParamFloat(testpanel::kGain), 0.25f);
+    EXPECT_EQ(p->Value(1), -1073741824);
+    s->Override(testpanel::kGain, false);
+
+    s->SetParamLong(testpanel::kMode, 6); // not automatable: set at once, the host is not told
+    s->GetParameter(testpanel::kSwitch)->SetLongValue(1);
+    p->Idle();
+    EXPECT_EQ(p->Value(2), ValueOf(double(float(6.0 / 9.0))));
+    EXPECT_EQ(p->ValueText(2, p->Value(2)), "6");
+    EXPECT_EQ(p->Value(4), INT32_MAX);
+
+    p->Automate(3, 12345);
+    p->Idle();
+    EXPECT_EQ(p->Value(3), 12345);
+}
+
 // ---- view ----
 
 TEST_F(Adapter, TheViewIsTheLayoutsSizeAndRebuildsItsPanelWithAPort)
