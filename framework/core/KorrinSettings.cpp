@@ -185,6 +185,16 @@ int32_t KorrinSettings::ClampLong(KorrinParm* p, int32_t v)
     return v;
 }
 
+float KorrinSettings::ClampFloat(KorrinParm* p, float v)
+{
+    if (!p || p->GetParmType() == kParmTypePtr) return v;
+    const float min = p->GetMinFloatValue(), max = p->GetMaxFloatValue();
+    if (v >= min && v <= max) return v; // false for NaN
+    const int32_t type = p->GetParmType();
+    if (std::isnan(v) || (type != kParmTypeLong && type != kParmTypeLong3)) return FloatOf(p);
+    return v > max ? max : min;
+}
+
 void* KorrinSettings::GetParamPtr(uint32_t id)
 {
     KorrinParm* p = GetParameter(id);

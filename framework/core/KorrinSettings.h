@@ -58,8 +58,14 @@ public:
     static int32_t LongOf(KorrinParm* parameter);
     // A long value as these readers see it: clamped to the parameter's range (a pointer parameter's,
     // or any value without a parameter, as it is). Stored values are kept as they come; whatever hands
-    // a long value to a host goes through here, so the host sees what the process reads.
+    // a value to a host goes through here or through ClampFloat, so the host sees what the process
+    // reads.
     static int32_t ClampLong(KorrinParm* parameter, int32_t v);
+    // A float value as the readers will see it once it is set: the value when it is a number within
+    // the parameter's range; else, for a float parameter (which refuses it) its current reading
+    // (FloatOf), for a long one (which stores it) the nearer end of the range, or its current reading
+    // for NaN. A pointer parameter's value, or any value without a parameter, as it is.
+    static float ClampFloat(KorrinParm* parameter, float v);
     void* GetParamPtr(uint32_t id);               // pointer parameters (type 6) only
     void GetParamCStr(uint32_t id, char* buffer); // buffer: kKorrinTextSize bytes
     void GetParamFSSpec(uint32_t id, FSSpec* spec);

@@ -71,17 +71,22 @@ void AUKorrinHost::Idle()
 }
 
 // The value is stored in the parameter first, then the first view tells the AU host: the host's
-// listeners read the value back from the unit and must see the new one.
+// listeners read the value back from the unit and must see the new one. The host hears the value as
+// the process reads it: nothing outside the range, and no NaN.
 void AUKorrinHost::PutFloat(uint32_t id, float v)
 {
-    if (KorrinParm* p = fSettings ? fSettings->GetParameter(id) : nullptr) p->SetFloatValue(v);
-    WithFirstView([&](KorrinControlRefClass* view) { view->PutFloat(id, v); });
+    KorrinParm* p = fSettings ? fSettings->GetParameter(id) : nullptr;
+    const float toHost = KorrinSettings::ClampFloat(p, v);
+    if (p) p->SetFloatValue(v);
+    WithFirstView([&](KorrinControlRefClass* view) { view->PutFloat(id, toHost); });
 }
 
 void AUKorrinHost::PutLong(uint32_t id, int32_t v)
 {
-    if (KorrinParm* p = fSettings ? fSettings->GetParameter(id) : nullptr) p->SetLongValue(v);
-    WithFirstView([&](KorrinControlRefClass* view) { view->PutFloat(id, float(v)); });
+    KorrinParm* p = fSettings ? fSettings->GetParameter(id) : nullptr;
+    if (p) p->SetLongValue(v);
+    WithFirstView(
+        [&](KorrinControlRefClass* view) { view->PutFloat(id, float(KorrinSettings::ClampLong(p, v))); });
 }
 
 void AUKorrinHost::Override(uint32_t id, bool on)

@@ -80,14 +80,16 @@ void MasKorrinHost::SetPlugInLatency(uint32_t samples)
 // ---------------------------------------------------------------------------------------------------
 
 // Into the ramp as its override value; on the parameter itself only while the user touches it. An
-// untouched automatable parameter gets the value back from the ramp at the next slice. A long goes to
-// the host within its range, as the process reads it (a settings stream may carry any value).
+// untouched automatable parameter gets the value back from the ramp at the next slice. The value goes
+// to the host as the process reads it (a settings stream may carry any value): a long within its
+// range, a float outside its range or NaN as the parameter's current value. A NaN in the ramp would
+// count as a change at every slice.
 void MasKorrinHost::PutFloat(uint32_t id, float v)
 {
     KorrinSettings* settings = PeekSettings();
     KorrinParm* p = settings ? settings->GetParameter(id) : nullptr;
     if (!p) return;
-    if (fMasSettings) fMasSettings->SetFloat(id, v);
+    if (fMasSettings) fMasSettings->SetFloat(id, KorrinSettings::ClampFloat(p, v));
     if (p->Overridden()) p->SetFloatValue(v);
 }
 

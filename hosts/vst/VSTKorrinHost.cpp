@@ -154,15 +154,18 @@ float VSTKorrinHost::GetParameter(VstInt32 index)
 // moves a cut-off when the bands would collide) is set on the parameter at once, but the host hears
 // of it only from the next main-thread call (SendDeferredNotifications): the audio thread must not
 // call into the host where it may block, nor ask it for idle time.
+// The host hears the value as the process will read it: a value outside the range, or NaN, never
+// reaches its automation lane.
 void VSTKorrinHost::PutFloat(uint32_t id, float v)
 {
     KorrinSettings* settings = PeekSettings();
     KorrinParm* p = settings ? settings->GetParameter(id) : nullptr;
     if (!p) return;
+    const float normalised = Normalised(p, KorrinSettings::ClampFloat(p, v));
     if (OnRenderThread()) {
-        DeferNotification(id, Normalised(p, v), kDeferAutomate);
+        DeferNotification(id, normalised, kDeferAutomate);
     } else {
-        CallHost(audioMasterAutomate, VstInt32(id), 0, nullptr, Normalised(p, v));
+        CallHost(audioMasterAutomate, VstInt32(id), 0, nullptr, normalised);
         CallHost(audioMasterIdle);
     }
     p->SetFloatValue(v);
@@ -173,10 +176,11 @@ void VSTKorrinHost::PutLong(uint32_t id, int32_t v)
     KorrinSettings* settings = PeekSettings();
     KorrinParm* p = settings ? settings->GetParameter(id) : nullptr;
     if (!p) return;
+    const float normalised = Normalised(p, float(KorrinSettings::ClampLong(p, v)));
     if (OnRenderThread()) {
-        DeferNotification(id, Normalised(p, float(v)), kDeferAutomate);
+        DeferNotification(id, normalised, kDeferAutomate);
     } else {
-        CallHost(audioMasterAutomate, VstInt32(id), 0, nullptr, Normalised(p, float(v)));
+        CallHost(audioMasterAutomate, VstInt32(id), 0, nullptr, normalised);
         CallHost(audioMasterIdle);
     }
     p->SetLongValue(v);

@@ -107,7 +107,8 @@ public:
 };
 
 // "Grain Glass Position": a new finite value also moves the process's read cursor (before the range
-// check, as the editor and MIDI expect); NaN and infinity never reach the process.
+// check, as the editor and MIDI expect), held within 0..472 by the process (a note below 36 puts it
+// at 0); NaN and infinity never reach the process.
 class DrennicGrainGlassParm : public FloatParm
 {
 public:

@@ -34,7 +34,8 @@ int32_t DrennicProcess::Flag(uint32_t id)
 
 void DrennicProcess::SetCursorLeft(float cursor)
 {
-    if (std::isfinite(cursor)) fCursor.store(cursor, std::memory_order_relaxed);
+    if (!std::isfinite(cursor)) return;
+    fCursor.store(std::clamp(cursor, 0.0f, float(kDrennicOverviewPoints)), std::memory_order_relaxed);
 }
 
 OSStatus DrennicProcess::InitBuffers()

@@ -41,7 +41,10 @@ public:
     int32_t GetLatency() override { return kLatency; }
     void ReceiveMidi(unsigned char status, unsigned char data1, unsigned char data2, int32_t offset) override;
 
-    // The read window's left edge in overview points (0..472). Any thread; NaN and infinity ignored.
+    // The read window's left edge in overview points (0..472). Any thread, the audio thread included
+    // (MIDI moves it). A value outside 0..472 is held at the nearer end, so a hostile state cannot
+    // put the window (or the display that draws it) far outside the recording; NaN and infinity are
+    // ignored.
     float GetCursorLeft() const { return fCursor.load(std::memory_order_relaxed); }
     void SetCursorLeft(float cursor);
 

@@ -199,6 +199,35 @@ TEST_F(SettingsTest, ReadsClampAndPointersDoNot)
     EXPECT_EQ(settings->GetParamFloatDefault(0), 0.5f);
 }
 
+// What a host is handed for a value from outside is what the readers will see once it is set: a float
+// parameter refuses a value outside its range (or NaN) and keeps its current one, a long parameter
+// stores it and reads it at the nearer end.
+TEST_F(SettingsTest, AFloatForAHostIsWhatTheReadersWillSee)
+{
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const struct {
+        uint32_t id; // 0: float 0..1, holding 0.25; 6: long 0..10, holding 3
+        float v, expected;
+    } rows[] = {
+        {0, 0.75f, 0.75f}, {0, 1.0f, 1.0f},  {0, 0.0f, 0.0f},   {0, 1e9f, 0.25f}, {0, -1e9f, 0.25f},
+        {0, kNaN, 0.25f},  {0, kInf, 0.25f}, {0, -kInf, 0.25f}, {6, 7.0f, 7.0f},  {6, 1e9f, 10.0f},
+        {6, -3e9f, 0.0f},  {6, kInf, 10.0f}, {6, kNaN, 3.0f},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.id << " " << r.v);
+        settings->GetParameter(0)->SetFloatValue(0.25f);
+        settings->GetParameter(6)->SetLongValue(3);
+        KorrinParm* p = settings->GetParameter(r.id);
+        EXPECT_EQ(KorrinSettings::ClampFloat(p, r.v), r.expected);
+        p->SetFloatValue(r.v);
+        EXPECT_EQ(settings->GetParamFloat(r.id), r.expected); // as the process then reads it
+    }
+    // A pointer is never clamped; without a parameter nothing is known.
+    EXPECT_EQ(KorrinSettings::ClampFloat(settings->GetParameter(0x100), -5.0f), -5.0f);
+    EXPECT_TRUE(std::isnan(KorrinSettings::ClampFloat(nullptr, kNaN)));
+}
+
 TEST_F(SettingsTest, UnknownIdsReadNeutralAndOverrideStillReachesHost)
 {
     EXPECT_EQ(settings->GetParamFloat(999), 0.0f);

@@ -10,6 +10,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -155,6 +156,44 @@ TEST_F(AUView, ADragSendsBeginValuesAndEndToTheHost)
     ASSERT_EQ(host.viewEvents.size(), 2u);
     EXPECT_EQ(host.viewEvents[0].event, kAudioUnitCarbonViewEvent_MouseDownInControl);
     EXPECT_EQ(host.viewEvents[1].event, kAudioUnitCarbonViewEvent_MouseUpInControl);
+}
+
+// An editor may put a value outside the range, or NaN: the host hears the value as the process reads
+// it ("Switch" a long 0..1 at the nearer end, "Gain" 0..1 holding 0.5 its current value for a refused
+// float), in the parameter set and in the value event alike.
+TEST_F(AUView, EditorValuesReachTheHostWithinTheRange)
+{
+    auto putLong = Export<AuFixturePutLongFn>("AuFixturePutLong");
+    auto putFloat = Export<AuFixturePutFloatFn>("AuFixturePutFloat");
+    ASSERT_NE(putLong, nullptr);
+    ASSERT_NE(putFloat, nullptr);
+    const struct {
+        AudioUnitParameterID id;
+        bool isLong;
+        float v, heard;
+    } rows[] = {
+        {testpanel::kSwitch, true, 7.0f, 1.0f},     {testpanel::kSwitch, true, -3.0f, 0.0f},
+        {testpanel::kGain, false, NAN, 0.5f},       {testpanel::kGain, false, 1e9f, 0.5f},
+        {testpanel::kGain, false, -INFINITY, 0.5f}, {testpanel::kGain, false, 0.25f, 0.25f},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.id << " " << r.v);
+        ASSERT_EQ(host.Set(testpanel::kGain, 0.5f), noErr);
+        ASSERT_EQ(host.Set(testpanel::kSwitch, 0.0f), noErr);
+        host.events.clear();
+        if (r.isLong)
+            putLong(r.id, int32_t(r.v));
+        else
+            putFloat(r.id, r.v);
+        int heard = 0;
+        for (const AuHost::LoggedEvent& e : host.events)
+            if (e.type == kAudioUnitEvent_ParameterValueChange && e.id == r.id) {
+                ++heard;
+                EXPECT_EQ(e.value, r.heard);
+            }
+        EXPECT_EQ(heard, 2); // the parameter set, then the value event
+        EXPECT_EQ(host.Get(r.id), r.heard);
+    }
 }
 
 TEST_F(AUView, AClickOnAControlThatIsNotAutomatableTellsTheHostNothing)

@@ -168,6 +168,16 @@ FIXTURE_EXPORT void AuFixtureTouch(uint32_t id, int32_t on)
     if (gLiveSettings) gLiveSettings->Override(id, on != 0);
 }
 
+FIXTURE_EXPORT void AuFixturePutLong(uint32_t id, int32_t value)
+{
+    if (gLiveSettings) gLiveSettings->SetParamLong(id, value);
+}
+
+FIXTURE_EXPORT void AuFixturePutFloat(uint32_t id, float value)
+{
+    if (gLiveSettings) gLiveSettings->SetParamFloat(id, value);
+}
+
 FIXTURE_EXPORT int32_t AuFixtureLog(char* out, int32_t capacity)
 {
     std::string all;

@@ -44,8 +44,14 @@ void AuFixtureClearLog(void);
 int32_t AuFixtureLastClickModifiers(void);
 // Touches (on) or releases a parameter in the live process's settings, as a held control does.
 void AuFixtureTouch(uint32_t id, int32_t on);
+// Puts a value into the live process's settings as the editor's controls do (SetParamLong or
+// SetParamFloat: an automatable parameter goes to the host through the view), whatever the value.
+void AuFixturePutLong(uint32_t id, int32_t value);
+void AuFixturePutFloat(uint32_t id, float value);
 }
 using AuFixtureTouchFn = void (*)(uint32_t, int32_t);
+using AuFixturePutLongFn = void (*)(uint32_t, int32_t);
+using AuFixturePutFloatFn = void (*)(uint32_t, float);
 using AuFixtureLogFn = int32_t (*)(char*, int32_t);
 using AuFixtureClearLogFn = void (*)(void);
 using AuFixtureGetProbeFn = void (*)(AuFixtureProbe*);

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -411,25 +412,36 @@ TEST_F(MasFixture, AutomationReachesTheParameterAtSliceBoundaries)
     EXPECT_EQ(GainOf(*inst), 0.75f);
 }
 
-// A long the stream carries outside its range (1..24) reaches the host's ramp within the range, as
-// the process reads it.
+// A value the stream carries outside its range reaches the host's ramp within the range, as the
+// process reads it: a long (Steps, 1..24) at the nearer end, a float (Gain, 0..2, holding 1) that the
+// parameter refuses, NaN and infinities included, as the parameter's current value.
 TEST_F(MasFixture, ReadingAnAutomatableSettingTouchesSetsAndReleases)
 {
+    const auto asLong = [](int32_t v) { return Bytes(&v, 4); };
+    const auto asFloat = [](float v) { return Bytes(&v, 4); };
     const struct {
-        int32_t steps;
+        MasSettingID id;
+        std::vector<uint8_t> bytes;
         const char* toHost;
-    } rows[] = {{12, "value 1 12"}, {1000, "value 1 24"}, {-3, "value 1 1"}, {INT32_MIN, "value 1 1"}};
+    } rows[] = {
+        {kSteps, asLong(12), "value 1 12"},      {kSteps, asLong(1000), "value 1 24"},
+        {kSteps, asLong(-3), "value 1 1"},       {kSteps, asLong(INT32_MIN), "value 1 1"},
+        {kGain, asFloat(0.5f), "value 0 0.5"},   {kGain, asFloat(1e9f), "value 0 1"},
+        {kGain, asFloat(-1e9f), "value 0 1"},    {kGain, asFloat(NAN), "value 0 1"},
+        {kGain, asFloat(INFINITY), "value 0 1"}, {kGain, asFloat(-INFINITY), "value 0 1"},
+    };
     for (const auto& r : rows) {
+        SCOPED_TRACE(r.toHost);
         auto inst = Instance();
         MasEffectRampSet* set = inst->settings->GetRampSet();
         MasEngine::TakeLog(set);
         MasStream stream;
-        stream.Put(kSteps, Bytes(&r.steps, 4));
+        stream.Put(r.id, r.bytes);
         std::string error;
-        ASSERT_TRUE(inst->ReadSetting(stream, kSteps, &error)) << error;
-        EXPECT_EQ(MasEngine::TakeLog(set),
-                  (std::vector<std::string>{"override 1 on", r.toHost, "override 1 off"}))
-            << r.steps;
+        ASSERT_TRUE(inst->ReadSetting(stream, r.id, &error)) << error;
+        const std::string on = "override " + std::to_string(r.id) + " on";
+        const std::string off = "override " + std::to_string(r.id) + " off";
+        EXPECT_EQ(MasEngine::TakeLog(set), (std::vector<std::string>{on, r.toHost, off}));
     }
 }
 

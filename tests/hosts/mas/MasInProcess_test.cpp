@@ -20,7 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 extern "C" IMotuUnknown* MasKorrinPluginFactory(const MasBundle*, const MotuUUID*, int32_t);
 extern "C" void MasKorrinUnloadFunction();
@@ -132,6 +135,32 @@ TEST_F(MasInProcess, RampSetsAChangedValueOnceAndNothingWhileOverridden)
     gain->Override(false);
     Slice();
     EXPECT_EQ(gain->GetFloatValue(), 0.9f);
+}
+
+// A float the settings stream carries outside the range, or NaN, goes into the ramp as the value the
+// parameter holds: the next slice applies it once and the slices after it change nothing (a NaN in the
+// ramp would count as a change at every slice, and the control bound to it would redraw at every idle).
+TEST_F(MasInProcess, AHostileFloatFromTheStreamSettlesAtTheFirstSlice)
+{
+    MasEffectRampSet* set = inst->settings->GetRampSet();
+    for (const float v : {1e9f, -1e9f, NAN, INFINITY, -INFINITY}) {
+        SCOPED_TRACE(v);
+        settings->SetParamFloat(0, 0.75f); // through the ramp, as the host's automation sets it
+        Slice();
+        ASSERT_EQ(settings->GetParamFloat(0), 0.75f);
+        MasStream stream;
+        stream.Put(0, std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(&v),
+                                           reinterpret_cast<const uint8_t*>(&v) + 4));
+        std::string error;
+        ASSERT_TRUE(inst->ReadSetting(stream, 0, &error)) << error;
+        EXPECT_EQ(MasEffectRampSet_GetOverrideValue(set, 0), 0.75f);
+        Slice();
+        const uint32_t revision = settings->GetValueRevision();
+        for (int s = 0; s < 3; ++s)
+            Slice();
+        EXPECT_EQ(settings->GetValueRevision(), revision);
+        EXPECT_EQ(settings->GetParameter(0)->GetFloatValue(), 0.75f);
+    }
 }
 
 TEST_F(MasInProcess, ResetStateRestartsTheLookAhead)

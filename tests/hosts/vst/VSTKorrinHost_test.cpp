@@ -265,6 +265,37 @@ TEST_F(VSTHostTest, EditorChangesAreAutomatedThenSet)
     EXPECT_EQ(host->PeekSettings()->GetParamFloat(0), 1.5f);
 }
 
+// An editor may hand over a value outside the range, or NaN: the host's automation lane gets the value
+// as the process reads it ("Level" 0..2 holding 1.0 reads its current value for a refused float; "Notch
+// count" 1..24 reads a long at the nearer end), never the raw value.
+TEST_F(VSTHostTest, EditorValuesReachTheHostWithinTheRange)
+{
+    KorrinSettings* settings = host->PeekSettings();
+    const struct {
+        uint32_t id;
+        bool isLong;
+        float v;
+        float automated;
+    } rows[] = {
+        {0, false, 1.5f, 0.75f},      {0, false, NAN, 0.5f},
+        {0, false, 1e9f, 0.5f},       {0, false, -INFINITY, 0.5f},
+        {1, true, 1000.0f, 1.0f},     {1, true, -5.0f, 0.0f},
+        {1, true, 12.0f, 11 / 23.0f}, {1, true, float(INT32_MIN), 0.0f},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.id << " " << r.v);
+        host->SetParameter(0, 0.5f); // Level 1.0, as the host sets it (not echoed)
+        host->SetParameter(1, 0.3f); // Notch count 8 (1 + 23.5 x 0.3, truncated)
+        master.automated.clear();
+        if (r.isLong)
+            settings->SetParamLong(r.id, int32_t(r.v));
+        else
+            settings->SetParamFloat(r.id, r.v);
+        ASSERT_EQ(master.automated.size(), 1u);
+        EXPECT_FLOAT_EQ(master.automated[0], r.automated);
+    }
+}
+
 TEST_F(VSTHostTest, ParameterPropertiesFollowTypeAndNature)
 {
     VstParameterProperties p{};

@@ -38,21 +38,33 @@ TEST(DrennicParms, NeedlesPushEachOther)
     EXPECT_EQ(d.Float(kDrennicRightNeedle), 270.0f);
 }
 
-TEST(DrennicParms, GrainGlassMovesTheCursorButNeverWithNaN)
+// The cursor moves before the range check (as notes below 36 do), but only as far as the ends of the
+// overview: a hostile value cannot put the read window, or the display's grain window, far outside.
+TEST(DrennicParms, GrainGlassMovesTheCursorWithinTheOverviewButNeverWithNaN)
 {
     DrennicInstance d(44100.0, 0);
     EXPECT_EQ(d.process->GetCursorLeft(), 150.0f);
-    d.SetFloat(kDrennicGrainGlass, 200);
-    EXPECT_EQ(d.process->GetCursorLeft(), 200.0f);
-    d.SetFloat(kDrennicGrainGlass, std::numeric_limits<float>::quiet_NaN());
-    d.SetFloat(kDrennicGrainGlass, std::numeric_limits<float>::infinity());
-    EXPECT_EQ(d.process->GetCursorLeft(), 200.0f);
-    EXPECT_EQ(d.Float(kDrennicGrainGlass), 200.0f);
-    d.SetFloat(kDrennicGrainGlass,
-               -10); // a refused finite value still moves the cursor, as notes below 36 do
-    EXPECT_EQ(d.process->GetCursorLeft(), -10.0f);
-    EXPECT_EQ(d.Float(kDrennicGrainGlass), 200.0f);
-    d.RenderSilence(64); // the read window then wraps to the right needle (270)
+    const struct {
+        float set, cursor, value;
+    } rows[] = {
+        {200, 200, 200},
+        {std::numeric_limits<float>::quiet_NaN(), 200, 200},
+        {std::numeric_limits<float>::infinity(), 200, 200},
+        {-10, 0, 200}, // refused, but the cursor moves
+        {1e9f, 472, 200},
+        {3e9f, 472, 200},
+        {-1e9f, 0, 200},
+        {472, 472, 472},
+        {-std::numeric_limits<float>::infinity(), 472, 472},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.set);
+        d.SetFloat(kDrennicGrainGlass, r.set);
+        EXPECT_EQ(d.process->GetCursorLeft(), r.cursor);
+        EXPECT_EQ(d.Float(kDrennicGrainGlass), r.value);
+    }
+    d.SetFloat(kDrennicGrainGlass, -10);
+    d.RenderSilence(64); // at 0, left of the left needle (20): the read window wraps to the right needle
     EXPECT_NEAR(d.process->GetCursorLeft(), 270.0f, 0.5f);
 }
 

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,25 @@ double RecordingEnergy(DrennicProcess* process)
     for (uint32_t i = 0; i < n; ++i)
         e += double(snippet[i]) * snippet[i];
     return e;
+}
+
+// The settings' state chunk, and the offset of the value of the record with the given name (0: none).
+std::vector<uint8_t> SavedState(KorrinSettings* settings)
+{
+    std::vector<uint8_t> chunk(size_t(settings->GetChunkSize()));
+    void* at = chunk.data();
+    if (settings->WriteChunk(&at, chunk.size()) != int32_t(chunk.size())) chunk.clear();
+    return chunk;
+}
+size_t ValueOffset(const std::vector<uint8_t>& chunk, const char* name)
+{
+    for (size_t at = 0; at + 80 <= chunk.size();) {
+        uint32_t size = 0;
+        std::memcpy(&size, chunk.data() + at + 72, 4);
+        if (std::strncmp(reinterpret_cast<const char*>(chunk.data() + at), name, 64) == 0) return at + 76;
+        at += 76 + size_t(size);
+    }
+    return 0;
 }
 
 } // namespace
@@ -343,4 +364,45 @@ TEST(DrennicWaveform, EndToEndTheGrainsComeFromTheRegionTheNeedlesWereDraggedTo)
     EXPECT_GT(after, 1.0);
     rig.Draw();
     rig.Snapshot("drennic-waveform-e2e");
+}
+
+// A state may carry any float for "Grain Glass Position" (0..472). The value is refused, but the read
+// cursor moves before the check: it stays within the overview, so the display's grain window is drawn
+// inside it (the conversion of a cursor of 3e9 to an integer was undefined) and the grains read from
+// the recording; NaN leaves the cursor where it is.
+TEST(DrennicWaveform, AHostileGrainGlassInAStateKeepsTheCursorAndTheGrainWindowInside)
+{
+    WaveRig rig;
+    ASSERT_TRUE(rig.Ok());
+    ASSERT_NE(rig.process, nullptr);
+    rig.Needles(20, 270);
+    rig.SetLong(kDrennicRecord, 1);
+    std::vector<float> tone(48000);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.5f * float(std::sin(2.0 * M_PI * 440.0 * double(i) / 48000.0));
+    rig.Render(tone);
+    rig.SetLong(kDrennicRecord, 0);
+    const std::vector<uint8_t> state = SavedState(rig.settings);
+    const size_t glass = ValueOffset(state, "Grain Glass Position");
+    ASSERT_NE(glass, 0u);
+    const float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float stored, cursor; // cursor NaN: where it was
+    } rows[] = {{1e9f, 472}, {3e9f, 472}, {-1e9f, 0}, {kNaN, kNaN}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.stored);
+        std::vector<uint8_t> chunk = state;
+        std::memcpy(chunk.data() + glass, &r.stored, 4);
+        const float before = rig.process->GetCursorLeft();
+        rig.settings->ReadChunk(chunk.data(), int32_t(chunk.size()));
+        const float expected = std::isnan(r.cursor) ? before : r.cursor;
+        EXPECT_EQ(rig.process->GetCursorLeft(), expected);
+        rig.Draw(); // the grain window's left edge is the cursor, in whole columns
+        EXPECT_EQ(rig.wave->WindowLeft(), int32_t(expected));
+        EXPECT_TRUE(std::isfinite(rig.Render(std::vector<float>(4096, 0.0f))));
+        EXPECT_GE(rig.process->GetCursorLeft(), 20.0f); // the window walks between the needles
+        EXPECT_LE(rig.process->GetCursorLeft(), 270.0f);
+        rig.Draw();
+        EXPECT_FLOAT_EQ(rig.Get(kDrennicGrainGlass), 150.0f); // the value itself is refused
+    }
 }
