@@ -37,6 +37,7 @@ ComponentResult ASKorrinELProcess::GetDelaySamplesLong(int32_t* result)
 // outputs reported silent.
 int32_t ASKorrinELProcess::ProcessAudio(bool flag)
 {
+    RenderScope render(this);
     const int32_t numIn = std::clamp(GetNumInputs(), 0, kMaxConnections);
     const int32_t numOut = std::clamp(GetNumOutputs(), 0, kMaxConnections);
     DgConnection* in[kMaxConnections] = {};

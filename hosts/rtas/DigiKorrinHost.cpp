@@ -69,11 +69,24 @@ void DigiKorrinHost::PutLong(uint32_t id, int32_t v)
 // The library records the control value and echoes it (UpdateControlValue); a touched parameter is
 // also set at once, an untouched one only by that echo. The control refuses the echo while touched,
 // so it is given the touched parameter's new value here.
+// A change the process makes during a render (Verrimond moves a cut-off when the bands would collide)
+// is set on the parameter at once, so that the next block designs with it, and the library hears of
+// it from the next main-thread call: a render must not call into the host, which records, echoes and
+// redraws the view.
 void DigiKorrinHost::Put(uint32_t id, float normalised, float plain, bool isLong, int32_t longValue)
 {
     KorrinParm* p = PeekSettings()->GetParameter(id);
     if (std::isnan(normalised)) normalised = p->GetValueNormalized();
     const bool live = fDigiProcess && fDigiProcess->IsInitialised();
+    if (live && fDigiProcess->OnRenderThread()) {
+        if (isLong)
+            p->SetLongValue(longValue);
+        else
+            p->SetFloatValue(plain);
+        fDigiProcess->DeferControlValue(fDigiProcess->ControlIndexFromParmID(id),
+                                        ControlValueFromNormalized(normalised));
+        return;
+    }
     if (live) {
         const int32_t index = fDigiProcess->ControlIndexFromParmID(id);
         if (index > 0) fDigiProcess->SetControlValue(index, ControlValueFromNormalized(normalised));
@@ -87,9 +100,11 @@ void DigiKorrinHost::Put(uint32_t id, float normalised, float plain, bool isLong
     }
 }
 
+// A touch or release from inside a render is not passed on: the library hears of the process's own
+// change without a gesture, from the main thread (Put).
 void DigiKorrinHost::Override(uint32_t id, bool on)
 {
-    if (!fDigiProcess || !fDigiProcess->IsInitialised()) return;
+    if (!fDigiProcess || !fDigiProcess->IsInitialised() || fDigiProcess->OnRenderThread()) return;
     fTouched.store(on ? int64_t(id) : -1, std::memory_order_relaxed);
     const int32_t index = fDigiProcess->ControlIndexFromParmID(id);
     if (index <= 0) return;
@@ -110,6 +125,7 @@ int32_t DigiKorrinHost::Overridden(uint32_t id)
 void DigiKorrinHost::Idle()
 {
     KorrinHost::Idle();
+    if (fDigiProcess) fDigiProcess->SendDeferredControlValues();
     if (fDigiProcess) fDigiProcess->DoTokenIdle();
     if (gXCMDProcPtr) gXCMDProcPtr(16, 0, nullptr);
     RunCurrentEventLoop(0.001);

@@ -4,7 +4,8 @@
 // release around editor gestures, MIDI to the framework process, idle to the panels and the library.
 //
 // Threads: host main thread, except GetSampleRate, GetBufferSize and ReceiveMidi, which the audio
-// thread calls too. No locks.
+// thread calls too, and PutFloat, PutLong and Override, which the process may call from its render
+// (the library hears of those changes from the next main-thread call). No locks.
 #pragma once
 
 #include <atomic>

@@ -129,6 +129,7 @@ void DigiKorrinProcess::MakeControls()
     const int32_t n = settings->GetNumParameters();
     fNumRecords = n + 2;
     fRecords = new PlugInControl[size_t(fNumRecords)]();
+    fDeferred.reset(new DeferredValue[size_t(fNumRecords)]);
     for (int32_t k = 0; k < n; ++k)
         fControlList.push_back(HTDMParmControlStruct{settings->GetParameterFromIndex(k), k + 1});
     for (const HTDMParmControlStruct& pair : fControlList) {
@@ -198,6 +199,7 @@ ComponentResult DigiKorrinProcess::GetNumChanges(int32_t* result)
 // control reaches the host's controls, not only the view.
 void DigiKorrinProcess::DoIdle(EventRecord* event)
 {
+    SendDeferredControlValues();
     KorrinSettings* settings = fHost ? fHost->PeekSettings() : nullptr;
     if (settings && (fShowPending || settings->GetValueRevision() != fShownRevision)) ShowParameters();
     if (CDialogView* view = GetView()) view->DoIdle(event);
@@ -225,6 +227,23 @@ bool DigiKorrinProcess::ShowParameter(uint32_t id)
 {
     auto* control = dynamic_cast<DigiParmControl*>(GetControl(ControlIndexFromParmID(id)));
     return control && control->ShowParameter(true);
+}
+
+// The library echoes each value (UpdateControlValue sets the parameter again, as for the editor's
+// changes); a control the editor touches refuses the echo, so it is brought up to its parameter here.
+void DigiKorrinProcess::SendDeferredControlValues()
+{
+    if (!fDeferred || !IsInitialised() || OnRenderThread() ||
+        !fAnyDeferred.exchange(false, std::memory_order_acquire))
+        return;
+    for (int32_t index = 1; index < fNumRecords; ++index) {
+        DeferredValue& slot = fDeferred[size_t(index)];
+        if (!slot.pending.exchange(false, std::memory_order_acquire)) continue;
+        SetControlValue(index, slot.value.load(std::memory_order_relaxed));
+        auto* control = dynamic_cast<DigiParmControl*>(GetControl(index));
+        KorrinParm* parm = control ? control->GetParmObject() : nullptr;
+        if (parm && parm->Overridden()) control->ShowParameter(true);
+    }
 }
 
 ComponentResult DigiKorrinProcess::ChooseControl(Point where, int32_t* result)
@@ -280,6 +299,22 @@ void DigiKorrinProcess::ReceiveMidi(DirectMidiPacket* packet)
 }
 
 // ---- audio or offline thread ----
+
+static_assert(std::atomic<std::thread::id>::is_always_lock_free);
+
+bool DigiKorrinProcess::OnRenderThread() const
+{
+    return fRenderThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
+}
+
+void DigiKorrinProcess::DeferControlValue(int32_t index, int32_t value)
+{
+    if (!fDeferred || index <= 0 || index >= fNumRecords) return;
+    DeferredValue& slot = fDeferred[size_t(index)];
+    slot.value.store(value, std::memory_order_relaxed);
+    slot.pending.store(true, std::memory_order_release);
+    fAnyDeferred.store(true, std::memory_order_release);
+}
 
 void DigiKorrinProcess::DrainMidi()
 {

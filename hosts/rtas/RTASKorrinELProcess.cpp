@@ -51,6 +51,7 @@ ComponentResult RTASKorrinELProcess::GetDelaySamplesLong(int32_t* result)
 
 void RTASKorrinELProcess::RenderAudio(float** inputs, float** outputs, int32_t frames)
 {
+    RenderScope render(this);
     DrainMidi();
     DoSync(frames);
     RenderProcess(inputs, outputs, frames);

@@ -2,6 +2,7 @@
 // per plug-in (RTAS_PLUGIN: 0 drennic, 1 quintavel, 2 verrimond); the same plug-in's process is also
 // linked in and run directly behind the test host, to compare against.
 #include "framework/core/KorrinParm.h"
+#include "framework/core/KorrinPlugInInfo.h"
 #include "framework/core/KorrinSettings.h"
 #include "platform/digidesign/sim/RtasHost.h"
 #include "tests/support/CountingAllocator.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -550,5 +552,76 @@ TEST_F(Deliverable, TheRecordingTravelsInTheChunk)
     bool equal = false;
     b->CompareChunk(recorded, &equal);
     EXPECT_TRUE(equal);
+}
+#endif
+
+#if RTAS_PLUGIN == 2
+// The filter design pushes the high cut-off up when the low one comes too close. The push happens
+// inside the render: there the host must not be called at all (it records, echoes and redraws the open
+// view), so nothing on the render thread allocates or locks. The host hears of the push from the next
+// main-thread call, as automation of the high cut-off.
+TEST_F(Deliverable, TheDesignsPushReachesTheHostOnlyFromTheMainThread)
+{
+    const int32_t loControl = 3, hiControl = 4; // parameters 2 and 3
+    const double rate = 44100.0, h = rate / 2;
+    auto stepOfHz = [&](double hz) { return 418.0 + 418.0 * std::log(hz / h) / std::log(h / 18.0); };
+    KorrinPlugInInfo* info = CreatePlugInDescription();
+    ASSERT_NE(info, nullptr);
+    auto controlValueOf = [&](uint32_t id, double hz) {
+        KorrinParm* parm = info->GetParameter(int32_t(id));
+        const double n = parm->GetValueNormalized(float(stepOfHz(hz)));
+        delete parm;
+        return int32_t(std::trunc(n * 4294967295.0 - 2147483648.0));
+    };
+    auto hzOf = [](const std::string& text) { return std::stod(text); }; // "3241.7 Hz"
+
+    host.transport.playing = true;
+    for (bool offline : {false, true}) {
+        SCOPED_TRACE(offline ? "AS" : "RTAS");
+        const int v = kFacts.stereoVariant;
+        RtasHost::Instance* p =
+            offline ? Make(AsType(v), int32_t(rate), 2, 2) : Make(RtasType(v), int32_t(rate));
+        ASSERT_NE(p, nullptr);
+        ASSERT_TRUE(p->OpenView());
+        Signal in(2, 1024), out(2, 1024, 0.0f);
+        auto render = [&] {
+            if (offline)
+                p->ProcessOffline(in.data(), out.data(), 1024, false);
+            else
+                p->Render(in.data(), out.data(), 1024);
+        };
+        p->Automate(hiControl, controlValueOf(3, 2000.0));
+        p->Automate(loControl, controlValueOf(2, 1000.0)); // the bands fit
+        render();
+        p->Idle();
+        const double loHz = hzOf(p->ValueText(loControl, controlValueOf(2, 2900.0)));
+        p->Automate(loControl, controlValueOf(2, 2900.0)); // now the high cut-off must move up
+        p->SetLaneMode(hiControl, RtasHost::LaneMode::Write);
+        host.log.clear();
+        {
+            solvane_test::CountingScope scope;
+            render();
+            scope.Stop();
+            EXPECT_TRUE(scope.Clean()) << scope.Describe();
+        }
+        EXPECT_EQ(host.log, std::vector<std::string>{}) << "a host call from the render";
+        EXPECT_TRUE(p->Lane(hiControl).empty());
+
+        p->Idle();
+        const double hiMin = loHz * std::exp(30.0 * (rate / 4096.0) / loHz);
+        ASSERT_EQ(p->Lane(hiControl).size(), 1u);
+        const int32_t pushed = p->Lane(hiControl)[0].value;
+        EXPECT_NEAR(hzOf(p->ValueText(hiControl, pushed)), hiMin, 1.0);
+        EXPECT_EQ(p->Value(hiControl), pushed);
+        const std::vector<std::string> sent{"set 4 " + std::to_string(pushed),
+                                            "update 4 " + std::to_string(pushed), "graphic 4"};
+        EXPECT_TRUE(std::search(host.log.begin(), host.log.end(), sent.begin(), sent.end()) != host.log.end())
+            << testing::PrintToString(host.log);
+        host.log.clear();
+        p->Idle(); // sent once
+        EXPECT_EQ(std::count(host.log.begin(), host.log.end(), sent[0]), 0);
+        host.Delete(p);
+    }
+    delete info;
 }
 #endif
