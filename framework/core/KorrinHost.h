@@ -9,12 +9,14 @@
 // link (KorrinEditorLink.h), which the editor library installs.
 //
 // Threads: GetSampleRate, GetBufferSize, GetSettings (once the settings exist), GetProcess and
-// ReceiveMidi are also called on the audio thread; everything else belongs to the UI thread.
+// ReceiveMidi are also called on the audio thread; everything else belongs to the UI thread. The
+// mailbox carries what a render tells the host to the UI thread (KorrinMailbox.h).
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "framework/core/KorrinMailbox.h"
 #include "framework/core/Transceiver.h"
 #include "platform/toolbox/MacTypes.h"
 
@@ -79,6 +81,9 @@ public:
     void SetSurvivalKit(KorrinSurvivalKit* kit) { fSurvivalKit = kit; }
     KorrinSurvivalKit* GetSurvivalKit() const { return fSurvivalKit; }
     const std::vector<KorrinControl*>& GetControls() const { return fPanels; }
+    // What the process changed during a render, for the adapter's next main-thread call to tell the
+    // host; the settings make its slots with their public parameters.
+    KorrinMailbox& GetMailbox() { return fMailbox; }
 
 protected:
     std::vector<KorrinControl*> fPanels;
@@ -88,4 +93,5 @@ protected:
     KorrinWindow* fExtraWindow = nullptr;
     KorrinSurvivalKit* fSurvivalKit = nullptr;
     CpuMeter* fCPUMeter = nullptr;
+    KorrinMailbox fMailbox;
 };

@@ -61,7 +61,7 @@ void KorrinParm::SetSettings(KorrinSettings* settings)
 void KorrinParm::SetChanged(unsigned char c)
 {
     fChanged.store(c, std::memory_order_relaxed);
-    if (c != 0 && fSettings) fSettings->CountValueChange();
+    if (c != 0 && fSettings) fSettings->NoteValueChange(this);
 }
 
 void KorrinParm::GetClippedParmName(char* out, int32_t max)

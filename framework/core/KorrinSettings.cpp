@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "framework/core/KorrinHost.h"
@@ -61,6 +62,7 @@ void KorrinSettings::CreatePublicStorage()
         fPublic[kBypassParmID] = fBypass;
     }
     IndexSmallIDs();
+    if (fHost && fHost->PeekSettings() == this) fHost->GetMailbox().Make(uint32_t(fPublic.size()));
 }
 
 void KorrinSettings::CreatePrivateStorage()
@@ -84,6 +86,7 @@ void KorrinSettings::DisposePublicStorage()
     fPublic.clear();
     fBypass = nullptr;
     IndexSmallIDs();
+    if (fHost && fHost->PeekSettings() == this) fHost->GetMailbox().Make(0);
 }
 
 void KorrinSettings::DisposePrivateStorage()
@@ -100,7 +103,28 @@ void KorrinSettings::IndexSmallIDs()
         auto pub = fPublic.find(id);
         auto priv = fPrivate.find(id);
         fDirect[id] = pub != fPublic.end() ? pub->second : priv != fPrivate.end() ? priv->second : nullptr;
+        fDirectIndex[id] = pub != fPublic.end() ? int16_t(std::distance(fPublic.begin(), pub)) : int16_t(-1);
     }
+}
+
+int32_t KorrinSettings::PublicIndexOf(uint32_t id) const
+{
+    if (id < kDirectIDs) return fDirectIndex[id];
+    auto it = fPublic.find(id);
+    return it != fPublic.end() ? int32_t(std::distance(fPublic.begin(), it)) : -1;
+}
+
+void KorrinSettings::NoteValueChange(KorrinParm* parameter)
+{
+    CountValueChange();
+    if (!fHost || !parameter || fHost->PeekSettings() != this) return;
+    KorrinMailbox& mailbox = fHost->GetMailbox();
+    if (!mailbox.OnRenderThread() || !(parameter->GetAutomatable() || parameter->GetConsolable())) return;
+    const int32_t slot = PublicIndexOf(parameter->GetParmID());
+    if (slot < 0 || GetParameter(parameter->GetParmID()) != parameter) return;
+    const float value =
+        parameter->GetParmType() == kParmTypeFloat ? FloatOf(parameter) : float(LongOf(parameter));
+    mailbox.Post(uint32_t(slot), value, KorrinMailbox::kTellDisplay);
 }
 
 KorrinParm* KorrinSettings::GetParamFromMap(uint32_t id)

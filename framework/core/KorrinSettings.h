@@ -129,6 +129,14 @@ public:
     // release/acquire pair makes every value stored before a count visible to the reader of that count.
     uint32_t GetValueRevision() const { return fValueRevision.load(std::memory_order_acquire); }
     void CountValueChange() { fValueRevision.fetch_add(1, std::memory_order_release); }
+    // Called by a parameter after it stored a value (any thread): counts the change, and when the
+    // process made it during a render (the host's mailbox marks the thread) on a parameter the host
+    // knows (automatable or consolable), posts the value the process now reads to the host's mailbox
+    // as a display update. Lock-free, allocates nothing.
+    void NoteValueChange(KorrinParm* parameter);
+    // The public index of a parameter ID (its slot in the host's mailbox): the position in ID order,
+    // the bypass last; -1 when the ID has no public parameter. No allocation.
+    int32_t PublicIndexOf(uint32_t id) const;
 
 private:
     void EnterParm(ParmMap& map, KorrinParm* p);
@@ -144,5 +152,6 @@ private:
     // trees for each was a measurable part of a small block.
     static constexpr uint32_t kDirectIDs = 64;
     KorrinParm* fDirect[kDirectIDs] = {};
+    int16_t fDirectIndex[kDirectIDs] = {};   // the public index of each small ID, -1 when not public
     std::atomic<uint32_t> fValueRevision{0}; // writers: every parameter's setter; reader: a process
 };
