@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "hosts/rtas/DigiKorrinHost.h"
 #include "platform/digidesign/CPluginControl.h"
@@ -37,7 +38,8 @@ ComponentResult ASKorrinELProcess::GetDelaySamplesLong(int32_t* result)
 // outputs reported silent.
 int32_t ASKorrinELProcess::ProcessAudio(bool flag)
 {
-    RenderScope render(this);
+    std::optional<KorrinMailbox::RenderScope> render; // what the process changes goes to the mailbox
+    if (KorrinMailbox* mailbox = GetMailbox()) render.emplace(*mailbox);
     const int32_t numIn = std::clamp(GetNumInputs(), 0, kMaxConnections);
     const int32_t numOut = std::clamp(GetNumOutputs(), 0, kMaxConnections);
     DgConnection* in[kMaxConnections] = {};

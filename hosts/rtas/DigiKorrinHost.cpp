@@ -70,23 +70,27 @@ void DigiKorrinHost::PutLong(uint32_t id, int32_t v)
 // also set at once, an untouched one only by that echo. The control refuses the echo while touched,
 // so it is given the touched parameter's new value here.
 // A change the process makes during a render (Verrimond moves a cut-off when the bands would collide)
-// is set on the parameter at once, so that the next block designs with it, and the library hears of
-// it from the next main-thread call: a render must not call into the host, which records, echoes and
-// redraws the view.
+// is set on the parameter at once, so that the next block designs with it, and posted to the mailbox
+// with the value the process reads; the library hears of it from the next main-thread call
+// (DigiKorrinProcess::SendDeferredControlValues): a render must not call into the host, which
+// records, echoes and redraws the view.
 void DigiKorrinHost::Put(uint32_t id, float normalised, float plain, bool isLong, int32_t longValue)
 {
-    KorrinParm* p = PeekSettings()->GetParameter(id);
-    if (std::isnan(normalised)) normalised = p->GetValueNormalized();
-    const bool live = fDigiProcess && fDigiProcess->IsInitialised();
-    if (live && fDigiProcess->OnRenderThread()) {
+    KorrinSettings* settings = PeekSettings();
+    KorrinParm* p = settings->GetParameter(id);
+    if (GetMailbox().OnRenderThread()) {
         if (isLong)
             p->SetLongValue(longValue);
         else
             p->SetFloatValue(plain);
-        fDigiProcess->DeferControlValue(fDigiProcess->ControlIndexFromParmID(id),
-                                        ControlValueFromNormalized(normalised));
+        const float heard =
+            isLong ? float(KorrinSettings::ClampLong(p, longValue)) : KorrinSettings::ClampFloat(p, plain);
+        if (const int32_t slot = settings->PublicIndexOf(id); slot >= 0)
+            GetMailbox().Post(uint32_t(slot), heard, KorrinMailbox::kTellEdit);
         return;
     }
+    if (std::isnan(normalised)) normalised = p->GetValueNormalized();
+    const bool live = fDigiProcess && fDigiProcess->IsInitialised();
     if (live) {
         const int32_t index = fDigiProcess->ControlIndexFromParmID(id);
         if (index > 0) fDigiProcess->SetControlValue(index, ControlValueFromNormalized(normalised));
@@ -104,7 +108,7 @@ void DigiKorrinHost::Put(uint32_t id, float normalised, float plain, bool isLong
 // change without a gesture, from the main thread (Put).
 void DigiKorrinHost::Override(uint32_t id, bool on)
 {
-    if (!fDigiProcess || !fDigiProcess->IsInitialised() || fDigiProcess->OnRenderThread()) return;
+    if (!fDigiProcess || !fDigiProcess->IsInitialised() || GetMailbox().OnRenderThread()) return;
     fTouched.store(on ? int64_t(id) : -1, std::memory_order_relaxed);
     const int32_t index = fDigiProcess->ControlIndexFromParmID(id);
     if (index <= 0) return;
@@ -122,10 +126,11 @@ int32_t DigiKorrinHost::Overridden(uint32_t id)
                : 0;
 }
 
+// What the renders posted goes to the library before the panels idle, so that they redraw with it.
 void DigiKorrinHost::Idle()
 {
-    KorrinHost::Idle();
     if (fDigiProcess) fDigiProcess->SendDeferredControlValues();
+    KorrinHost::Idle();
     if (fDigiProcess) fDigiProcess->DoTokenIdle();
     if (gXCMDProcPtr) gXCMDProcPtr(16, 0, nullptr);
     RunCurrentEventLoop(0.001);

@@ -5,7 +5,7 @@
 //
 // Threads: host main thread, except GetSampleRate, GetBufferSize and ReceiveMidi, which the audio
 // thread calls too, and PutFloat, PutLong and Override, which the process may call from its render
-// (the library hears of those changes from the next main-thread call). No locks.
+// (the library hears of those changes through the mailbox from the next main-thread call). No locks.
 #pragma once
 
 #include <atomic>

@@ -129,7 +129,6 @@ void DigiKorrinProcess::MakeControls()
     const int32_t n = settings->GetNumParameters();
     fNumRecords = n + 2;
     fRecords = new PlugInControl[size_t(fNumRecords)]();
-    fDeferred.reset(new DeferredValue[size_t(fNumRecords)]);
     for (int32_t k = 0; k < n; ++k)
         fControlList.push_back(HTDMParmControlStruct{settings->GetParameterFromIndex(k), k + 1});
     for (const HTDMParmControlStruct& pair : fControlList) {
@@ -229,21 +228,34 @@ bool DigiKorrinProcess::ShowParameter(uint32_t id)
     return control && control->ShowParameter(true);
 }
 
-// The library echoes each value (UpdateControlValue sets the parameter again, as for the editor's
-// changes); a control the editor touches refuses the echo, so it is brought up to its parameter here.
+// A slot is the parameter's public index (KorrinSettings::PublicIndexOf); a slot without a control
+// tells nothing. An edit is handed to the library with the control value the editor's change of the
+// same value gives (DigiKorrinHost::Put): the library records it and echoes it (UpdateControlValue
+// sets the parameter again, to the value it already has); a control the editor touches refuses the
+// echo, so it is brought up to its parameter here. A slot with only a display change has its control
+// take the parameter's value without SetValue: the host reads it, nothing is recorded; a control the
+// editor touches is left to the editor. The view redraws from the parameters at its next idle (the
+// callers drain before they idle the view).
 void DigiKorrinProcess::SendDeferredControlValues()
 {
-    if (!fDeferred || !IsInitialised() || OnRenderThread() ||
-        !fAnyDeferred.exchange(false, std::memory_order_acquire))
-        return;
-    for (int32_t index = 1; index < fNumRecords; ++index) {
-        DeferredValue& slot = fDeferred[size_t(index)];
-        if (!slot.pending.exchange(false, std::memory_order_acquire)) continue;
-        SetControlValue(index, slot.value.load(std::memory_order_relaxed));
-        auto* control = dynamic_cast<DigiParmControl*>(GetControl(index));
-        KorrinParm* parm = control ? control->GetParmObject() : nullptr;
-        if (parm && parm->Overridden()) control->ShowParameter(true);
-    }
+    KorrinSettings* settings = fHost ? fHost->PeekSettings() : nullptr;
+    if (!settings || !IsInitialised() || OnRenderThread()) return;
+    fHost->GetMailbox().Drain([&](uint32_t slot, float value, uint8_t what) {
+        KorrinParm* parm = settings->GetParameterFromIndex(int32_t(slot));
+        const int32_t index = parm ? ControlIndexFromParmID(parm->GetParmID()) : 0;
+        auto* control = index > 0 ? dynamic_cast<DigiParmControl*>(GetControl(index)) : nullptr;
+        if (!control) return;
+        if (what & KorrinMailbox::kTellEdit) {
+            float normalised = parm->GetParmType() == kParmTypeLong
+                                   ? parm->GetValueNormalized(LongParm::SaturateToLong(double(value), 0))
+                                   : parm->GetValueNormalized(value);
+            if (std::isnan(normalised)) normalised = parm->GetValueNormalized();
+            SetControlValue(index, DigiKorrinHost::ControlValueFromNormalized(normalised));
+            if (parm->Overridden()) control->ShowParameter(true);
+        } else if (what & KorrinMailbox::kTellDisplay) {
+            control->ShowParameter();
+        }
+    });
 }
 
 ComponentResult DigiKorrinProcess::ChooseControl(Point where, int32_t* result)
@@ -300,20 +312,14 @@ void DigiKorrinProcess::ReceiveMidi(DirectMidiPacket* packet)
 
 // ---- audio or offline thread ----
 
-static_assert(std::atomic<std::thread::id>::is_always_lock_free);
-
 bool DigiKorrinProcess::OnRenderThread() const
 {
-    return fRenderThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
+    return fHost && fHost->GetMailbox().OnRenderThread();
 }
 
-void DigiKorrinProcess::DeferControlValue(int32_t index, int32_t value)
+KorrinMailbox* DigiKorrinProcess::GetMailbox() const
 {
-    if (!fDeferred || index <= 0 || index >= fNumRecords) return;
-    DeferredValue& slot = fDeferred[size_t(index)];
-    slot.value.store(value, std::memory_order_relaxed);
-    slot.pending.store(true, std::memory_order_release);
-    fAnyDeferred.store(true, std::memory_order_release);
+    return fHost ? &fHost->GetMailbox() : nullptr;
 }
 
 void DigiKorrinProcess::DrainMidi()

@@ -11,11 +11,10 @@
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "framework/core/KorrinMailbox.h"
 #include "hosts/rtas/DigiMidiQueue.h"
 #include "platform/digidesign/CProcess.h"
 #include "platform/digidesign/DirectMidi.h"
@@ -56,8 +55,11 @@ public:
     // The same for the control of one parameter ID, also while the editor touches it (the editor's own
     // value). True when its value changed.
     bool ShowParameter(uint32_t id);
-    // Hands the library the control values a render deferred (DeferControlValue), as the editor's
-    // changes are handed: the library records and echoes them. Does nothing on the render thread.
+    // Tells the library what the renders posted to the host object's mailbox since the last call. An
+    // edit the process made through the settings (DigiKorrinHost::Put) is handed over as the editor's
+    // changes are: the library records and echoes it. A parameter the process set directly only has
+    // its control show the new value (nothing recorded), unless the editor touches it. Does nothing
+    // on the render thread.
     void SendDeferredControlValues();
 
     // Chunks (DigiKorrinChunk.cpp).
@@ -100,12 +102,9 @@ public:
     void DoSync(int32_t frames);
     // Hands the queued MIDI messages to the framework process.
     void DrainMidi();
-    // True on the thread inside this process's render right now (any thread may ask).
+    // True on the thread inside one of this process's render calls right now, as the host object's
+    // mailbox marks it (any thread may ask).
     bool OnRenderThread() const;
-    // A control value the process set during a render: the library hears of it from the next
-    // main-thread call (SendDeferredControlValues), since a render must not call into the host. The
-    // latest value of each control wins. Lock-free, allocates nothing.
-    void DeferControlValue(int32_t index, int32_t value);
 
     // The block size of the subclass (RTAS quantum or 32; AS 256).
     int32_t GetBufferSize() override = 0;
@@ -115,21 +114,9 @@ protected:
     void SignOutOfMidi();
     // Renders through the framework process, silence without one.
     void RenderProcess(float** inputs, float** outputs, int32_t frames);
-    // Marks the calling thread as this process's render thread for the scope of one render call.
-    class RenderScope
-    {
-    public:
-        explicit RenderScope(DigiKorrinProcess* process) : fProcess(process)
-        {
-            fProcess->fRenderThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
-        }
-        ~RenderScope() { fProcess->fRenderThread.store(std::thread::id(), std::memory_order_relaxed); }
-        RenderScope(const RenderScope&) = delete;
-        RenderScope& operator=(const RenderScope&) = delete;
-
-    private:
-        DigiKorrinProcess* fProcess;
-    };
+    // The host object's mailbox, whose RenderScope each render call opens; null before EffectInit
+    // made the host object.
+    KorrinMailbox* GetMailbox() const;
 
     int32_t fVariant = -1; // preset by the real-time type; -1: from the stream counts
     int32_t fChosenVariant = -1;
@@ -156,18 +143,6 @@ private:
     bool fShowPending = false;
     bool fSignedIn = false;
     bool fWantsMidi = false;
-    // The thread inside a render call (writer: RenderScope on the audio or offline thread; readers: any
-    // thread).
-    std::atomic<std::thread::id> fRenderThread{};
-    // Control values a render deferred, one slot per control index (fNumRecords slots, made with the
-    // controls). Writer: DeferControlValue on the render thread; reader: SendDeferredControlValues on
-    // the host main thread.
-    struct DeferredValue {
-        std::atomic<int32_t> value{0};
-        std::atomic<bool> pending{false};
-    };
-    std::unique_ptr<DeferredValue[]> fDeferred;
-    std::atomic<bool> fAnyDeferred{false}; // writer: DeferControlValue; reader: SendDeferredControlValues
     // DoSync's state (audio thread only).
     double fTempo = 120.0;
     int64_t fLastTicks = INT64_MIN;

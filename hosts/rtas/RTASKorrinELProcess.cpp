@@ -1,6 +1,7 @@
 #include "hosts/rtas/RTASKorrinELProcess.h"
 
 #include <new>
+#include <optional>
 
 #include "framework/core/KorrinPlugInInfo.h"
 #include "hosts/rtas/DigiKorrinHost.h"
@@ -51,7 +52,8 @@ ComponentResult RTASKorrinELProcess::GetDelaySamplesLong(int32_t* result)
 
 void RTASKorrinELProcess::RenderAudio(float** inputs, float** outputs, int32_t frames)
 {
-    RenderScope render(this);
+    std::optional<KorrinMailbox::RenderScope> render; // what the process changes goes to the mailbox
+    if (KorrinMailbox* mailbox = GetMailbox()) render.emplace(*mailbox);
     DrainMidi();
     DoSync(frames);
     RenderProcess(inputs, outputs, frames);

@@ -59,7 +59,7 @@ int32_t ChannelsOfArrangement(const VstSpeakerArrangement* arrangement)
 }
 
 // Opcodes hosts send only from their main (UI) thread: the moments the host object may call the
-// host back with what the audio thread deferred.
+// host back with what the renders posted to the mailbox.
 bool IsMainThreadOpcode(VstInt32 opcode)
 {
     switch (opcode) {
@@ -282,11 +282,13 @@ VstIntPtr VSTKorrinHost::DoSetChunk(VstIntPtr size, void* ptr)
     return 0;
 }
 
-// Audio thread in real hosts: no allocation, no logging. The MIDI channel is dropped.
+// Audio thread in real hosts: no allocation, no logging. The MIDI channel is dropped. The delivery is
+// a render entry: a parameter the process's MIDI handler sets reaches the host through the mailbox.
 VstIntPtr VSTKorrinHost::DoProcessEvents(void* ptr)
 {
     auto* events = static_cast<const VstEvents*>(ptr);
     if (!events || events->numEvents <= 0) return 0;
+    KorrinMailbox::RenderScope render(GetMailbox());
     // The record declares two event pointers but the host lays out numEvents of them: index the list
     // from its address, not through the two-element array.
     const auto* list =

@@ -90,8 +90,6 @@ VSTKorrinHost::VSTKorrinHost(audioMasterCallback audioMaster) : fAudioMaster(aud
     fEffect.processReplacing = ProcessReplaceEntry;
     fEffect.processDoubleReplacing = ProcessDoubleReplaceEntry;
 
-    fDeferred.reset(new DeferredNotification[size_t(fEffect.numParams)]);
-
     auto* settings = new KorrinSettings(this); // registers itself with this host
     settings->IKorrinSettings(fVariant);
     fReady = PeekSettings() == settings;
@@ -151,9 +149,10 @@ float VSTKorrinHost::GetParameter(VstInt32 index)
 
 // The editor's changes (main thread) go to the host at once: automation, an idle call so it records
 // it, then the value on the parameter. A change the process makes itself during a render (Verrimond
-// moves a cut-off when the bands would collide) is set on the parameter at once, but the host hears
-// of it only from the next main-thread call (SendDeferredNotifications): the audio thread must not
-// call into the host where it may block, nor ask it for idle time.
+// moves a cut-off when the bands would collide) is set on the parameter at once, so that the next
+// block reads it, and posted to the mailbox: the host hears of it only from the next main-thread call
+// (SendDeferredNotifications), since a render must not call into the host, where it may block, nor
+// ask it for idle time.
 // The host hears the value as the process will read it: a value outside the range, or NaN, never
 // reaches its automation lane.
 void VSTKorrinHost::PutFloat(uint32_t id, float v)
@@ -161,11 +160,11 @@ void VSTKorrinHost::PutFloat(uint32_t id, float v)
     KorrinSettings* settings = PeekSettings();
     KorrinParm* p = settings ? settings->GetParameter(id) : nullptr;
     if (!p) return;
-    const float normalised = Normalised(p, KorrinSettings::ClampFloat(p, v));
+    const float heard = KorrinSettings::ClampFloat(p, v);
     if (OnRenderThread()) {
-        DeferNotification(id, normalised, kDeferAutomate);
+        PostEdit(id, heard, KorrinMailbox::kTellEdit);
     } else {
-        CallHost(audioMasterAutomate, VstInt32(id), 0, nullptr, normalised);
+        CallHost(audioMasterAutomate, VstInt32(id), 0, nullptr, Normalised(p, heard));
         CallHost(audioMasterIdle);
     }
     p->SetFloatValue(v);
@@ -176,11 +175,11 @@ void VSTKorrinHost::PutLong(uint32_t id, int32_t v)
     KorrinSettings* settings = PeekSettings();
     KorrinParm* p = settings ? settings->GetParameter(id) : nullptr;
     if (!p) return;
-    const float normalised = Normalised(p, float(KorrinSettings::ClampLong(p, v)));
+    const float heard = float(KorrinSettings::ClampLong(p, v));
     if (OnRenderThread()) {
-        DeferNotification(id, normalised, kDeferAutomate);
+        PostEdit(id, heard, KorrinMailbox::kTellEdit);
     } else {
-        CallHost(audioMasterAutomate, VstInt32(id), 0, nullptr, normalised);
+        CallHost(audioMasterAutomate, VstInt32(id), 0, nullptr, Normalised(p, heard));
         CallHost(audioMasterIdle);
     }
     p->SetLongValue(v);
@@ -210,40 +209,58 @@ void VSTKorrinHost::Override(uint32_t id, bool on)
 {
     if (OnRenderThread()) {
         // A gesture the process makes around its own change: sent whole (begin, automation, end)
-        // with the deferred automation.
-        if (on) DeferNotification(id, 0.0f, kDeferGesture);
+        // with the edit it surrounds. The value posted is the one the process reads now; the edit
+        // that follows posts its own.
+        KorrinSettings* settings = PeekSettings();
+        KorrinParm* p = settings ? settings->GetParameter(id) : nullptr;
+        if (on && p)
+            PostEdit(id,
+                     p->GetParmType() == kParmTypeFloat ? KorrinSettings::FloatOf(p)
+                                                        : float(KorrinSettings::LongOf(p)),
+                     KorrinMailbox::kTellGesture);
         return;
     }
     CallHost(on ? audioMasterBeginEdit : audioMasterEndEdit, VstInt32(id));
 }
 
-// Audio thread: lock-free, allocates nothing. Only the host's parameters have a slot (the host has
-// no index for the bypass or the private parameters); the latest value of each wins.
-void VSTKorrinHost::DeferNotification(uint32_t id, float normalised, uint8_t what)
+// Render thread: lock-free, allocates nothing. The slot is the parameter's public index; slots the
+// host has no index for (the bypass) are dropped when the mailbox is drained.
+void VSTKorrinHost::PostEdit(uint32_t id, float value, uint8_t what)
 {
-    if (!fDeferred || id >= uint32_t(std::max(0, fEffect.numParams))) return;
-    DeferredNotification& slot = fDeferred[id];
-    if (what & kDeferAutomate) slot.normalised.store(normalised, std::memory_order_relaxed);
-    slot.what.fetch_or(what, std::memory_order_release);
-    fAnyDeferred.store(true, std::memory_order_release);
+    KorrinSettings* settings = PeekSettings();
+    const int32_t slot = settings ? settings->PublicIndexOf(id) : -1;
+    if (slot >= 0) GetMailbox().Post(uint32_t(slot), value, what);
 }
 
+// The host's index of a slot is the slot itself (the public index equals the ID below numParams).
+// An edit is automation the host may record; a gesture without an edit tells nothing. A slot the
+// process only set directly is a display change: the host cannot record it (it has no gesture and
+// the value may be a continuous follow of MIDI), so one audioMasterUpdateDisplay makes it read
+// getParameter again. A parameter the editor is touching is the editor's: its display is not
+// announced (the editor's own edit follows).
 void VSTKorrinHost::SendDeferredNotifications()
 {
-    if (!fDeferred || OnRenderThread() || !fAnyDeferred.exchange(false, std::memory_order_acquire)) return;
-    bool automated = false;
-    for (VstInt32 id = 0; id < fEffect.numParams; ++id) {
-        const uint8_t what = fDeferred[id].what.exchange(0, std::memory_order_acquire);
-        if (!what) continue;
-        if (what & kDeferGesture) CallHost(audioMasterBeginEdit, id);
-        if (what & kDeferAutomate) {
-            CallHost(audioMasterAutomate, id, 0, nullptr,
-                     fDeferred[id].normalised.load(std::memory_order_relaxed));
+    KorrinMailbox& mailbox = GetMailbox();
+    KorrinSettings* settings = PeekSettings();
+    if (OnRenderThread() || !mailbox.HasPosts()) return;
+    bool automated = false, display = false;
+    mailbox.Drain([&](uint32_t slot, float value, uint8_t what) {
+        if (!settings || slot >= uint32_t(std::max(0, fEffect.numParams))) return;
+        KorrinParm* p = settings->GetParameterFromIndex(int32_t(slot));
+        if (!p) return;
+        const auto index = VstInt32(slot);
+        if (what & KorrinMailbox::kTellEdit) {
+            const bool gesture = (what & KorrinMailbox::kTellGesture) != 0;
+            if (gesture) CallHost(audioMasterBeginEdit, index);
+            CallHost(audioMasterAutomate, index, 0, nullptr, Normalised(p, value));
+            if (gesture) CallHost(audioMasterEndEdit, index);
             automated = true;
+        } else if ((what & KorrinMailbox::kTellDisplay) && !p->Overridden()) {
+            display = true;
         }
-        if (what & kDeferGesture) CallHost(audioMasterEndEdit, id);
-    }
+    });
     if (automated) CallHost(audioMasterIdle);
+    if (display) CallHost(audioMasterUpdateDisplay);
 }
 
 // ---------------------------------------------------------------------------------------------------

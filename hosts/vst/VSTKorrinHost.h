@@ -4,7 +4,9 @@
 //
 // Threads: the dispatcher, the editor and state calls arrive on the host's main thread; the render
 // entries (with the time information and MIDI events, which real hosts send from the audio thread)
-// on its audio thread. Nothing here locks; the render path and effProcessEvents allocate nothing.
+// on its audio thread. Nothing here locks; the render path and effProcessEvents allocate nothing and
+// call nothing of the host but audioMasterGetTime: what the process changes there reaches the host
+// through the mailbox (KorrinHost::GetMailbox) from the next main-thread call.
 #pragma once
 
 #include "framework/core/KorrinHost.h"
@@ -12,8 +14,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
-#include <thread>
 #include <vector>
 
 class KorrinParm;
@@ -73,9 +73,13 @@ public:
     int32_t IsInputConnected(int32_t) { return 1; }
     int32_t IsOutputConnected(int32_t) { return 1; }
 
-    // Main thread: sends the host what the audio thread asked to tell it (automation and gestures of
-    // parameters the process moved itself, see PutFloat), then one audioMasterIdle. Called by the
-    // dispatcher's main-thread opcodes and by Idle; never blocks, safe against a running render.
+    // Main thread: tells the host what the renders posted to the mailbox since the last call. An edit
+    // the process made through the settings (PutFloat, PutLong) is sent as automation, with a gesture
+    // around it when the process made one, then one audioMasterIdle; a parameter the process set
+    // directly (the host cannot record it) is announced by one audioMasterUpdateDisplay for the
+    // whole call, so that the host reads getParameter again, unless the editor is touching it. Called
+    // by the dispatcher's main-thread opcodes and by Idle; never blocks, safe against a running
+    // render; does nothing inside a render entry.
     void SendDeferredNotifications();
 
 private:
@@ -114,10 +118,11 @@ private:
     HostChannels HostBounds() const;
     void RenderInto(float** inputs, float** outputs, VstInt32 frames, HostChannels host);
 
-    // True on the thread that is running this instance's render right now.
-    bool OnRenderThread() const;
-    // Audio thread: remember the automation (and the gesture around it) for SendDeferredNotifications.
-    void DeferNotification(uint32_t id, float normalised, uint8_t what);
+    // True on the thread inside one of this instance's render entries right now (the mailbox's mark).
+    bool OnRenderThread() { return GetMailbox().OnRenderThread(); }
+    // Render thread: the edit the process made, for SendDeferredNotifications (the value as the
+    // process reads it).
+    void PostEdit(uint32_t id, float value, uint8_t what);
     float Normalised(KorrinParm* p, float v) const;
 
     // Rate, block-size and switch-on changes against the render: a change waits for a running render
@@ -130,19 +135,7 @@ private:
     static constexpr int32_t kGateIdle = 0, kGateRendering = 1, kGateChanging = 2;
     // Writers: the render entries (audio thread) and the changes (main thread).
     std::atomic<int32_t> fGate{kGateIdle};
-    // The thread inside this instance's render (writer: the render entries; readers: any thread).
-    std::atomic<std::thread::id> fRenderThread{};
 
-    // Host notifications the audio thread deferred, one slot per host parameter (index = ID), each
-    // holding the latest normalised value and what to send. Writer: the audio thread (PutFloat,
-    // PutLong, Override during a render); reader: SendDeferredNotifications on the main thread.
-    static constexpr uint8_t kDeferAutomate = 1, kDeferGesture = 2;
-    struct DeferredNotification {
-        std::atomic<float> normalised{0.0f};
-        std::atomic<uint8_t> what{0};
-    };
-    std::unique_ptr<DeferredNotification[]> fDeferred; // fEffect.numParams slots
-    std::atomic<bool> fAnyDeferred{false};
     uint32_t fSprokkelFrames = 0; // frames each scratch buffer holds
 
     AEffect fEffect{};

@@ -114,33 +114,23 @@ VSTKorrinHost::HostChannels VSTKorrinHost::HostBounds() const
 }
 
 // Audio thread: true when the render may run; false (the render outputs silence) while a rate,
-// block-size or switch-on change is under way on another thread. The rendering thread is kept (no
-// thread_local: its first use on a thread allocates in a loaded module) so that the host object knows
-// which calls come from inside the render, and a host calling the dispatcher from inside its render
-// callback does not wait for itself.
+// block-size or switch-on change is under way on another thread. The render entries mark their
+// thread in the mailbox (KorrinMailbox::RenderScope), so that the host object knows which calls come
+// from inside a render, and a host calling the dispatcher from inside its render callback does not
+// wait for itself.
 bool VSTKorrinHost::EnterRender()
 {
     int32_t idle = kGateIdle;
-    if (!fGate.compare_exchange_strong(idle, kGateRendering, std::memory_order_acquire)) return false;
-    fRenderThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
-    return true;
+    return fGate.compare_exchange_strong(idle, kGateRendering, std::memory_order_acquire);
 }
 
 void VSTKorrinHost::LeaveRender()
 {
-    fRenderThread.store(std::thread::id(), std::memory_order_relaxed);
     fGate.store(kGateIdle, std::memory_order_release);
 }
 
-static_assert(std::atomic<std::thread::id>::is_always_lock_free);
-
-bool VSTKorrinHost::OnRenderThread() const
-{
-    return fRenderThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
-}
-
 // Host main thread: waits for a running render to end, then holds renders off until EndChange.
-// Returns false, taking nothing, when called from inside this instance's render.
+// Returns false, taking nothing, when called from inside one of this instance's render entries.
 bool VSTKorrinHost::BeginChange()
 {
     if (OnRenderThread()) return false;
@@ -161,6 +151,7 @@ void VSTKorrinHost::EndChange(bool taken)
 void VSTKorrinHost::VSTReplace(float** inputs, float** outputs, VstInt32 frames)
 {
     if (frames <= 0 || !outputs) return;
+    KorrinMailbox::RenderScope render(GetMailbox());
     const HostChannels host = HostBounds();
     if (!EnterRender()) {
         ZeroOutputs(outputs, 0, host.outputs, frames);
@@ -219,6 +210,7 @@ void VSTKorrinHost::RenderInto(float** inputs, float** outputs, VstInt32 frames,
 void VSTKorrinHost::VSTProcess(float** inputs, float** outputs, VstInt32 frames)
 {
     if (frames <= 0 || !outputs) return;
+    KorrinMailbox::RenderScope render(GetMailbox());
     if (!EnterRender()) return; // a change is under way: add nothing
     if (!fAccumulation) {
         LeaveRender();

@@ -14,6 +14,7 @@
 #include "hosts/rtas/DigiParmControl.h"
 #include "platform/digidesign/sim/RtasHost.h"
 #include "platform/toolbox/Resources.h"
+#include "tests/support/CountingAllocator.h"
 #include "TestPanel.h"
 
 #include <gtest/gtest.h>
@@ -67,9 +68,13 @@ public:
         fContext->SetSampleRate(fSampleRate);
         return noErr;
     }
+    // Controller 10 sets "Stereo offset" to value - 64 on the parameter object itself, as a process
+    // following MIDI does (the adapter delivers the MIDI inside the render).
     void ReceiveMidi(unsigned char status, unsigned char data1, unsigned char data2, int32_t offset) override
     {
         gMidi.push_back({status, data1, data2, offset});
+        if (status == 0xB0 && data1 == 10)
+            if (KorrinParm* p = fSettings->GetParameter(kStereoOffset)) p->SetLongValue(int32_t(data2) - 64);
     }
 
 protected:
@@ -767,6 +772,63 @@ TEST_F(Adapter, ValuesSetPastTheControlsReachThem)
     p->Automate(3, 12345);
     p->Idle();
     EXPECT_EQ(p->Value(3), 12345);
+}
+
+// A value the process sets on a parameter itself during a render (here following MIDI) reaches its
+// control from the host object's idle too (the one the panel gives during a drag): nothing of the host
+// is called from the render, the control shows the value without anything going to the library's
+// automation, and the idle after that tells nothing more. A control the editor touches is left to the
+// editor, and catches up once it lets go.
+TEST_F(Adapter, AValueTheProcessSetsInARenderReachesItsControlUnrecorded)
+{
+    RtasHost::Instance* p = Make(RtasType(1));
+    ASSERT_NE(p, nullptr);
+    DigiKorrinHost* h = Adapted(p)->GetDigiHost();
+    KorrinSettings* s = Settings(p);
+    const int32_t offsetControl = 7;
+    p->SetLaneMode(offsetControl, RtasHost::LaneMode::Write);
+    std::vector<float> in(32, 0.0f), out(64);
+    float* i[2] = {in.data(), in.data()};
+    float* o[2] = {out.data(), out.data() + 32};
+    const int32_t before = p->Value(offsetControl);
+    const std::vector<std::string> idleOnly{"tokenIdle", "xcmd 16 0 null"};
+    gMidi.reserve(8); // the probe's own records must not allocate in the counted render
+    gContexts.reserve(8);
+
+    p->SendMidi(0xB0, 10, 64 + 90);
+    host.log.clear();
+    {
+        solvane_test::CountingScope scope;
+        p->Render(i, o, 32);
+        scope.Stop();
+        EXPECT_TRUE(scope.Clean()) << scope.Describe();
+    }
+    EXPECT_TRUE(host.log.empty()) << testing::PrintToString(host.log);
+    EXPECT_EQ(s->GetParamLong(kStereoOffset), 90);
+    EXPECT_EQ(p->Value(offsetControl), before);
+
+    h->Idle();
+    EXPECT_EQ(p->Value(offsetControl), ValueOf(0.75)); // 90 of -180..180
+    EXPECT_EQ(p->ValueText(offsetControl, p->Value(offsetControl)), "90");
+    EXPECT_TRUE(p->Lane(offsetControl).empty());
+    EXPECT_EQ(host.log, idleOnly);
+    host.log.clear();
+    h->Idle();
+    p->Idle();
+    EXPECT_EQ(p->Value(offsetControl), ValueOf(0.75));
+    EXPECT_EQ(host.log, idleOnly);
+
+    // Touched in the editor: its control keeps the editor's value until the release.
+    s->Override(kStereoOffset, true);
+    p->SendMidi(0xB0, 10, 64 - 45);
+    p->Render(i, o, 32);
+    EXPECT_EQ(s->GetParamLong(kStereoOffset), -45);
+    h->Idle();
+    EXPECT_EQ(p->Value(offsetControl), ValueOf(0.75));
+    s->Override(kStereoOffset, false);
+    p->Idle();
+    EXPECT_EQ(p->Value(offsetControl), ValueOf(135.0 / 360.0));
+    EXPECT_TRUE(p->Lane(offsetControl).empty());
 }
 
 // ---- view ----

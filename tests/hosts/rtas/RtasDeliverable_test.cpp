@@ -553,6 +553,70 @@ TEST_F(Deliverable, TheRecordingTravelsInTheChunk)
     b->CompareChunk(recorded, &equal);
     EXPECT_TRUE(equal);
 }
+
+// Drennic follows MIDI controllers by setting its parameters itself, inside the render (the library
+// queues the MIDI for it): controller 14 sets "Grain speed" (1..286) to 1 + value x 285 / 128. The
+// render neither calls the host nor allocates or locks; the next idle has the control show the value
+// (its text reads it) without anything going to the host's automation, and the idle after that does
+// nothing more. Real time and offline, with the view open.
+TEST_F(Deliverable, AParameterMidiSetsInTheRenderReachesItsControlUnrecorded)
+{
+    const int32_t speedControl = 2; // parameter 1
+    const float speed = 1.0f + 96.0f * 285.0f / 128.0f;
+    KorrinPlugInInfo* info = CreatePlugInDescription();
+    ASSERT_NE(info, nullptr);
+    KorrinParm* parm = info->GetParameter(1);
+    ASSERT_NE(parm, nullptr);
+    const int32_t expected =
+        int32_t(std::trunc(double(parm->GetValueNormalized(speed)) * 4294967295.0 - 2147483648.0));
+    delete parm;
+    delete info;
+    auto toHost = [&] {
+        return std::count_if(host.log.begin(), host.log.end(), [](const std::string& entry) {
+            return entry.rfind("set", 0) == 0 || entry.rfind("touch", 0) == 0 ||
+                   entry.rfind("release", 0) == 0;
+        });
+    };
+
+    for (bool offline : {false, true}) {
+        SCOPED_TRACE(offline ? "AS" : "RTAS");
+        const int v = kFacts.stereoVariant;
+        RtasHost::Instance* p = offline ? Make(AsType(v), 48000, 2, 2) : Make(RtasType(v), 48000);
+        ASSERT_NE(p, nullptr);
+        ASSERT_TRUE(p->OpenView());
+        DgControlInfo control{};
+        ASSERT_TRUE(p->Info(speedControl, &control));
+        ASSERT_STREQ(control.name, "Grain speed");
+        p->SetLaneMode(speedControl, RtasHost::LaneMode::Write);
+        Signal in(2, 1024), out(2, 1024, 0.0f);
+        const int32_t before = p->Value(speedControl);
+        ASSERT_NE(before, expected);
+        p->SendMidi(0xB0, 14, 96);
+        host.log.clear();
+        {
+            solvane_test::CountingScope scope;
+            if (offline)
+                p->ProcessOffline(in.data(), out.data(), 1024, false);
+            else
+                p->Render(in.data(), out.data(), 1024);
+            scope.Stop();
+            EXPECT_TRUE(scope.Clean()) << scope.Describe();
+        }
+        EXPECT_EQ(host.log, std::vector<std::string>{}) << "a host call from the render";
+        EXPECT_EQ(p->Value(speedControl), before);
+
+        p->Idle();
+        EXPECT_EQ(p->Value(speedControl), expected);
+        EXPECT_NEAR(std::stod(p->ValueText(speedControl, p->Value(speedControl))), speed, 0.01);
+        EXPECT_TRUE(p->Lane(speedControl).empty());
+        EXPECT_EQ(toHost(), 0) << testing::PrintToString(host.log);
+        host.log.clear();
+        p->Idle();
+        EXPECT_EQ(p->Value(speedControl), expected);
+        EXPECT_EQ(toHost(), 0) << testing::PrintToString(host.log);
+        host.Delete(p);
+    }
+}
 #endif
 
 #if RTAS_PLUGIN == 2

@@ -875,6 +875,89 @@ TEST_F(VSTHostTest, AParameterTheProcessMovesReachesTheHostFromTheMainThread)
     EXPECT_TRUE(master.calls.empty());
 }
 
+// A parameter the process sets directly, past the settings (a MIDI handler in the delivery of
+// effProcessEvents, or the render following a controller): the host cannot record it. Neither entry
+// calls the host, allocates or locks; from the next main-thread call the host hears one
+// audioMasterUpdateDisplay for all such changes (no automation) and reads the new values through
+// getParameter; the call after that tells nothing. A parameter the editor is touching is the
+// editor's: no display update for it.
+TEST_F(VSTHostTest, AParameterTheProcessSetsDirectlyIsAnnouncedAsADisplayChange)
+{
+    SwitchOn();
+    std::vector<float> buf(512, 0.5f);
+    float* io[6] = {buf.data(), buf.data(), buf.data(), buf.data(), buf.data(), buf.data()};
+    VstMidiEvent midi[2]{};
+    struct {
+        VstInt32 numEvents;
+        VstIntPtr reserved;
+        VstEvent* events[2];
+    } events{0, 0, {}};
+    auto event = [&](int k, uint8_t status, uint8_t data1, uint8_t data2) {
+        midi[k] = VstMidiEvent{};
+        midi[k].type = kVstMidiType;
+        midi[k].byteSize = sizeof midi[k];
+        midi[k].midiData[0] = char(status);
+        midi[k].midiData[1] = char(data1);
+        midi[k].midiData[2] = char(data2);
+        events.events[k] = reinterpret_cast<VstEvent*>(&midi[k]);
+    };
+    const struct {
+        const char* what;
+        bool note, follow; // note 62: count 15 in the MIDI delivery; controller 9: the level in the render
+        uint8_t level;     // the controller's value: level = value / 64
+    } rows[] = {
+        {"a note in the MIDI delivery", true, false, 0},
+        {"the render following a controller", false, true, 32},
+        {"both, one announcement", true, true, 96},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        host->SetParameter(0, 0.5f); // Level 1.0
+        host->SetParameter(1, 0.0f); // Notch count 1
+        Dispatch(effEditIdle);
+        events.numEvents = 0;
+        if (r.note) event(events.numEvents++, 0x90, 62, 100);
+        if (r.follow) event(events.numEvents++, 0xB0, 9, r.level);
+        master = Master{};
+        gCounting = true;
+        solvane_test::CountingScope scope;
+        Dispatch(effProcessEvents, 0, 0, &events);
+        effect->processReplacing(effect, io, io, 512);
+        scope.Stop();
+        gCounting = false;
+        EXPECT_TRUE(scope.Clean()) << scope.Describe();
+        for (int op = 0; op < 64; ++op)
+            EXPECT_TRUE(op == audioMasterGetTime || master.counted[op] == 0)
+                << "host call " << op << " from the render";
+        const float level = r.follow ? float(r.level) / 64.0f : 1.0f;
+        const int32_t count = r.note ? 15 : 1;
+        EXPECT_FLOAT_EQ(host->PeekSettings()->GetParamFloat(0), level);
+        EXPECT_EQ(host->PeekSettings()->GetParamLong(1), count);
+
+        Dispatch(effEditIdle);
+        EXPECT_EQ(master.calls, (std::vector<std::pair<VstInt32, VstInt32>>{{audioMasterUpdateDisplay, 0}}));
+        EXPECT_TRUE(master.automated.empty());
+        EXPECT_FLOAT_EQ(effect->getParameter(effect, 0), level / 2.0f);
+        EXPECT_FLOAT_EQ(effect->getParameter(effect, 1), float(count - 1) / 23.0f);
+        master.calls.clear();
+        Dispatch(effEditIdle);
+        host->Idle();
+        EXPECT_TRUE(master.calls.empty());
+    }
+
+    // The editor holds the level: the process's change to it is not announced.
+    host->PeekSettings()->Override(0, true);
+    events.numEvents = 0;
+    event(events.numEvents++, 0xB0, 9, 16);
+    Dispatch(effProcessEvents, 0, 0, &events);
+    effect->processReplacing(effect, io, io, 512);
+    master.calls.clear();
+    Dispatch(effEditIdle);
+    EXPECT_TRUE(master.calls.empty()) << "a display update for a touched parameter";
+    EXPECT_FLOAT_EQ(host->PeekSettings()->GetParamFloat(0), 0.25f);
+    host->PeekSettings()->Override(0, false);
+}
+
 TEST_F(VSTHostTest, BlockSizeChangesAreIgnoredWhenZeroOrUnchanged)
 {
     SwitchOn();

@@ -80,6 +80,7 @@ void FixtureProcess::ReceiveMidi(unsigned char status, unsigned char data1, unsi
         if (KorrinParm* p = fSettings->GetParameter(1)) p->SetLongValue(int32_t(data1) - 47);
     if (status == 0xB0 && data1 == 7) fPushLevel.store(data2);
     if (status == 0xB0 && data1 == 8) fPushCount.store(data2);
+    if (status == 0xB0 && data1 == 9) fSetLevel.store(data2);
 }
 
 void FixtureProcess::Render(float** inputs, float** outputs, uint32_t frames)
@@ -88,6 +89,8 @@ void FixtureProcess::Render(float** inputs, float** outputs, uint32_t frames)
         if (int32_t level = fPushLevel.exchange(-1); level >= 0)
             fSettings->SetParamFloat(0, float(level) / 64.0f);
         if (int32_t count = fPushCount.exchange(-1); count >= 0) fSettings->SetParamLongWithForce(1, count);
+        if (int32_t level = fSetLevel.exchange(-1); level >= 0)
+            if (KorrinParm* p = fSettings->GetParameter(0)) p->SetFloatValue(float(level) / 64.0f);
     }
     float level = fSettings ? fSettings->GetParamFloat(0) : 1.0f;
     for (int32_t c = 0; c < fNumOutputs; ++c)

@@ -4,7 +4,8 @@
 // count from the note (note 60 -> 13), so MIDI routing can be checked from outside. Controller 7
 // makes the next render move the level itself through the settings (value / 64), and controller 8
 // the count with a forced set (touch, value, release), as a plug-in whose design moves its own
-// parameters on the audio thread does.
+// parameters on the audio thread does; controller 9 makes the next render set the level directly on
+// its parameter object (value / 64), past the settings, as a process following MIDI does.
 #pragma once
 
 #include "framework/core/KorrinContext.h"
@@ -28,4 +29,5 @@ private:
     // Written by ReceiveMidi, taken by the next Render; -1: nothing to move.
     std::atomic<int32_t> fPushLevel{-1};
     std::atomic<int32_t> fPushCount{-1};
+    std::atomic<int32_t> fSetLevel{-1};
 };
