@@ -10,7 +10,6 @@
 #include "platform/toolbox/ui/QuickDraw.h"
 
 #include <algorithm>
-#include <thread>
 
 // ---------------------------------------------------------------------------------------------------
 // Construction (host main thread)
@@ -37,7 +36,7 @@ AUKorrinHost::~AUKorrinHost()
     // A host may close the unit before its view: detach every view while the panels' host still exists.
     const std::vector<KorrinControlRefClass*> views = fViews;
     fViews.clear();
-    PublishFirstView();
+    SetViewOpen(false);
     for (KorrinControlRefClass* view : views)
         view->EffectGone(this);
 }
@@ -54,7 +53,8 @@ KorrinWindow* AUKorrinHost::GetExtraWindow(Rect* frame, unsigned char* title)
 }
 
 // ---------------------------------------------------------------------------------------------------
-// Editor (host main thread)
+// Editor and views (host main thread; PutFloat, PutLong and Override also inside a render, where they
+// only set and post, lock-free, without blocking)
 // ---------------------------------------------------------------------------------------------------
 
 void AUKorrinHost::Idle()
@@ -72,48 +72,98 @@ void AUKorrinHost::Idle()
 
 // The value is stored in the parameter first, then the first view tells the AU host: the host's
 // listeners read the value back from the unit and must see the new one. The host hears the value as
-// the process reads it: nothing outside the range, and no NaN.
+// the process reads it: nothing outside the range, and no NaN. Inside a render the host is not called:
+// the edit waits in the mailbox for the first view's idle (the settings post the new value as a display
+// update as well; the edit includes it).
 void AUKorrinHost::PutFloat(uint32_t id, float v)
 {
     KorrinParm* p = fSettings ? fSettings->GetParameter(id) : nullptr;
     const float toHost = KorrinSettings::ClampFloat(p, v);
     if (p) p->SetFloatValue(v);
-    WithFirstView([&](KorrinControlRefClass* view) { view->PutFloat(id, toHost); });
+    if (fMailbox.OnRenderThread())
+        PostFromRender(p, toHost, KorrinMailbox::kTellEdit);
+    else if (!fViews.empty())
+        fViews.front()->PutFloat(id, toHost);
 }
 
 void AUKorrinHost::PutLong(uint32_t id, int32_t v)
 {
     KorrinParm* p = fSettings ? fSettings->GetParameter(id) : nullptr;
+    const float toHost = float(KorrinSettings::ClampLong(p, v));
     if (p) p->SetLongValue(v);
-    WithFirstView(
-        [&](KorrinControlRefClass* view) { view->PutFloat(id, float(KorrinSettings::ClampLong(p, v))); });
+    if (fMailbox.OnRenderThread())
+        PostFromRender(p, toHost, KorrinMailbox::kTellEdit);
+    else if (!fViews.empty())
+        fViews.front()->PutFloat(id, toHost);
 }
 
+// A touch or release inside a render goes with the edit it surrounds; its value is the one the process
+// reads now (an edit posted before or after it carries the same).
 void AUKorrinHost::Override(uint32_t id, bool on)
 {
-    WithFirstView([&](KorrinControlRefClass* view) { view->Override(id, on); });
+    if (fMailbox.OnRenderThread()) {
+        KorrinParm* p = fSettings ? fSettings->GetParameter(id) : nullptr;
+        if (!p) return;
+        const bool isFloat = p->GetParmType() == kParmTypeFloat;
+        const float now = isFloat ? KorrinSettings::FloatOf(p) : float(KorrinSettings::LongOf(p));
+        PostFromRender(p, now, KorrinMailbox::kTellGesture);
+        return;
+    }
+    if (!fViews.empty()) fViews.front()->Override(id, on);
+}
+
+// Render thread: lock-free, allocates nothing. Without a view nobody will tell the host, so nothing
+// is posted (what the settings post on their own is dropped when the first view registers).
+void AUKorrinHost::PostFromRender(KorrinParm* p, float value, uint8_t what)
+{
+    if (!p || !fSettings || !fViewOpen.load(std::memory_order_acquire)) return;
+    const int32_t slot = fSettings->PublicIndexOf(p->GetParmID());
+    if (slot >= 0) fMailbox.Post(uint32_t(slot), value, what);
 }
 
 void AUKorrinHost::AddAUControl(KorrinControlRefClass* view)
 {
     if (view && std::find(fViews.begin(), fViews.end(), view) == fViews.end()) fViews.push_back(view);
-    PublishFirstView();
+    SetViewOpen(!fViews.empty());
 }
 
 void AUKorrinHost::RemoveAUControl(KorrinControlRefClass* view)
 {
     auto it = std::find(fViews.begin(), fViews.end(), view);
     if (it != fViews.end()) fViews.erase(it);
-    PublishFirstView();
+    SetViewOpen(!fViews.empty());
 }
 
-void AUKorrinHost::PublishFirstView()
+// The mailbox is emptied before renders see a first view (nothing from before it is told) and after
+// they see the last one go (nothing stays for a view opened later).
+void AUKorrinHost::SetViewOpen(bool open)
 {
-    fFirstView.store(fViews.empty() ? nullptr : fViews.front());
-    // A call that read the previous first view may still be inside it: wait for it to end before the
-    // caller lets that view go. A call that starts now reads the new one.
-    while (fFirstViewCalls.load() != 0)
-        std::this_thread::yield();
+    if (open == fViewOpen.load(std::memory_order_relaxed)) return;
+    if (open) fMailbox.Clear();
+    fViewOpen.store(open, std::memory_order_release);
+    if (!open) fMailbox.Clear();
+}
+
+void AUKorrinHost::TellRenderChanges(KorrinControlRefClass* view)
+{
+    if (fViews.empty() || fViews.front() != view || !fSettings || !fEffect) return;
+    fMailbox.Drain([&](uint32_t slot, float value, uint8_t what) {
+        KorrinParm* p = fSettings->GetParameterFromIndex(int32_t(slot));
+        // A listener may have closed the first view while an earlier slot was told: the next view
+        // tells the rest, and with none left nobody does.
+        if (!p || fViews.empty() || !fEffect->Globals()->HasParameterID(p->GetParmID())) return;
+        KorrinControlRefClass* first = fViews.front();
+        const uint32_t id = p->GetParmID();
+        if (what & KorrinMailbox::kTellEdit) {
+            // The user's own touch of the parameter stays open: a release here would end it.
+            const bool gesture = (what & KorrinMailbox::kTellGesture) && !p->Overridden();
+            if (gesture) first->Override(id, true);
+            first->PutFloat(id, value);
+            if (gesture && !fViews.empty() && fViews.front() == first) first->Override(id, false);
+        } else if ((what & KorrinMailbox::kTellDisplay) && !p->Overridden()) {
+            first->TellValueChanged(id);
+        }
+    });
 }
 
 // ---------------------------------------------------------------------------------------------------

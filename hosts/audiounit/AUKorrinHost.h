@@ -3,8 +3,12 @@
 // and routes the editor's parameter changes, touches and releases to the AU host through the first
 // open view (KorrinControlRefClass), which adds and removes itself.
 //
-// Threads: the host's main thread (editor, idle, view list, values from the view); ReceiveMidi,
-// GetSampleRate and GetBufferSize also from the render thread. Nothing locks.
+// A render never reaches the AU host or a view (the host's listeners lock, allocate and record).
+// What the process changes inside one of the effect's render entries (ProcessBufferLists, MIDI) is set
+// at once and posted to this object's mailbox; the first view's idle tells the host (TellRenderChanges).
+//
+// Threads: the host's main thread (editor, idle, view list, values from the view); PutFloat, PutLong,
+// Override, ReceiveMidi, GetSampleRate and GetBufferSize also from the render thread. Nothing locks.
 #pragma once
 
 #include "framework/core/KorrinHost.h"
@@ -14,6 +18,7 @@
 
 class KorrinAUBase;
 class KorrinControlRefClass;
+class KorrinParm;
 
 class AUKorrinHost : public KorrinHost
 {
@@ -34,10 +39,13 @@ public:
     void SetSystemLatency(uint32_t) override {}
     uint32_t GetLatency() override;
     void SetPlugInLatency(uint32_t samples) override;
+    // On the main thread: the value is set, then the first view tells the AU host (nothing without a
+    // view). Inside a render: the value is set, and while a view is open the edit is posted.
     void PutFloat(uint32_t id, float v) override;
     void PutLong(uint32_t id, int32_t v) override;
     int32_t GetKeyFocus(bool) override { return 0; }
     int32_t GetVariant() override { return fVariant; }
+    // On the main thread: the first view's touch or release. Inside a render: posted while a view is open.
     void Override(uint32_t id, bool on) override;
     void ReceiveMidi(unsigned char status, unsigned char data1, unsigned char data2, int32_t offset) override;
 
@@ -46,8 +54,16 @@ public:
 
     // SetSampleRate with the process's answer: its buffers are re-made at the new rate (0 or its error).
     OSStatus ApplySampleRate(double rate);
+    // The first view to register and the last to leave empty the mailbox: posts made while no view was
+    // open are never told.
     void AddAUControl(KorrinControlRefClass* view);    // null and already listed views are ignored
     void RemoveAUControl(KorrinControlRefClass* view); // its entry, if listed
+    // Main thread, from a view's idle: when `view` is the first registered one, tells the AU host through
+    // it what renders changed since the last call, each parameter once with its latest value. An edit is
+    // the view's PutFloat (with a touch and release around it when the process made them and the user
+    // is not holding the parameter); a value the process set directly is one value-change event, except
+    // for a parameter the user is holding. Parameters that are not the unit's are skipped.
+    void TellRenderChanges(KorrinControlRefClass* view);
     const std::vector<KorrinControlRefClass*>& GetViews() const { return fViews; }
     // Whether the object is a live host object of this deliverable (a view checks what property 64000
     // gave it before using it).
@@ -55,23 +71,14 @@ public:
     KorrinAUBase* GetEffect() const { return fEffect; }
 
 private:
-    // The first view tells the AU host of a change the process or the editor makes. The audio thread
-    // reaches it too (a process moving its own parameter while it renders), so it reads the view
-    // through an atomic, never the list, and a view leaving the list is not let go while a call is
-    // still inside it (PublishFirstView waits for such calls, which are short, to end).
-    template <class Call> void WithFirstView(Call&& call)
-    {
-        fFirstViewCalls.fetch_add(1);
-        if (KorrinControlRefClass* view = fFirstView.load()) call(view);
-        fFirstViewCalls.fetch_sub(1);
-    }
-    void PublishFirstView();
+    // Inside a render: posts `what` for the parameter with the value the process reads now.
+    void PostFromRender(KorrinParm* parameter, float value, uint8_t what);
+    void SetViewOpen(bool open);
 
     double fSampleRate = 44100.0;
     uint32_t fBlockSize = 1024;
     int32_t fVariant = 0;
     KorrinAUBase* fEffect;
     std::vector<KorrinControlRefClass*> fViews; // not owned; the host's main thread only
-    std::atomic<KorrinControlRefClass*> fFirstView{nullptr};
-    std::atomic<int> fFirstViewCalls{0};
+    std::atomic<bool> fViewOpen{false};         // writer: the main thread (view list); reader: renders
 };

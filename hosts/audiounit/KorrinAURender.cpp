@@ -1,9 +1,12 @@
-// KorrinAUBase: render and MIDI. Render thread: no allocation, no lock, no I/O, no log.
+// KorrinAUBase: render and MIDI. Render thread: no allocation, no lock, no I/O, no log, no call into the
+// AU host or a view. The process runs inside a render scope of the host object's mailbox, so that what
+// it changes is set at once and told to the AU host from the first view's idle (AUKorrinHost).
 #include "hosts/audiounit/KorrinAUBase.h"
 
 #include "framework/core/CpuMeter.h"
 #include "framework/core/DenormalFlush.h"
 #include "framework/core/KorrinContext.h"
+#include "framework/core/KorrinMailbox.h"
 #include "framework/core/KorrinProcess.h"
 #include "hosts/audiounit/AUKorrinHost.h"
 
@@ -85,6 +88,8 @@ OSStatus KorrinAUBase::ProcessBufferLists(AudioUnitRenderActionFlags& flags, con
                 context->SetSamplesToNextBeat(int32_t(offset));
             }
         }
+        // Only the process's own work is marked: the host's callbacks above are the host's.
+        KorrinMailbox::RenderScope scope(fHost->GetMailbox());
         if (process->IsMuted())
             ZeroOutputs(out, frames);
         else
@@ -98,6 +103,7 @@ OSStatus KorrinAUBase::ProcessBufferLists(AudioUnitRenderActionFlags& flags, con
 OSStatus KorrinAUBase::HandleMidiEvent(UInt8 status, UInt8 channel, UInt8 data1, UInt8 data2, UInt32 offset)
 {
     if (!fHost->PeekSettings()) return noErr;
+    KorrinMailbox::RenderScope scope(fHost->GetMailbox()); // hosts deliver MIDI on the render thread
     fHost->ReceiveMidi(UInt8((status + channel) & 0xFF), data1, data2, int32_t(offset));
     return noErr;
 }

@@ -231,8 +231,14 @@ OSStatus KorrinControlRefClass::HandleControlEvent(EventRef event)
     return noErr;
 }
 
+// What renders changed is told on every tick, also while a click is tracked: it reaches neither the
+// panel nor the click (only the AU host and the unit's parameters, as the drag's own edits do), and a
+// cut-off the equaliser pushes while the user drags the other one is heard as the drag goes, not all
+// at once at the release. The panel's own idle waits for the click to end.
 void KorrinControlRefClass::HandleIdle()
 {
+    if (!fPanel) return;
+    if (AUKorrinHost* host = GetHost()) host->TellRenderChanges(this);
     if (fInClick || !fPanel) return;
     const bool focusHere = !fFocused;
     if (focusHere) Focus();
@@ -271,8 +277,13 @@ void KorrinControlRefClass::PutFloat(uint32_t id, float value)
 {
     const AudioUnitParameter p = Parameter(id);
     AUParameterSet(mParameterListener, this, &p, value, 0);
+    TellValueChanged(id);
+}
+
+void KorrinControlRefClass::TellValueChanged(uint32_t id)
+{
     AudioUnitEvent event{};
     event.mEventType = kAudioUnitEvent_ParameterValueChange;
-    event.mArgument.mParameter = p;
+    event.mArgument.mParameter = Parameter(id);
     AUEventListenerNotify(mParameterListener, this, &event);
 }

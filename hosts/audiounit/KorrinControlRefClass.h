@@ -2,7 +2,8 @@
 // custom toolbox control in the host's window, feeds it draw, click, idle, cursor and activation
 // events, and carries its parameter changes, touches and releases to the AU host. It finds its effect's
 // host object through the effect's private property 64000 and does not listen to parameter events:
-// changes made by the host reach the screen through the panel's idle redraw.
+// changes made by the host reach the screen through the panel's idle redraw. The first view's idle
+// also tells the AU host what the effect's renders changed (AUKorrinHost::TellRenderChanges).
 //
 // Everything here runs on the host's main (event-loop) thread.
 //
@@ -31,9 +32,12 @@ public:
     AUKorrinHost* GetHost();
     void Focus();
     void Unfocus();
-    // Called by the host object (7.103): a touch or release, and a value the editor made.
+    // Called by the host object: a touch or release, and an edit (the editor's, or one a render made).
     void Override(uint32_t id, bool on);
     void PutFloat(uint32_t id, float value);
+    // Called by the host object: a value the process set past the AU host. One value-change event;
+    // nothing is set, the host's listeners read the value back from the unit.
+    void TellValueChanged(uint32_t id);
     // Called by the host object's destructor.
     void EffectGone(AUKorrinHost* host);
 

@@ -355,3 +355,170 @@ TEST_F(AUDeliverable, RenderIsRealTimeSafeInEveryVariant)
         }
     }
 }
+
+namespace
+{
+// What the host's parameter listener heard of one parameter.
+std::vector<AuHost::LoggedEvent> HeardOf(const AuHost& host, AudioUnitParameterID id)
+{
+    std::vector<AuHost::LoggedEvent> heard;
+    for (const AuHost::LoggedEvent& e : host.events)
+        if (e.id == id) heard.push_back(e);
+    return heard;
+}
+
+// One render of `frames` that must stay off the host: nothing allocated, freed or locked on this
+// thread, no listener of the host (parameter or Carbon view) called.
+void RenderOffTheHost(AuHost& host, UInt32 frames)
+{
+    std::vector<float> l(frames, 0.25f), r(frames, -0.25f), ol(frames), orr(frames);
+    float* in[] = {l.data(), r.data()};
+    float* out[] = {ol.data(), orr.data()};
+    host.events.clear();
+    host.viewEvents.clear();
+    // The host's own logs have room: what is counted is the unit's doing and the Audio Toolbox's.
+    host.events.reserve(64);
+    host.viewEvents.reserve(64);
+    solvane_test::CountingScope scope;
+    const OSStatus status = host.Render(in, out, frames);
+    scope.Stop();
+    EXPECT_EQ(status, noErr);
+    EXPECT_TRUE(scope.Clean()) << scope.Describe();
+    EXPECT_TRUE(host.events.empty()) << "a listener ran inside the render";
+    EXPECT_TRUE(host.viewEvents.empty()) << "a listener ran inside the render";
+}
+
+// One tick of the view's idle timer (a thirtieth of a second and a little more).
+void IdleOnce(AuHost& host)
+{
+    host.AdvanceClock(1.0 / 30.0 + 0.002);
+}
+} // namespace
+
+// The equaliser's filter design pushes "High Cut" up when "Low Cut" comes within a bin of it: at
+// 44.1 kHz, Low Cut from step 40 to 298 with High Cut at 300. The push happens inside the render
+// (through the settings, as an edit the host may record): there the host is not called at all; the
+// process reads the pushed step at once, and the host hears it as one edit at the view's next idle.
+// With the view closed nobody is told.
+TEST_F(AUDeliverable, TheDesignsPushReachesTheHostFromTheViewsIdle)
+{
+    if (std::string(AU_PLUGIN) != "verrimond") {
+        GTEST_SKIP() << "the equaliser's case";
+    }
+    constexpr AudioUnitParameterID kLo = 2, kHi = 3;
+    ASSERT_STREQ(desc.settings->GetParameter(kLo)->ParmName(), "loCutOff");
+    ASSERT_STREQ(desc.settings->GetParameter(kHi)->ParmName(), "hiCutOff");
+
+    // The pushed step, worked out from the design's formulas: the low cut-off of step 298 in Hz, the
+    // least high cut-off that keeps the lowest band one bin wide, and that frequency's step.
+    const double rate = 44100.0, h = rate / 2, bw = rate / 4096.0;
+    const float r = float(std::pow(h / 18.0, 1.0 / 418.0));
+    const double lo = double(float(h) * powf(r, 298.0f - 418.0f));
+    ASSERT_GT(lo, 352.0);
+    const double hiMin = lo * std::exp(30.0 * bw / lo);
+    const double pushed = std::log(hiMin / h) / std::log(double(r)) + 418.0;
+    ASSERT_NEAR(pushed, 304.63, 0.01);
+
+    for (bool viewOpen : {true, false}) {
+        SCOPED_TRACE(viewOpen ? "view open" : "view closed");
+        AuHost au;
+        std::string error;
+        ASSERT_TRUE(au.Open(AU_BUNDLE, &error)) << error;
+        ASSERT_EQ(au.SetFormat(2, 2, rate), noErr);
+        ASSERT_EQ(au.SetMaxFrames(512), noErr);
+        ASSERT_EQ(au.Initialize(), noErr);
+        if (viewOpen) {
+            ASSERT_EQ(au.OpenView(), noErr);
+        }
+        ASSERT_EQ(au.Get(kLo), 40.0f);
+        ASSERT_EQ(au.Get(kHi), 300.0f);
+        RenderOffTheHost(au, 512); // the first design: the bands fit
+        au.AdvanceClock(0.25);
+        EXPECT_TRUE(HeardOf(au, kHi).empty());
+
+        // The editor's change reaches the unit on the main thread, as the view's parameter set does.
+        ASSERT_EQ(au.Automate(kLo, 298.0f), noErr);
+        RenderOffTheHost(au, 512); // the design pushes High Cut
+        EXPECT_EQ(au.Get(kLo), 298.0f);
+        EXPECT_NEAR(au.Get(kHi), pushed, 0.01);
+        const Float32 pushedAsSet = au.Get(kHi);
+
+        IdleOnce(au);
+        const std::vector<AuHost::LoggedEvent> heard = HeardOf(au, kHi);
+        if (viewOpen) {
+            // One edit: the view's parameter set (which the listener hears as a value change), then
+            // its value event; no gesture (the process made none).
+            EXPECT_EQ(heard, (std::vector<AuHost::LoggedEvent>{
+                                 {kAudioUnitEvent_ParameterValueChange, kHi, pushedAsSet},
+                                 {kAudioUnitEvent_ParameterValueChange, kHi, pushedAsSet}}));
+        } else {
+            EXPECT_TRUE(heard.empty());
+        }
+        EXPECT_TRUE(HeardOf(au, kLo).empty()); // the user's cut-off is not echoed
+        EXPECT_TRUE(au.viewEvents.empty());
+        au.events.clear();
+        IdleOnce(au); // told once
+        EXPECT_TRUE(au.events.empty());
+
+        // The design settles: further blocks move nothing and tell nothing.
+        for (int k = 0; k < 4; ++k) {
+            RenderOffTheHost(au, 512);
+            IdleOnce(au);
+            EXPECT_TRUE(au.events.empty());
+        }
+        EXPECT_EQ(au.Get(kLo), 298.0f);
+        EXPECT_EQ(au.Get(kHi), pushedAsSet);
+    }
+}
+
+// Drennic follows MIDI controllers by setting its parameters directly, on the render thread: the
+// host's listeners hear the new value as one value change at the view's next idle (nothing is set
+// through the host: it did not make an edit), and nothing while the MIDI and the render run.
+TEST_F(AUDeliverable, AMidiControllerChangeReachesTheHostFromTheViewsIdle)
+{
+    if (std::string(AU_PLUGIN) != "drennic") {
+        GTEST_SKIP() << "the granulator's MIDI controllers";
+    }
+    KorrinParm* speed = desc.settings->GetParameterByName("Grain speed");
+    ASSERT_NE(speed, nullptr);
+    const AudioUnitParameterID id = speed->GetParmID();
+    const float expect = 1.0f + 64.0f * (286.0f - 1.0f) / 128.0f; // controller 14 at 64
+    ASSERT_EQ(expect, 143.5f);
+
+    for (bool viewOpen : {true, false}) {
+        SCOPED_TRACE(viewOpen ? "view open" : "view closed");
+        AuHost au;
+        std::string error;
+        ASSERT_TRUE(au.Open(AU_BUNDLE, &error)) << error;
+        ASSERT_EQ(au.SetFormat(2, 2, 44100), noErr);
+        ASSERT_EQ(au.SetMaxFrames(512), noErr);
+        ASSERT_EQ(au.Initialize(), noErr);
+        if (viewOpen) {
+            ASSERT_EQ(au.OpenView(), noErr);
+        }
+        RenderOffTheHost(au, 512);
+        au.AdvanceClock(0.25);
+        au.events.clear();
+
+        solvane_test::CountingScope scope; // MIDI, as a host sends it on its render thread
+        ASSERT_EQ(au.SendMidi(0xB0, 14, 64), noErr);
+        scope.Stop();
+        EXPECT_TRUE(scope.Clean()) << scope.Describe();
+        EXPECT_TRUE(au.events.empty());
+        RenderOffTheHost(au, 512);
+        EXPECT_EQ(au.Get(id), expect);
+
+        IdleOnce(au);
+        if (viewOpen) {
+            EXPECT_EQ(au.events,
+                      (std::vector<AuHost::LoggedEvent>{{kAudioUnitEvent_ParameterValueChange, id, expect}}));
+        } else {
+            EXPECT_TRUE(au.events.empty());
+        }
+        EXPECT_TRUE(au.viewEvents.empty());
+        au.events.clear();
+        IdleOnce(au);
+        EXPECT_TRUE(au.events.empty());
+        EXPECT_EQ(au.Get(id), expect);
+    }
+}

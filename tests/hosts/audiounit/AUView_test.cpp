@@ -4,16 +4,19 @@
 #include "TestPanel.h"
 #include "platform/audiounit/sim/AuHost.h"
 #include "platform/toolbox/Resources.h"
+#include "tests/support/CountingAllocator.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -362,4 +365,231 @@ TEST(AUViewWithoutEffect, AViewWhoseEffectIsGoneBuildsNothing)
     EXPECT_EQ(pane, nullptr);
     EXPECT_EQ(CloseComponent(view), noErr);
     bridge->disposeWindow(window);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// What the process changes during a render (here: on a MIDI controller, delivered as a host delivers
+// it on its render thread) reaches the AU host only from the view's next idle.
+// ---------------------------------------------------------------------------------------------------
+
+namespace
+{
+using Heard = std::vector<AuHost::LoggedEvent>;
+constexpr AudioUnitEventType kValue = kAudioUnitEvent_ParameterValueChange;
+constexpr AudioUnitEventType kBegin = kAudioUnitEvent_BeginParameterChangeGesture;
+constexpr AudioUnitEventType kEnd = kAudioUnitEvent_EndParameterChangeGesture;
+
+// The controller and a render after it, both off the host: nothing allocated, freed or locked on this
+// thread, no listener of the host called.
+void ControllerAndRender(AuHost& host, unsigned char controller, unsigned char value)
+{
+    float in[64] = {}, out[64] = {};
+    float* ins[] = {in, in};
+    float* outs[] = {out, out};
+    host.events.clear();
+    host.viewEvents.clear();
+    // The host's own logs have room: what is counted is the unit's doing and the Audio Toolbox's.
+    host.events.reserve(64);
+    host.viewEvents.reserve(64);
+    solvane_test::CountingScope scope;
+    const OSStatus midi = host.SendMidi(0xB0, controller, value);
+    const OSStatus render = host.Render(ins, outs, 64);
+    scope.Stop();
+    EXPECT_EQ(midi, noErr);
+    EXPECT_EQ(render, noErr);
+    EXPECT_TRUE(scope.Clean()) << scope.Describe();
+    EXPECT_TRUE(host.events.empty()) << "a listener ran inside the render";
+    EXPECT_TRUE(host.viewEvents.empty()) << "a listener ran inside the render";
+}
+
+void IdleOnce(AuHost& host)
+{
+    host.AdvanceClock(1.0 / 30.0 + 0.002);
+}
+} // namespace
+
+// A value the process sets directly is a display update: one value event, nothing set through the
+// host. A value it sends through the settings is an edit, heard as the editor's are (the parameter
+// set, then the value event), with the value the process reads; with a touch and release around it
+// when the process made them. Each is told once.
+TEST_F(AUView, WhatTheProcessChangesInARenderIsToldAtTheNextIdle)
+{
+    host.AdvanceClock(0.25); // the timer is running
+    const struct {
+        const char* what;
+        unsigned char controller, value;
+        AudioUnitParameterID id;
+        Float32 reads;
+        Heard heard;
+        std::vector<AudioUnitCarbonViewEventID> viewEvents;
+    } rows[] = {
+        {"set directly",
+         kFixtureSetLevel,
+         40,
+         testpanel::kLevel,
+         40.0f,
+         {{kValue, testpanel::kLevel, 40.0f}},
+         {}},
+        {"through the settings",
+         kFixturePutLevel,
+         60,
+         testpanel::kLevel,
+         60.0f,
+         {{kValue, testpanel::kLevel, 60.0f}, {kValue, testpanel::kLevel, 60.0f}},
+         {}},
+        {"touched and released",
+         kFixtureForceLevel,
+         70,
+         testpanel::kLevel,
+         70.0f,
+         {{kBegin, testpanel::kLevel, 0.0f},
+          {kValue, testpanel::kLevel, 70.0f},
+          {kValue, testpanel::kLevel, 70.0f},
+          {kEnd, testpanel::kLevel, 0.0f}},
+         {kAudioUnitCarbonViewEvent_MouseDownInControl, kAudioUnitCarbonViewEvent_MouseUpInControl}},
+        // A long beyond its range: the host hears it as the process reads it.
+        {"a long through the settings",
+         kFixturePutSwitch,
+         5,
+         testpanel::kSwitch,
+         1.0f,
+         {{kValue, testpanel::kSwitch, 1.0f}, {kValue, testpanel::kSwitch, 1.0f}},
+         {}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        ControllerAndRender(host, r.controller, r.value);
+        EXPECT_EQ(host.Get(r.id), r.reads); // the process reads it at once
+        IdleOnce(host);
+        EXPECT_EQ(host.events, r.heard);
+        EXPECT_EQ(host.viewEvents.size(), r.viewEvents.size());
+        for (size_t i = 0; i < host.viewEvents.size() && i < r.viewEvents.size(); ++i) {
+            EXPECT_EQ(host.viewEvents[i].id, r.id);
+            EXPECT_EQ(host.viewEvents[i].event, r.viewEvents[i]);
+        }
+        EXPECT_EQ(host.Get(r.id), r.reads);
+        host.events.clear();
+        host.viewEvents.clear();
+        IdleOnce(host);
+        EXPECT_TRUE(host.events.empty());
+        EXPECT_TRUE(host.viewEvents.empty());
+    }
+}
+
+// While the user holds a parameter's control, the process's direct changes to it are not shown to
+// the host (the user's hand wins); an edit the process makes is still told, without a touch and
+// release of its own (the host would take the release as the user's).
+TEST_F(AUView, AParameterTheUserHoldsIsNotToldOfTheProcessesDisplayUpdates)
+{
+    auto touch = Export<AuFixtureTouchFn>("AuFixtureTouch");
+    ASSERT_NE(touch, nullptr);
+    host.AdvanceClock(0.25);
+    touch(testpanel::kLevel, 1);
+    ControllerAndRender(host, kFixtureSetLevel, 40);
+    IdleOnce(host);
+    EXPECT_TRUE(host.events.empty());
+    EXPECT_EQ(host.Get(testpanel::kLevel), 40.0f);
+
+    ControllerAndRender(host, kFixturePutLevel, 50);
+    IdleOnce(host);
+    EXPECT_EQ(host.events, (Heard{{kValue, testpanel::kLevel, 50.0f}, {kValue, testpanel::kLevel, 50.0f}}));
+    EXPECT_TRUE(host.viewEvents.empty());
+
+    host.events.clear();
+    touch(testpanel::kLevel, 0);
+    IdleOnce(host);
+    EXPECT_EQ(host.events, (Heard{{kEnd, testpanel::kLevel, 0.0f}})); // the user's release only
+
+    // The process's own touch and release, told after the user took hold of the control: the edit is
+    // told, the release would end the user's touch and is not.
+    ControllerAndRender(host, kFixtureForceLevel, 70);
+    touch(testpanel::kLevel, 1);
+    IdleOnce(host);
+    EXPECT_EQ(host.events, (Heard{{kBegin, testpanel::kLevel, 0.0f},
+                                  {kValue, testpanel::kLevel, 70.0f},
+                                  {kValue, testpanel::kLevel, 70.0f}}));
+    host.events.clear();
+    touch(testpanel::kLevel, 0);
+    EXPECT_EQ(host.events, (Heard{{kEnd, testpanel::kLevel, 0.0f}}));
+}
+
+// Without a view nobody is told; what renders changed before a view opened, or while the last one
+// was closing, is never told by a view opened later.
+TEST_F(AUView, AViewOpenedLaterTellsNothingOfEarlierRenders)
+{
+    host.CloseView();
+    ControllerAndRender(host, kFixtureSetLevel, 40);
+    ControllerAndRender(host, kFixturePutLevel, 45);
+    ASSERT_EQ(host.OpenView(), noErr);
+    host.events.clear();
+    host.AdvanceClock(0.5);
+    EXPECT_TRUE(host.events.empty());
+
+    ControllerAndRender(host, kFixturePutLevel, 55); // posted while the view is open...
+    host.CloseView();                                // ...which closes before its idle
+    ASSERT_EQ(host.OpenView(), noErr);
+    host.events.clear();
+    host.AdvanceClock(0.5);
+    EXPECT_TRUE(host.events.empty());
+    EXPECT_EQ(host.Get(testpanel::kLevel), 55.0f);
+}
+
+// The view's timer tells the host also while a click is being tracked (the panel's own idle waits):
+// a change the process made before the click reaches the host before the click's release does.
+TEST_F(AUView, RenderChangesAreToldWhileAClickIsTracked)
+{
+    host.AdvanceClock(0.25);
+    ControllerAndRender(host, kFixtureSetLevel, 40);
+    ASSERT_EQ(host.ClickView(Point{30, 100}, 0, 30), noErr); // on the "Gain" slider, held half a second
+    const auto told = std::find(host.events.begin(), host.events.end(),
+                                AuHost::LoggedEvent{kValue, testpanel::kLevel, 40.0f});
+    ASSERT_NE(told, host.events.end());
+    EXPECT_EQ(std::count(host.events.begin(), host.events.end(), *told), 1);
+    const auto release =
+        std::find_if(host.events.begin(), host.events.end(),
+                     [](const AuHost::LoggedEvent& e) { return e.type == kEnd && e.id == testpanel::kGain; });
+    ASSERT_NE(release, host.events.end());
+    EXPECT_LT(told, release);
+}
+
+// A host renders on a thread of its own while the user opens and closes the view: the render never
+// reaches a view, whichever is open or closing, so it stays free of allocations and locks throughout;
+// once it stops, the next view's idle tells the host the last value the process made.
+TEST_F(AUView, ViewsOpenAndCloseWhileTheUnitRenders)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    solvane_test::AllocationCounts counts;
+    std::thread render([&] {
+        float in[64] = {}, out[64] = {};
+        float* ins[] = {in, in};
+        float* outs[] = {out, out};
+        solvane_test::CountingScope scope;
+        for (int k = 0; !stop.load() || k < 200; ++k) {
+            host.SendMidi(0xB0, kFixturePutLevel, UInt8(k % 100));
+            host.Render(ins, outs, 64);
+            blocks.store(k + 1);
+        }
+        host.SendMidi(0xB0, kFixturePutLevel, 77);
+        host.Render(ins, outs, 64);
+        scope.Stop();
+        counts = scope.Counts();
+    });
+    for (int round = 0; round < 20; ++round) {
+        host.CloseView();
+        host.AdvanceClock(0.005);
+        ASSERT_EQ(host.OpenView(), noErr);
+        host.AdvanceClock(0.3); // the timer starts and ticks while blocks render
+    }
+    stop.store(true);
+    render.join();
+    EXPECT_GE(blocks.load(), 200);
+    EXPECT_EQ(counts.allocations, 0);
+    EXPECT_EQ(counts.frees, 0);
+    EXPECT_EQ(counts.locks, 0);
+
+    host.events.clear();
+    IdleOnce(host);
+    EXPECT_EQ(host.events, (Heard{{kValue, testpanel::kLevel, 77.0f}, {kValue, testpanel::kLevel, 77.0f}}));
+    EXPECT_EQ(host.Get(testpanel::kLevel), 77.0f);
 }

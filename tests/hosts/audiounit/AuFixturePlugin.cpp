@@ -73,6 +73,25 @@ public:
         gProbe.midiStatus = status;
         gProbe.midiData1 = data1;
         gProbe.midiData2 = data2;
+        KorrinSettings* settings = GetSettings();
+        if (status != 0xB0 || !settings) return;
+        // The ways a process changes its own parameters (see AuFixturePlugin.h).
+        switch (data1) {
+        case kFixtureSetLevel:
+            if (KorrinParm* p = settings->GetParameter(testpanel::kLevel)) p->SetFloatValue(float(data2));
+            break;
+        case kFixturePutLevel:
+            settings->SetParamFloat(testpanel::kLevel, float(data2));
+            break;
+        case kFixtureForceLevel:
+            settings->SetParamFloatWithForce(testpanel::kLevel, float(data2));
+            break;
+        case kFixturePutSwitch:
+            settings->SetParamLong(testpanel::kSwitch, int32_t(data2));
+            break;
+        default:
+            break;
+        }
     }
 
 protected:

@@ -28,6 +28,15 @@ struct AuFixtureProbe {
 
 enum : uint32_t { kFixtureLabel = 6, kFixtureMemo = 7, kFixtureFile = 8, kFixtureNumParameters = 9 };
 constexpr int32_t kFixtureLatency = 64;
+// Controllers (status 0xB0) with which the process changes its own parameters to the value of the
+// controller: "Level" set directly on the parameter, "Level" through the settings (as an edit),
+// "Level" through the settings with a touch and release around it, "Switch" through the settings.
+enum : unsigned char {
+    kFixtureSetLevel = 20,
+    kFixturePutLevel = 21,
+    kFixtureForceLevel = 22,
+    kFixturePutSwitch = 23
+};
 
 extern "C" {
 // The live process's recordings (zeros with midiStatus -1 when there is none).
