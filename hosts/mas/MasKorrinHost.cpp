@@ -12,22 +12,49 @@
 #include "framework/editor/KorrinWindow.h"
 #include "platform/mas/BundleResources.h"
 #include "platform/mas/MotuAudioSystem.h"
+#include "platform/mas/MotuPublicObjects.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Resources.h"
 
 #include <cstring>
 #include <string>
 
+// The idle chore that drains the mailbox (host main thread, from the host's idle loop). The host
+// object holds one reference and the host's chore list another; the host object cancels it and
+// forgets it before it goes, so a chore that the loop still holds for this tick does nothing.
+class MasKorrinHost::Drainer : public MasUnknown<IMotuIdleChore, kIMotuIdleChoreUUID>
+{
+public:
+    explicit Drainer(MasKorrinHost* host) : fHost(host) { MPO_RegisterIdleChore(this); }
+    bool IsOneShot() override { return false; }
+    int32_t GetFrequency() override { return 1; }
+    void Idle() override
+    {
+        if (fHost) fHost->DrainMailbox();
+    }
+    void HostGone() { fHost = nullptr; }
+
+private:
+    MasKorrinHost* fHost; // not owned
+};
+
 MasKorrinHost::MasKorrinHost(MasKorrinEffect* effect, int32_t variant) : fEffect(effect), fVariant(variant)
 {
     fClass = effect ? effect->GetMasClass() : nullptr;
     fHelper = fClass ? fClass->GetHelper() : nullptr;
+    fDrainer = new Drainer(this);
 }
 
 // The base destructor deletes what is left of the framework side. The MAS process and pane hold a
 // reference to the effect, so they are gone (with the framework process and the panel) before the
-// effect deletes this object.
-MasKorrinHost::~MasKorrinHost() = default;
+// effect deletes this object. What the last slices posted is not told: the effect is going away.
+MasKorrinHost::~MasKorrinHost()
+{
+    MPO_CancelIdleChore(fDrainer); // cancelled even from inside another chore's Idle
+    fDrainer->HostGone();
+    fDrainer->Release();
+    fDrainer = nullptr;
+}
 
 void MasKorrinHost::LeaveMasSettings(MasKorrinSettings* settings)
 {
@@ -76,19 +103,27 @@ void MasKorrinHost::SetPlugInLatency(uint32_t samples)
 }
 
 // ---------------------------------------------------------------------------------------------------
-// Parameters (main thread)
+// Parameters (main thread; PutFloat, PutLong and Override also during a slice)
 // ---------------------------------------------------------------------------------------------------
 
-// Into the ramp as its override value; on the parameter itself only while the user touches it. An
-// untouched automatable parameter gets the value back from the ramp at the next slice. The value goes
-// to the host as the process reads it (a settings stream may carry any value): a long within its
-// range, a float outside its range or NaN as the parameter's current value. A NaN in the ramp would
-// count as a change at every slice.
+// Main thread: into the ramp as its override value; on the parameter itself only while the user
+// touches it. An untouched automatable parameter gets the value back from the ramp at the next slice.
+// The value goes to the host as the process reads it (a settings stream may carry any value): a long
+// within its range, a float outside its range or NaN as the parameter's current value. A NaN in the
+// ramp would count as a change at every slice.
+// During a slice (the process moved a parameter, as the equaliser's design moves a cut-off): the ramp
+// set locks and records, so it is not called. The parameter is set at once, so that the next block
+// reads it, and the value, as the process reads it, waits in the mailbox for the next drain.
 void MasKorrinHost::PutFloat(uint32_t id, float v)
 {
     KorrinSettings* settings = PeekSettings();
     KorrinParm* p = settings ? settings->GetParameter(id) : nullptr;
     if (!p) return;
+    if (fMailbox.OnRenderThread()) {
+        p->SetFloatValue(v);
+        Post(settings, p, KorrinSettings::ClampFloat(p, v), KorrinMailbox::kTellEdit);
+        return;
+    }
     if (fMasSettings) fMasSettings->SetFloat(id, KorrinSettings::ClampFloat(p, v));
     if (p->Overridden()) p->SetFloatValue(v);
 }
@@ -98,8 +133,19 @@ void MasKorrinHost::PutLong(uint32_t id, int32_t v)
     KorrinSettings* settings = PeekSettings();
     KorrinParm* p = settings ? settings->GetParameter(id) : nullptr;
     if (!p) return;
+    if (fMailbox.OnRenderThread()) {
+        p->SetLongValue(v);
+        Post(settings, p, float(KorrinSettings::ClampLong(p, v)), KorrinMailbox::kTellEdit);
+        return;
+    }
     if (fMasSettings) fMasSettings->SetLong(id, KorrinSettings::ClampLong(p, v));
     if (p->Overridden()) p->SetLongValue(v);
+}
+
+void MasKorrinHost::Post(KorrinSettings* settings, KorrinParm* p, float value, uint8_t what)
+{
+    const int32_t slot = settings->PublicIndexOf(p->GetParmID());
+    if (slot >= 0) fMailbox.Post(uint32_t(slot), value, what);
 }
 
 float MasKorrinHost::GetFloat(uint32_t id)
@@ -112,8 +158,19 @@ int32_t MasKorrinHost::GetLong(uint32_t id)
     return fMasSettings ? fMasSettings->GetLong(id) : 0;
 }
 
+// During a slice the touch or release is posted with the value the process reads now (a later post of
+// the slot's edit brings the edited value); the ramp set is not called.
 void MasKorrinHost::Override(uint32_t id, bool on)
 {
+    if (fMailbox.OnRenderThread()) {
+        KorrinSettings* settings = PeekSettings();
+        if (KorrinParm* p = settings ? settings->GetParameter(id) : nullptr) {
+            const float value = p->GetParmType() == kParmTypeFloat ? KorrinSettings::FloatOf(p)
+                                                                   : float(KorrinSettings::LongOf(p));
+            Post(settings, p, value, KorrinMailbox::kTellGesture);
+        }
+        return;
+    }
     if (fMasSettings) fMasSettings->Override(id, on);
 }
 
@@ -141,6 +198,30 @@ void MasKorrinHost::Idle()
         }
     }
     KorrinHost::Idle();
+    DrainMailbox();
+}
+
+// Each posted parameter goes to its ramp's override value, which is where the host reads a setting
+// (GetFloat) and what it records: an edit as an editor's edit of an untouched control goes, and a
+// display update the same way, for MAS has no notification of its own that only shows a value; but a
+// display update of a parameter the user is touching is left alone (the ramp follows the user then).
+// A gesture is not passed on: the ramp set's override is one flag per setting that the user's touch
+// owns (while it is set the ramp plays the override value and the slices leave the parameter to the
+// editor), so a release from here could end the user's own touch, and a touch and release told in one
+// instant bracket nothing the edit does not already carry. Settings without a ramp are not told.
+void MasKorrinHost::DrainMailbox()
+{
+    KorrinSettings* settings = PeekSettings();
+    if (!settings || !fMasSettings) {
+        fMailbox.Clear();
+        return;
+    }
+    fMailbox.Drain([&](uint32_t slot, float value, uint8_t what) {
+        KorrinParm* p = settings->GetParameterFromIndex(int32_t(slot));
+        if (!p) return;
+        if (!(what & KorrinMailbox::kTellEdit) && p->Overridden()) return;
+        fMasSettings->TellProcessValue(p->GetParmID(), value);
+    });
 }
 
 void MasKorrinHost::GetBox(Rect* out)

@@ -176,7 +176,12 @@ void MasKorrinProcess::Process(MasExceptionRecord* e, float** buffers, MasBuffer
     MasCatch(e, [&] {
         if (!buffers) throw MasException(kMasErrParam, "no buffers");
         const uint32_t frames = _GetBufferSize();
-        if (fMidi) GetMIDIForSlice(context);
+        // What the process changes while it hears MIDI or renders goes to the host object's mailbox,
+        // not to the host (KorrinMailbox.h); the ramps below are the host's own automation.
+        if (fMidi && fHost) {
+            KorrinMailbox::RenderScope render(fHost->GetMailbox());
+            GetMIDIForSlice(context);
+        }
         if (fProcess && context)
             if (KorrinContext* korrin = fProcess->GetContext()) {
                 if (fEffect) fEffect->GetContextSnapshot().Refresh(context);
@@ -195,10 +200,12 @@ void MasKorrinProcess::Process(MasExceptionRecord* e, float** buffers, MasBuffer
             }
         }
         if (fMasSettings) fMasSettings->UpdateFromRampAtInterrupt();
-        if (fProcess)
+        if (fProcess) {
+            KorrinMailbox::RenderScope render(fHost->GetMailbox());
             fProcess->Process(fIn, fOut, frames);
-        else
+        } else {
             ZeroOutputs(frames); // never play the pool's old contents
+        }
         for (int32_t i = 0; i < fNumInputs; ++i)
             MasEffectProcHost_ReleaseBuffer(fProcHost, fIn[i]);
         for (int32_t i = 0; i < fNumOutputs; ++i) {

@@ -16,6 +16,24 @@ namespace
 {
 constexpr MasSettingID kBypassID = FourCC("byps");
 constexpr uint32_t kCStringCapacity = 256; // 255 characters and the NUL
+
+// The ramp iterator's lock for one scope, taken as a slice takes it (the main thread's writes of the
+// slice's records go under it too).
+class IteratorLock
+{
+public:
+    explicit IteratorLock(MasEffectRampIter* iter) { MasEffectRampIter_FocusAndLock(iter, &fRecord); }
+    ~IteratorLock()
+    {
+        if (fRecord.lock && fRecord.release) fRecord.release(&fRecord);
+    }
+    IteratorLock(const IteratorLock&) = delete;
+    IteratorLock& operator=(const IteratorLock&) = delete;
+    bool Held() const { return fRecord.lock != nullptr; }
+
+private:
+    MasRampLockRecord fRecord;
+};
 } // namespace
 
 MasKorrinSettings::MasKorrinSettings(MasKorrinHost* host, int32_t variant, double sampleRate)
@@ -272,15 +290,26 @@ void MasKorrinSettings::MakeRamps()
     fNumRamps = n;
 }
 
+int32_t MasKorrinSettings::RampIndexOf(MasSettingID id) const
+{
+    for (int32_t k = 0; k < fNumRamps; ++k)
+        if (fRampIDs[k] == id) return k;
+    return -1;
+}
+
+void MasKorrinSettings::RecordApplied(int32_t k, float value)
+{
+    IteratorLock lock(fRampIter);
+    if (lock.Held()) fLast[k].value = value;
+}
+
 void MasKorrinSettings::HoldRestoredValue(MasSettingID id)
 {
     KorrinSettings* settings = Settings();
     if (!fRampSet || !settings) return;
-    int32_t k = 0;
-    while (k < fNumRamps && fRampIDs[k] != id)
-        ++k;
+    const int32_t k = RampIndexOf(id);
     KorrinParm* p = settings->GetParameter(id);
-    if (k == fNumRamps || !p || p->Overridden()) return;
+    if (k < 0 || !p || p->Overridden()) return;
     float value = 0.0f;
     if (p->GetParmType() == kParmTypeLong)
         value = float(KorrinSettings::LongOf(p));
@@ -291,11 +320,31 @@ void MasKorrinSettings::HoldRestoredValue(MasSettingID id)
     // The forced set of an automatable setting has handed the ramp this value already as a rule.
     if (!(MasEffectRampSet_GetOverrideValue(fRampSet, id) == value))
         MasEffectRampSet_SetOverrideValue(fRampSet, id, value);
-    // The record belongs to the slice: written under the iterator's lock, as the slice writes it.
-    MasRampLockRecord lock;
-    MasEffectRampIter_FocusAndLock(fRampIter, &lock);
-    if (lock.lock) fLast[k].value = value;
-    if (lock.lock && lock.release) lock.release(&lock);
+    RecordApplied(k, value);
+}
+
+// The override value is handed over before the record follows it: a slice in between finds the
+// handover and records the value without applying it, so it never puts the ramp's old value back nor
+// the handed value over a newer one of the process.
+bool MasKorrinSettings::TellProcessValue(MasSettingID id, float value)
+{
+    const int32_t k = RampIndexOf(id);
+    if (!fRampSet || k < 0) return false;
+    {
+        IteratorLock lock(fRampIter);
+        if (lock.Held()) {
+            fHandoverRamp = k;
+            fHandoverValue = value;
+        }
+    }
+    SetFloat(id, value);
+    const bool plays = MasEffectRampSet_GetCurrentRampValue(fRampSet, id) == value;
+    IteratorLock lock(fRampIter);
+    if (lock.Held()) {
+        if (plays) fLast[k].value = value;
+        fHandoverRamp = -1;
+    }
+    return true;
 }
 
 void MasKorrinSettings::UpdateFromRampAtInterrupt()
@@ -318,6 +367,9 @@ void MasKorrinSettings::UpdateFromRampAtInterrupt()
         const bool changed = !(current == fLast[k].value); // NaN counts as a change
         fLast[k].value = current;
         if (!changed) continue;
+        // The main thread is handing the process's own value to this ramp: the parameter holds it, or
+        // a newer value the process set since.
+        if (k == fHandoverRamp && current == fHandoverValue) continue;
         KorrinParm* p = settings->GetParameter(fRampIDs[k]);
         if (!p || p->Overridden()) continue;
         if (p->GetParmType() == kParmTypeLong)

@@ -73,6 +73,15 @@ public:
     void UpdateFromRampAtInterrupt();
     // The effect is going away: forget the host object (a host may still hold this object).
     void Detach();
+    // Main thread: a value the process set on an automated parameter during a slice, told to the host
+    // as an editor's edit of an untouched control is (SetFloat: the ramp's override value). When the
+    // ramp then plays that value (no automation curve, or the user touches the setting), the record
+    // of the value last applied agrees, so no slice applies it again or puts the ramp's old value back
+    // over the process's; while a curve plays, the record stays the curve's value and the curve's next
+    // change is applied as any automation is. A slice that runs while the value is being handed over
+    // leaves the parameter alone (it holds that value or a newer one of the process). False, and
+    // nothing told, for a setting without a ramp (the host automates only those).
+    bool TellProcessValue(MasSettingID id, float value);
 
     int32_t GetNumRamps() const { return fNumRamps; }
 
@@ -85,6 +94,11 @@ private:
     // next slice applies nothing over it (only automation that moves on does). A parameter the user
     // touches is left alone.
     void HoldRestoredValue(MasSettingID id);
+    // The ramp of a setting (its place in the ID array), -1 for none.
+    int32_t RampIndexOf(MasSettingID id) const;
+    // Main thread: ramp k's record of the value last applied becomes `value`, under the iterator's
+    // lock as the slice writes it.
+    void RecordApplied(int32_t k, float value);
 
     double fSampleRate;
     MasKorrinHost* fHost;
@@ -95,4 +109,8 @@ private:
     uint32_t* fRampIDs = nullptr;           // tracked memory, fNumRamps IDs
     MasRampValueRecord* fCurrent = nullptr; // tracked memory, fNumRamps records
     MasRampValueRecord* fLast = nullptr;    // the values last applied
+    // The ramp (and its value) that TellProcessValue is handing the process's value to, -1 for none.
+    // Written by the main thread and read by the slice, both under the iterator's lock.
+    int32_t fHandoverRamp = -1;
+    float fHandoverValue = 0.0f;
 };

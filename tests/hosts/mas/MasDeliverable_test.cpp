@@ -2,7 +2,9 @@
 // description and process linked into this test: the class's settings, render at two rates with
 // tempo changes and transport toggles against the process behind the test host, bypass in time with
 // the reported latency, automation against values set at slice boundaries, and the settings round
-// trip. Built once per plug-in.
+// trip; for the equaliser its filter design's push, and for the granulator a MIDI controller, on their
+// way from the slice to the ramps. Built once per plug-in (PLUGIN_KIND: 0 Drennic, 1 Quintavel,
+// 2 Verrimond).
 #include "platform/mas/CoreMIDI.h"
 #include "platform/mas/sim/MasHost.h"
 #include "platform/mas/MotuPublicObjects.h"
@@ -17,8 +19,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -39,6 +43,45 @@ float Signal(int channel, int64_t n)
 struct Rendered {
     std::vector<std::vector<float>> out; // per output channel
 };
+
+// Buffers for single slices of a constant input, made before a counted slice.
+struct SliceIO {
+    explicit SliceIO(MasInstance& inst)
+        : in(size_t(inst.Inputs()), std::vector<float>(kSlice, 0.1f)),
+          out(size_t(inst.Outputs()), std::vector<float>(kSlice))
+    {
+        for (auto& b : in)
+            ip.push_back(b.data());
+        for (auto& b : out)
+            op.push_back(b.data());
+    }
+    bool Run(MasInstance& inst) { return inst.RunSlice(ip.data(), op.data()); }
+
+    std::vector<std::vector<float>> in, out;
+    std::vector<const float*> ip;
+    std::vector<float*> op;
+};
+
+// The value the process reads: the float setting as the effect writes it (its four bytes).
+[[maybe_unused]] float ProcessFloat(MasInstance& inst, MasSettingID id)
+{
+    MasStream stream;
+    MasExceptionRecord e;
+    stream.BeginWrite(id);
+    inst.settings->WriteSetting(&e, id, &stream);
+    const MasStream::Setting* s = stream.Find(id);
+    float v = NAN;
+    if (!e.raised && s && s->bytes.size() == 4) std::memcpy(&v, s->bytes.data(), 4);
+    return v;
+}
+
+// The line the ramp set's log holds for a value handed to it.
+[[maybe_unused]] std::string ValueLine(MasSettingID id, float v)
+{
+    char line[64];
+    std::snprintf(line, sizeof line, "value %u %g", unsigned(id), double(v));
+    return line;
+}
 
 // A plug-in that plays what it recorded (PLUGIN_RECORD_ID, -1 for none: Drennic) records the first 100
 // slices, with its read window (the needles, settings 13 and 14) on the newest 2.5 % of its buffer.
@@ -417,4 +460,174 @@ TEST_F(MasDeliverable, SettingsReadIntoFreshEffectsComeBackWholeAndRenderTheSame
     const Rendered b = RenderMas(*third, 40, [](int) {});
     ExpectSame(a, b, 0.0f);
 }
+
+#if PLUGIN_KIND == 2
+// The filter design pushes the high cut-off up when the user brings the low one too close. The push
+// happens inside the slice, where nothing of the host may be called (the ramp set locks and records);
+// the process reads the pushed step from the next block on, and the host's ramp hears of it from the
+// effect's next idle, with the pane open or closed.
+TEST_F(MasDeliverable, TheDesignsPushIsSetAtOnceAndReachesTheRampFromTheNextIdle)
+{
+    constexpr MasSettingID kLo = 2, kHi = 3;
+    const double rate = 44100.0, h = rate / 2, bw = rate / 4096;
+    const double lnR = std::log(h / 18.0) / 418.0; // one step of the cut-off scale
+    const double lo = h * std::exp((298.0 - 418.0) * lnR);
+    ASSERT_GT(lo, 352.0);
+    const double hiMin = lo * std::exp(30.0 * bw / lo);
+    const double pushed = std::log(hiMin / h) / lnR + 418.0;
+    ASSERT_NEAR(pushed, 304.63, 0.01);
+    for (bool paneOpen : {true, false}) {
+        SCOPED_TRACE(paneOpen ? "pane open" : "pane closed");
+        auto inst = Instance(0);
+        std::string error;
+        if (paneOpen) {
+            ASSERT_TRUE(inst->OpenPane(&error)) << error;
+        }
+        MasEffectRampSet* set = inst->settings->GetRampSet();
+        SliceIO io(*inst);
+        for (int s = 0; s < 4; ++s)
+            ASSERT_TRUE(io.Run(*inst));
+        MotuPublicObjects::RunIdleChores();
+        ASSERT_EQ(ProcessFloat(*inst, kLo), 40.0f);
+        ASSERT_EQ(ProcessFloat(*inst, kHi), 300.0f);
+
+        // The editor moves the untouched Low Cut: the host object hands the value to the ramp, and the
+        // next slice applies it.
+        MasEffectRampSet_SetOverrideValue(set, kLo, 298.0f);
+        MasEngine::TakeLog(set);
+        solvane_test::CountingScope scope;
+        const bool ok = io.Run(*inst);
+        scope.Stop();
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(scope.Counts().allocations, 0) << scope.Describe();
+        EXPECT_EQ(scope.Counts().frees, 0) << scope.Describe();
+        EXPECT_EQ(scope.Counts().locks, 1) << "the iterator's only: " << scope.Describe();
+        EXPECT_EQ(MasEngine::TakeLog(set), std::vector<std::string>{}) << "the slice called the ramp set";
+
+        EXPECT_EQ(ProcessFloat(*inst, kLo), 298.0f);
+        const float inProcess = ProcessFloat(*inst, kHi);
+        EXPECT_NEAR(inProcess, pushed, 1e-3);
+        EXPECT_EQ(MasEffectRampSet_GetOverrideValue(set, kHi), 300.0f) << "told before the idle";
+        for (int s = 0; s < 2; ++s) { // slices before the idle keep the pushed value
+            ASSERT_TRUE(io.Run(*inst));
+            EXPECT_EQ(ProcessFloat(*inst, kHi), inProcess);
+        }
+
+        MotuPublicObjects::RunIdleChores();
+        EXPECT_EQ(MasEngine::TakeLog(set), std::vector<std::string>{ValueLine(kHi, inProcess)});
+        EXPECT_EQ(MasEffectRampSet_GetOverrideValue(set, kHi), inProcess);
+        EXPECT_EQ(MasEffectRampSet_GetCurrentRampValue(set, kHi), inProcess);
+        MotuPublicObjects::RunIdleChores();
+        EXPECT_EQ(MasEngine::TakeLog(set), std::vector<std::string>{}) << "told twice";
+
+        for (int s = 0; s < 8; ++s) { // nothing moves back and forth
+            ASSERT_TRUE(io.Run(*inst));
+            MotuPublicObjects::RunIdleChores();
+            EXPECT_EQ(ProcessFloat(*inst, kLo), 298.0f);
+            EXPECT_EQ(ProcessFloat(*inst, kHi), inProcess);
+        }
+        EXPECT_EQ(MasEngine::TakeLog(set), std::vector<std::string>{});
+        EXPECT_EQ(MasEffectRampSet_GetOverrideValue(set, kLo), 298.0f);
+        EXPECT_EQ(MasEffectRampSet_GetOverrideValue(set, kHi), inProcess);
+    }
+}
+
+// While the host's automation plays on the high cut-off, the ramp gives the curve's value, not the
+// override value: the pushed step holds as long as the curve stays where it was (the slices apply
+// only changes, and the curve's value is recorded as applied), and the curve rules again as soon as
+// it moves, when the design moves the low cut-off instead (told from the next idle).
+TEST_F(MasDeliverable, AutomationPlayingOnThePushedCutOffRulesOnceItMoves)
+{
+    constexpr MasSettingID kLo = 2, kHi = 3;
+    auto inst = Instance(0);
+    MasEffectRampSet* set = inst->settings->GetRampSet();
+    MasEngine::SetCurve(set, kHi, {{0, 300.0f}});
+    SliceIO io(*inst);
+    for (int s = 0; s < 4; ++s)
+        ASSERT_TRUE(io.Run(*inst));
+    MotuPublicObjects::RunIdleChores();
+    MasEffectRampSet_SetOverrideValue(set, kLo, 298.0f);
+    MasEngine::TakeLog(set);
+    solvane_test::CountingScope scope;
+    const bool ok = io.Run(*inst);
+    scope.Stop();
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(scope.Counts().allocations, 0) << scope.Describe();
+    EXPECT_EQ(scope.Counts().locks, 1) << scope.Describe();
+    const float pushed = ProcessFloat(*inst, kHi);
+    EXPECT_NEAR(pushed, 304.63f, 0.01f);
+
+    for (int s = 0; s < 6; ++s) { // an idle in the middle
+        if (s == 3) MotuPublicObjects::RunIdleChores();
+        ASSERT_TRUE(io.Run(*inst));
+        EXPECT_EQ(ProcessFloat(*inst, kLo), 298.0f);
+        EXPECT_EQ(ProcessFloat(*inst, kHi), pushed);
+    }
+    EXPECT_EQ(MasEngine::TakeLog(set), std::vector<std::string>{ValueLine(kHi, pushed)});
+    EXPECT_EQ(MasEffectRampSet_GetOverrideValue(set, kHi), pushed);
+    EXPECT_EQ(MasEffectRampSet_GetCurrentRampValue(set, kHi), 300.0f) << "the curve plays";
+
+    // The curve rises from 300 to 310 over 40 slices, a tenth of the way at the next slice.
+    const int64_t t = inst->engineTime;
+    MasEngine::SetCurve(set, kHi, {{t - 4 * int64_t(kSlice), 300.0f}, {t + 36 * int64_t(kSlice), 310.0f}});
+    ASSERT_TRUE(io.Run(*inst));
+    EXPECT_EQ(ProcessFloat(*inst, kHi), 301.0f);
+    const float lowered = ProcessFloat(*inst, kLo);
+    EXPECT_LT(lowered, 298.0f);
+    MotuPublicObjects::RunIdleChores();
+    EXPECT_EQ(MasEngine::TakeLog(set), std::vector<std::string>{ValueLine(kLo, lowered)});
+    for (int s = 0; s < 4; ++s) {
+        ASSERT_TRUE(io.Run(*inst));
+        MotuPublicObjects::RunIdleChores();
+        EXPECT_EQ(ProcessFloat(*inst, kLo), lowered);
+        EXPECT_EQ(ProcessFloat(*inst, kHi), 301.0f + 0.25f * float(s + 1));
+    }
+    EXPECT_EQ(MasEngine::TakeLog(set), std::vector<std::string>{});
+}
+#endif
+
+#if PLUGIN_KIND == 0
+// A MIDI controller sets "Grain speed" on the parameter itself, inside the slice: the ramp set is not
+// called there, and the effect's next idle hands the value to the ramp, which otherwise would keep the
+// old one. (A parameter the user is touching is left to the user: MasInProcess_test, where the test
+// shares the plug-in's objects.)
+TEST_F(MasDeliverable, AControllersValueReachesTheRampFromTheNextIdle)
+{
+    constexpr MasSettingID kGrainSpeed = 1;
+    auto inst = Instance(0);
+    MasEffectRampSet* set = inst->settings->GetRampSet();
+    SliceIO io(*inst);
+    for (int s = 0; s < 4; ++s)
+        ASSERT_TRUE(io.Run(*inst));
+    MotuPublicObjects::RunIdleChores();
+    const MIDIEndpointRef midi = SolvaneMIDI::FindDestination("Insert 1");
+    ASSERT_NE(midi, 0u);
+    const float initial = ProcessFloat(*inst, kGrainSpeed);
+    ASSERT_EQ(MasEffectRampSet_GetOverrideValue(set, kGrainSpeed), initial);
+
+    ASSERT_EQ(SolvaneMIDI::Send(midi, {0xB0, 14, 64}, MIDITimeStamp(inst->engineTime + 17)), 0);
+    MasEngine::TakeLog(set);
+    solvane_test::CountingScope scope;
+    const bool ok = io.Run(*inst);
+    scope.Stop();
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(scope.Counts().allocations, 0) << scope.Describe();
+    EXPECT_EQ(scope.Counts().frees, 0) << scope.Describe();
+    EXPECT_EQ(scope.Counts().locks, 1) << "the iterator's only: " << scope.Describe();
+    EXPECT_EQ(MasEngine::TakeLog(set), std::vector<std::string>{});
+    const float expected = 1.0f + 64.0f * 285.0f / 128.0f; // 143.5
+    EXPECT_EQ(ProcessFloat(*inst, kGrainSpeed), expected);
+    EXPECT_EQ(MasEffectRampSet_GetOverrideValue(set, kGrainSpeed), initial);
+
+    MotuPublicObjects::RunIdleChores();
+    EXPECT_EQ(MasEngine::TakeLog(set), std::vector<std::string>{"value 1 143.5"});
+    EXPECT_EQ(MasEffectRampSet_GetOverrideValue(set, kGrainSpeed), expected);
+    MotuPublicObjects::RunIdleChores();
+    EXPECT_EQ(MasEngine::TakeLog(set), std::vector<std::string>{}) << "told twice";
+    for (int s = 0; s < 4; ++s) {
+        ASSERT_TRUE(io.Run(*inst));
+        EXPECT_EQ(ProcessFloat(*inst, kGrainSpeed), expected);
+    }
+}
+#endif
 } // namespace

@@ -1,5 +1,7 @@
 #include "MasFixturePlugin.h"
 
+#include "framework/core/KorrinSettings.h"
+
 #include <cstdlib>
 #include <new>
 
@@ -33,9 +35,28 @@ OSStatus MasFixtureProcess::InitBuffers()
     return TestPlugProcess::InitBuffers();
 }
 
-void MasFixtureProcess::ReceiveMidi(unsigned char status, unsigned char, unsigned char data2, int32_t offset)
+void MasFixtureProcess::ReceiveMidi(unsigned char status, unsigned char data1, unsigned char data2,
+                                    int32_t offset)
 {
     if ((status & 0xF0) == 0x90 && data2 > 0 && fNumMarks < kMaxMarks) fMarks[fNumMarks++] = offset;
+    if ((status & 0xF0) != 0xB0 || !fSettings) return;
+    const float gain = float(data2) / 64.0f;
+    switch (data1) {
+    case 20:
+        fSettings->SetParamFloat(kTestGain, gain);
+        break;
+    case 21:
+        fSettings->SetParamLong(kTestSteps, data2);
+        break;
+    case 22:
+        fSettings->SetParamFloatWithForce(kTestGain, gain);
+        break;
+    case 23:
+        if (KorrinParm* p = fSettings->GetParameter(kTestGain)) p->SetFloatValue(gain);
+        break;
+    default:
+        break;
+    }
 }
 
 void MasFixtureProcess::Render(float** inputs, float** outputs, uint32_t frames)

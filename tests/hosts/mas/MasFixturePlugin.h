@@ -3,6 +3,12 @@
 // a process that marks every MIDI note-on in its output: 1.0 is added at the event's sample offset, so
 // a host sees where in the slice the event arrived.
 //
+// Its MIDI controllers move parameters inside the slice the ways the plug-ins' processes do (value v):
+//   20  Gain = v / 64 through the settings (SetParamFloat, as a filter design pushes a parameter)
+//   21  Steps = v through the settings (SetParamLong; above 24 the parameter reads 24)
+//   22  Gain = v / 64 through the settings with a touch and release around it (the forced set)
+//   23  Gain = v / 64 on the parameter itself (as a MIDI handler sets it)
+//
 // Environment switches for failure tests (read when the plug-in is asked):
 //   MAS_FIXTURE_NO_DESCRIPTION  CreatePlugInDescription returns null
 //   MAS_FIXTURE_NO_PROCESS      the description makes no process

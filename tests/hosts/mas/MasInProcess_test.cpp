@@ -1,6 +1,7 @@
 // The MAS adapter with the fixture plug-in linked into the test itself, so the host's scripted mouse
-// and the plug-in's controls share one toolbox: host object routing, ramps applied per slice, and a
-// drag on the panel as the host sees it.
+// and the plug-in's controls share one toolbox: host object routing, ramps applied per slice, a drag
+// on the panel as the host sees it, and what the process changes during a slice on its way to the
+// ramps.
 #include "MasFixtureBundle.h"
 #include "MasFixturePlugin.h"
 
@@ -13,7 +14,10 @@
 #include "framework/core/KorrinProcess.h"
 #include "framework/core/KorrinSettings.h"
 #include "framework/core/WithShLibRes.h"
+#include "platform/mas/CoreMIDI.h"
+#include "platform/mas/MotuPublicObjects.h"
 #include "platform/mas/sim/MasHost.h"
+#include "tests/support/CountingAllocator.h"
 #include "platform/toolbox/ui/Events.h"
 #include "platform/toolbox/Resources.h"
 #include "platform/toolbox/Time.h"
@@ -22,6 +26,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,12 +63,54 @@ protected:
         ASSERT_TRUE(inst->RunSlice(ins, outs));
     }
 
+    // A slice with the counting scope around it; true when it ran, allocated and freed nothing and
+    // locked only the ramp iterator (once).
+    bool CleanSlice(std::string* counts)
+    {
+        const float* ins[] = {sliceIn.data()};
+        float* outs[] = {sliceOut.data()};
+        solvane_test::CountingScope scope;
+        const bool ran = inst->RunSlice(ins, outs);
+        scope.Stop();
+        *counts = scope.Describe();
+        const solvane_test::AllocationCounts n = scope.Counts();
+        return ran && n.allocations == 0 && n.frees == 0 && n.locks == 1;
+    }
+
+    // Controller `cc` with `value` for the next slice of the effect in slot `slot`.
+    static void Controller(MasInstance& target, const char* slot, uint8_t cc, uint8_t value)
+    {
+        const MIDIEndpointRef midi = SolvaneMIDI::FindDestination(slot);
+        ASSERT_NE(midi, 0u);
+        ASSERT_EQ(SolvaneMIDI::Send(midi, {0xB0, cc, value}, MIDITimeStamp(target.engineTime + 5)), 0);
+    }
+
+    static float Reading(KorrinParm* p)
+    {
+        return p->GetParmType() == kParmTypeFloat ? KorrinSettings::FloatOf(p)
+                                                  : float(KorrinSettings::LongOf(p));
+    }
+
     std::string folder;
     MasHost host;
     std::unique_ptr<MasInstance> inst;
     MasKorrinEffect* effect = nullptr;
     MasKorrinHost* korrin = nullptr;
     KorrinSettings* settings = nullptr;
+    std::vector<float> sliceIn = std::vector<float>(256, 0.0f), sliceOut = std::vector<float>(256);
+};
+
+// An idle chore that runs what it is given.
+class TestChore : public MasUnknown<IMotuIdleChore, kIMotuIdleChoreUUID>
+{
+public:
+    bool IsOneShot() override { return false; }
+    int32_t GetFrequency() override { return 1; }
+    void Idle() override
+    {
+        if (idle) idle();
+    }
+    std::function<void()> idle;
 };
 
 TEST_F(MasInProcess, TheResourceScopeIsTheDevKitsMapScope)
@@ -202,5 +249,153 @@ TEST_F(MasInProcess, ScriptedDragTouchesSendsTheValueAndReleases)
     EXPECT_EQ(MasEffectRampSet_GetOverrideValue(set, 0), dragged);
     Slice(); // the ramp now holds the dragged value: nothing changes
     EXPECT_EQ(settings->GetParamFloat(0), dragged);
+}
+
+// ---- What the process changes during a slice ------------------------------------------------------
+
+// Whatever way the process changes a parameter during a slice, the slice calls nothing of the host,
+// the process reads the value from the next block on, and the next idle (the effect's own chore: no
+// pane is open) hands it to the ramp once, as the process reads it. The slices after that apply
+// nothing again.
+TEST_F(MasInProcess, AChangeTheProcessMakesInASliceIsToldOnceAtTheNextIdle)
+{
+    struct Case {
+        const char* what;
+        uint8_t cc, value;
+        uint32_t id;
+        float reads;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"an edit", 20, 32, kTestGain, 0.5f, "value 0 0.5"},
+        {"an edit of a long beyond its range", 21, 100, kTestSteps, 24.0f, "value 1 24"},
+        {"an edit with a touch and release", 22, 16, kTestGain, 0.25f, "value 0 0.25"},
+        {"a value set on the parameter", 23, 48, kTestGain, 0.75f, "value 0 0.75"},
+    };
+    MasEffectRampSet* set = inst->settings->GetRampSet();
+    Slice(); // the first slice applies every ramp (nothing is recorded as applied before it)
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KorrinParm* p = settings->GetParameter(c.id);
+        const float before = MasEffectRampSet_GetOverrideValue(set, c.id);
+        Controller(*inst, "Insert 1", c.cc, c.value);
+        MasEngine::TakeLog(set);
+        std::string counts;
+        EXPECT_TRUE(CleanSlice(&counts)) << counts;
+        EXPECT_EQ(MasEngine::TakeLog(set), std::vector<std::string>{}) << "the slice called the ramp set";
+        EXPECT_EQ(Reading(p), c.reads);
+        EXPECT_EQ(MasEffectRampSet_GetOverrideValue(set, c.id), before);
+
+        MotuPublicObjects::RunIdleChores();
+        EXPECT_EQ(MasEngine::TakeLog(set), std::vector<std::string>{c.told});
+        EXPECT_EQ(MasEffectRampSet_GetOverrideValue(set, c.id), c.reads);
+        MotuPublicObjects::RunIdleChores();
+        EXPECT_EQ(MasEngine::TakeLog(set), std::vector<std::string>{}) << "told twice";
+        const uint32_t revision = settings->GetValueRevision();
+        for (int s = 0; s < 3; ++s)
+            Slice();
+        EXPECT_EQ(settings->GetValueRevision(), revision) << "a slice applied the value again";
+        EXPECT_EQ(Reading(p), c.reads);
+    }
+}
+
+// The ramp follows the user while a control is touched: a value the process merely set on the
+// parameter is not handed to it then, but an edit the process makes through the settings is.
+TEST_F(MasInProcess, WhileTheUserTouchesAParameterOnlyTheProcessesEditsReachTheRamp)
+{
+    MasEffectRampSet* set = inst->settings->GetRampSet();
+    KorrinParm* gain = settings->GetParameter(kTestGain);
+    Slice();
+    settings->Override(kTestGain, true); // the editor's touch
+    MasEngine::TakeLog(set);
+    Controller(*inst, "Insert 1", 23, 48);
+    Slice();
+    EXPECT_EQ(gain->GetFloatValue(), 0.75f);
+    EXPECT_EQ(MasEngine::TakeLog(set), std::vector<std::string>{});
+    MotuPublicObjects::RunIdleChores();
+    EXPECT_EQ(MasEngine::TakeLog(set), std::vector<std::string>{});
+    EXPECT_EQ(MasEffectRampSet_GetOverrideValue(set, kTestGain), 1.0f);
+
+    Controller(*inst, "Insert 1", 20, 32);
+    Slice();
+    EXPECT_EQ(gain->GetFloatValue(), 0.5f);
+    EXPECT_EQ(MasEngine::TakeLog(set), std::vector<std::string>{}) << "the slice called the ramp set";
+    MotuPublicObjects::RunIdleChores();
+    EXPECT_EQ(MasEngine::TakeLog(set), std::vector<std::string>{"value 0 0.5"});
+    settings->Override(kTestGain, false);
+}
+
+// A control's drag runs inside the pane's DoClick, where the host's idle loop waits; the panel turns
+// the host object's Idle instead, which drains too.
+TEST_F(MasInProcess, TheHostObjectsIdleDrainsDuringADrag)
+{
+    MasEffectRampSet* set = inst->settings->GetRampSet();
+    Slice();
+    Controller(*inst, "Insert 1", 20, 32);
+    Slice();
+    MasEngine::TakeLog(set);
+    korrin->Idle();
+    EXPECT_EQ(MasEngine::TakeLog(set), std::vector<std::string>{"value 0 0.5"});
+}
+
+// A slice that runs while the main thread hands the process's value to the ramp (after the override
+// value changed, before the record of the value last applied follows it) must not put the handed value
+// over a newer one the process set meanwhile.
+TEST_F(MasInProcess, ASliceDuringTheHandoverKeepsTheProcessesNewerValue)
+{
+    class Racing : public MasKorrinSettings
+    {
+    public:
+        using MasKorrinSettings::MasKorrinSettings;
+        void SetFloat(uint32_t id, float value) override
+        {
+            MasKorrinSettings::SetFloat(id, value);
+            if (afterSet) afterSet();
+        }
+        std::function<void()> afterSet;
+    };
+    MasKorrinSettings* own = korrin->GetMasSettings();
+    auto* racing = new Racing(korrin, 0, 44100.0); // ramps of its own, for this test's slices
+    KorrinParm* gain = settings->GetParameter(kTestGain);
+    racing->UpdateFromRampAtInterrupt();
+    gain->SetFloatValue(0.5f); // a slice's process set 0.5, which the mailbox carries
+    racing->afterSet = [&] {
+        gain->SetFloatValue(0.6f);           // the next slice's MIDI sets a newer value
+        racing->UpdateFromRampAtInterrupt(); // and its ramps run now
+    };
+    EXPECT_TRUE(racing->TellProcessValue(kTestGain, 0.5f));
+    racing->afterSet = nullptr;
+    EXPECT_EQ(gain->GetFloatValue(), 0.6f);
+    racing->UpdateFromRampAtInterrupt();
+    EXPECT_EQ(gain->GetFloatValue(), 0.6f);
+    EXPECT_FALSE(racing->TellProcessValue(kTestLabel, 0.0f)) << "a setting without a ramp";
+    racing->Detach();
+    racing->Release();
+    korrin->SetMasSettings(own);
+}
+
+// The effect drains for as long as it lives: its chore is cancelled when it goes, also from inside
+// another chore's Idle in the middle of a tick, and then is not called in that tick.
+TEST_F(MasInProcess, TheEffectsChoreStopsWithTheEffectEvenInTheMiddleOfATick)
+{
+    auto* releaser = new TestChore;
+    MPO_RegisterIdleChore(releaser);
+    auto second = std::make_unique<MasInstance>(host, 0, 256);
+    std::string error;
+    ASSERT_TRUE(second->Make(&error, "Insert 2")) << error;
+    ASSERT_TRUE(second->MakeProc(&error)) << error;
+    Controller(*second, "Insert 2", 20, 32);
+    const float* ins[] = {sliceIn.data()};
+    float* outs[] = {sliceOut.data()};
+    ASSERT_TRUE(second->RunSlice(ins, outs)); // a change waits in the second effect's mailbox
+    releaser->idle = [&] {
+        second->ReleaseProc();
+        second->ReleaseEffect();
+    };
+    const int chores = MotuPublicObjects::CountIdleChores();
+    EXPECT_EQ(MotuPublicObjects::RunIdleChores(), chores - 1) << "the released effect's chore was called";
+    EXPECT_EQ(MotuPublicObjects::CountIdleChores(), chores - 1);
+    MPO_CancelIdleChore(releaser);
+    releaser->Release();
 }
 } // namespace
