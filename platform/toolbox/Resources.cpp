@@ -35,6 +35,13 @@ struct ResEntry {
     std::vector<uint8_t> data; // as stored (big-endian)
     Handle handle = nullptr;   // loaded data in native order, owned while attached
     ResFileRefNum home = 0;
+
+    ResEntry() = default;
+    ResEntry(const ResEntry&) = delete;
+    ResEntry& operator=(const ResEntry&) = delete;
+    // Every path that lets an entry go detaches its handle first (Forget), except a module that
+    // unloads with its map still open: the loaded data goes with the entry then.
+    ~ResEntry() { DisposeHandle(handle); }
 };
 
 struct ResFile {
