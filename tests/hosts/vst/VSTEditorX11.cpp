@@ -357,15 +357,16 @@ TEST(SolvaneHostEdit, ShowsTheEditorInAWindowAndQuitsOnRequest)
     ASSERT_GT(pid, 0);
     Display* d = XOpenDisplay(nullptr);
     ASSERT_NE(d, nullptr);
+    // The window is named before it is mapped: wait for both (a loaded machine can see it in between).
     Window shown = 0;
-    for (int i = 0; i < 200 && !shown; ++i) { // up to ten seconds
+    XWindowAttributes a{};
+    for (int i = 0; i < 200; ++i) { // up to ten seconds
         shown = FindTopLevel(d, "quintavel-vst");
-        if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (shown && XGetWindowAttributes(d, shown, &a) && a.map_state == IsViewable) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     EXPECT_NE(shown, 0u) << "no window named quintavel-vst appeared";
     if (shown) {
-        XWindowAttributes a{};
-        XGetWindowAttributes(d, shown, &a);
         EXPECT_EQ(a.width, 660);
         EXPECT_EQ(a.height, 354);
         EXPECT_EQ(a.map_state, IsViewable);
