@@ -199,6 +199,12 @@ int32_t KorrinSettings::LongOf(KorrinParm* p)
     return p ? ClampLong(p, p->GetLongValue()) : 0;
 }
 
+float KorrinSettings::ReadingOf(KorrinParm* parameter)
+{
+    return parameter && parameter->GetParmType() == kParmTypeFloat ? FloatOf(parameter)
+                                                                   : float(LongOf(parameter));
+}
+
 int32_t KorrinSettings::ClampLong(KorrinParm* p, int32_t v)
 {
     if (!p || p->GetParmType() == kParmTypePtr) return v;

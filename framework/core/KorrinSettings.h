@@ -56,6 +56,9 @@ public:
     // parameters up once and reads them on every block.
     static float FloatOf(KorrinParm* parameter);
     static int32_t LongOf(KorrinParm* parameter);
+    // The reading of a float parameter (FloatOf), or of any other (LongOf) as a float: the value a
+    // host is told the process reads.
+    static float ReadingOf(KorrinParm* parameter);
     // A long value as these readers see it: clamped to the parameter's range (a pointer parameter's,
     // or any value without a parameter, as it is). Stored values are kept as they come; whatever hands
     // a value to a host goes through here or through ClampFloat, so the host sees what the process

@@ -103,10 +103,7 @@ void AUKorrinHost::Override(uint32_t id, bool on)
 {
     if (fMailbox.OnRenderThread()) {
         KorrinParm* p = fSettings ? fSettings->GetParameter(id) : nullptr;
-        if (!p) return;
-        const bool isFloat = p->GetParmType() == kParmTypeFloat;
-        const float now = isFloat ? KorrinSettings::FloatOf(p) : float(KorrinSettings::LongOf(p));
-        PostFromRender(p, now, KorrinMailbox::kTellGesture);
+        PostFromRender(p, KorrinSettings::ReadingOf(p), KorrinMailbox::kTellGesture);
         return;
     }
     if (!fViews.empty()) fViews.front()->Override(id, on);
@@ -116,9 +113,7 @@ void AUKorrinHost::Override(uint32_t id, bool on)
 // is posted (what the settings post on their own is dropped when the first view registers).
 void AUKorrinHost::PostFromRender(KorrinParm* p, float value, uint8_t what)
 {
-    if (!p || !fSettings || !fViewOpen.load(std::memory_order_acquire)) return;
-    const int32_t slot = fSettings->PublicIndexOf(p->GetParmID());
-    if (slot >= 0) fMailbox.Post(uint32_t(slot), value, what);
+    if (p && fViewOpen.load(std::memory_order_acquire)) PostToMailbox(p->GetParmID(), value, what);
 }
 
 void AUKorrinHost::AddAUControl(KorrinControlRefClass* view)

@@ -1,5 +1,6 @@
 #include "hosts/mas/MasKorrinHost.h"
 
+#include "hosts/mas/MasIdleChore.h"
 #include "hosts/mas/MasKorrinClass.h"
 #include "hosts/mas/MasKorrinEffect.h"
 #include "hosts/mas/MasKorrinPane.h"
@@ -12,37 +13,17 @@
 #include "framework/editor/KorrinWindow.h"
 #include "platform/mas/BundleResources.h"
 #include "platform/mas/MotuAudioSystem.h"
-#include "platform/mas/MotuPublicObjects.h"
 #include "platform/toolbox/Files.h"
 #include "platform/toolbox/Resources.h"
 
 #include <cstring>
 #include <string>
 
-// The idle chore that drains the mailbox (host main thread, from the host's idle loop). The host
-// object holds one reference and the host's chore list another; the host object cancels it and
-// forgets it before it goes, so a chore that the loop still holds for this tick does nothing.
-class MasKorrinHost::Drainer : public MasUnknown<IMotuIdleChore, kIMotuIdleChoreUUID>
-{
-public:
-    explicit Drainer(MasKorrinHost* host) : fHost(host) { MPO_RegisterIdleChore(this); }
-    bool IsOneShot() override { return false; }
-    int32_t GetFrequency() override { return 1; }
-    void Idle() override
-    {
-        if (fHost) fHost->DrainMailbox();
-    }
-    void HostGone() { fHost = nullptr; }
-
-private:
-    MasKorrinHost* fHost; // not owned
-};
-
 MasKorrinHost::MasKorrinHost(MasKorrinEffect* effect, int32_t variant) : fEffect(effect), fVariant(variant)
 {
     fClass = effect ? effect->GetMasClass() : nullptr;
     fHelper = fClass ? fClass->GetHelper() : nullptr;
-    fDrainer = new Drainer(this);
+    fDrainer = new MasIdleChore([](void* host) { static_cast<MasKorrinHost*>(host)->DrainMailbox(); }, this);
 }
 
 // The base destructor deletes what is left of the framework side. The MAS process and pane hold a
@@ -50,9 +31,7 @@ MasKorrinHost::MasKorrinHost(MasKorrinEffect* effect, int32_t variant) : fEffect
 // effect deletes this object. What the last slices posted is not told: the effect is going away.
 MasKorrinHost::~MasKorrinHost()
 {
-    MPO_CancelIdleChore(fDrainer); // cancelled even from inside another chore's Idle
-    fDrainer->HostGone();
-    fDrainer->Release();
+    fDrainer->Stop();
     fDrainer = nullptr;
 }
 
@@ -121,7 +100,7 @@ void MasKorrinHost::PutFloat(uint32_t id, float v)
     if (!p) return;
     if (fMailbox.OnRenderThread()) {
         p->SetFloatValue(v);
-        Post(settings, p, KorrinSettings::ClampFloat(p, v), KorrinMailbox::kTellEdit);
+        PostToMailbox(id, KorrinSettings::ClampFloat(p, v), KorrinMailbox::kTellEdit);
         return;
     }
     if (fMasSettings) fMasSettings->SetFloat(id, KorrinSettings::ClampFloat(p, v));
@@ -135,17 +114,11 @@ void MasKorrinHost::PutLong(uint32_t id, int32_t v)
     if (!p) return;
     if (fMailbox.OnRenderThread()) {
         p->SetLongValue(v);
-        Post(settings, p, float(KorrinSettings::ClampLong(p, v)), KorrinMailbox::kTellEdit);
+        PostToMailbox(id, float(KorrinSettings::ClampLong(p, v)), KorrinMailbox::kTellEdit);
         return;
     }
     if (fMasSettings) fMasSettings->SetLong(id, KorrinSettings::ClampLong(p, v));
     if (p->Overridden()) p->SetLongValue(v);
-}
-
-void MasKorrinHost::Post(KorrinSettings* settings, KorrinParm* p, float value, uint8_t what)
-{
-    const int32_t slot = settings->PublicIndexOf(p->GetParmID());
-    if (slot >= 0) fMailbox.Post(uint32_t(slot), value, what);
 }
 
 float MasKorrinHost::GetFloat(uint32_t id)
@@ -164,11 +137,8 @@ void MasKorrinHost::Override(uint32_t id, bool on)
 {
     if (fMailbox.OnRenderThread()) {
         KorrinSettings* settings = PeekSettings();
-        if (KorrinParm* p = settings ? settings->GetParameter(id) : nullptr) {
-            const float value = p->GetParmType() == kParmTypeFloat ? KorrinSettings::FloatOf(p)
-                                                                   : float(KorrinSettings::LongOf(p));
-            Post(settings, p, value, KorrinMailbox::kTellGesture);
-        }
+        if (KorrinParm* p = settings ? settings->GetParameter(id) : nullptr)
+            PostToMailbox(id, KorrinSettings::ReadingOf(p), KorrinMailbox::kTellGesture);
         return;
     }
     if (fMasSettings) fMasSettings->Override(id, on);

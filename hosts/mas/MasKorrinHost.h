@@ -21,6 +21,7 @@
 #include <cstdint>
 
 class KorrinParm;
+class MasIdleChore;
 class MasKorrinClass;
 class MasKorrinEffect;
 class MasKorrinSettings;
@@ -88,11 +89,7 @@ public:
     void LeaveMasPane(MasKorrinPane* pane);
 
 private:
-    class Drainer;
-    // During a slice: posts `what` with the value to the parameter's slot of the mailbox.
-    void Post(KorrinSettings* settings, KorrinParm* p, float value, uint8_t what);
-
-    Drainer* fDrainer = nullptr; // the idle chore, one reference
+    MasIdleChore* fDrainer = nullptr; // drains the mailbox on every idle tick; one reference
     MasKorrinEffect* fEffect;
     MasKorrinClass* fClass = nullptr;
     int32_t fVariant;

@@ -5,21 +5,7 @@
 
 #include "framework/core/KorrinPlugInInfo.h"
 #include "framework/editor/KorrinControl.h"
-#include "platform/mas/MotuPublicObjects.h"
-
-// ---------------------------------------------------------------------------------------------------
-// Idle chore (host main thread, from the host's idle loop)
-// ---------------------------------------------------------------------------------------------------
-
-MasKorrinPane::Idler::Idler(MasKorrinPane* pane) : fPane(pane)
-{
-    MPO_RegisterIdleChore(this);
-}
-
-void MasKorrinPane::Idler::Idle()
-{
-    if (fPane) fPane->Idle();
-}
+#include "hosts/mas/MasIdleChore.h"
 
 // ---------------------------------------------------------------------------------------------------
 // The pane (host main thread; a control's drag inside DoClick re-enters the host object's Idle)
@@ -35,13 +21,10 @@ MasKorrinPane::MasKorrinPane(MasKorrinEffect* effect, MasKorrinHost* host) : fEf
 // The chore is cancelled before the panel goes, so no idle call can reach a deleted panel.
 MasKorrinPane::~MasKorrinPane()
 {
-    if (fIdler) {
-        MPO_CancelIdleChore(fIdler);
-        fIdler->PaneGone();
-    }
+    if (fIdler) fIdler->Stop();
+    fIdler = nullptr;
     delete fPanel; // leaves the host object itself
     fPanel = nullptr;
-    if (fIdler) fIdler->Release();
     if (fHost) fHost->LeaveMasPane(this);
     if (fEffect) fEffect->Release(); // last: may delete the effect and the host object
 }
@@ -63,7 +46,7 @@ void MasKorrinPane::Initialize()
     Rect frame{0, 0, 0, 0};
     fPanel->GetFrame(&frame);
     if (fHostPane) fHostPane->SetSize(int16_t(frame.bottom - frame.top), int16_t(frame.right - frame.left));
-    fIdler = new Idler(this);
+    fIdler = new MasIdleChore([](void* pane) { static_cast<MasKorrinPane*>(pane)->Idle(); }, this);
 }
 
 void MasKorrinPane::Draw(const Rect*)

@@ -16,26 +16,13 @@
 
 class KorrinControl;
 class MasKorrinEffect;
+class MasIdleChore;
 class MasKorrinHost;
 class MasKorrinSettings;
 
 class MasKorrinPane : public MasUnknown<IMasEffectPane, kIMasEffectPaneUUID>
 {
 public:
-    // The idle chore: calls the pane's Idle on every tick of the host's idle loop.
-    class Idler : public MasUnknown<IMotuIdleChore, kIMotuIdleChoreUUID>
-    {
-    public:
-        explicit Idler(MasKorrinPane* pane); // registers itself
-        bool IsOneShot() override { return false; }
-        int32_t GetFrequency() override { return 1; }
-        void Idle() override;
-        void PaneGone() { fPane = nullptr; }
-
-    private:
-        MasKorrinPane* fPane; // not owned
-    };
-
     // Registers with the host object; holds a reference to the effect.
     MasKorrinPane(MasKorrinEffect* effect, MasKorrinHost* host);
     ~MasKorrinPane() override;
@@ -62,7 +49,7 @@ public:
     KorrinControl* GetPanel() const { return fPanel; }
 
 private:
-    Idler* fIdler = nullptr;
+    MasIdleChore* fIdler = nullptr; // calls Idle on every tick of the host's idle loop; one reference
     MasKorrinSettings* fMasSettings;
     MasKorrinEffect* fEffect;
     MasKorrinHost* fHost;

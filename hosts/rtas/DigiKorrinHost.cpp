@@ -76,8 +76,7 @@ void DigiKorrinHost::PutLong(uint32_t id, int32_t v)
 // records, echoes and redraws the view.
 void DigiKorrinHost::Put(uint32_t id, float normalised, float plain, bool isLong, int32_t longValue)
 {
-    KorrinSettings* settings = PeekSettings();
-    KorrinParm* p = settings->GetParameter(id);
+    KorrinParm* p = PeekSettings()->GetParameter(id);
     if (GetMailbox().OnRenderThread()) {
         if (isLong)
             p->SetLongValue(longValue);
@@ -85,8 +84,7 @@ void DigiKorrinHost::Put(uint32_t id, float normalised, float plain, bool isLong
             p->SetFloatValue(plain);
         const float heard =
             isLong ? float(KorrinSettings::ClampLong(p, longValue)) : KorrinSettings::ClampFloat(p, plain);
-        if (const int32_t slot = settings->PublicIndexOf(id); slot >= 0)
-            GetMailbox().Post(uint32_t(slot), heard, KorrinMailbox::kTellEdit);
+        PostToMailbox(id, heard, KorrinMailbox::kTellEdit);
         return;
     }
     if (std::isnan(normalised)) normalised = p->GetValueNormalized();

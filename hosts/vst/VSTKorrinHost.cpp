@@ -162,7 +162,7 @@ void VSTKorrinHost::PutFloat(uint32_t id, float v)
     if (!p) return;
     const float heard = KorrinSettings::ClampFloat(p, v);
     if (OnRenderThread()) {
-        PostEdit(id, heard, KorrinMailbox::kTellEdit);
+        PostToMailbox(id, heard, KorrinMailbox::kTellEdit);
     } else {
         CallHost(audioMasterAutomate, VstInt32(id), 0, nullptr, Normalised(p, heard));
         CallHost(audioMasterIdle);
@@ -177,7 +177,7 @@ void VSTKorrinHost::PutLong(uint32_t id, int32_t v)
     if (!p) return;
     const float heard = float(KorrinSettings::ClampLong(p, v));
     if (OnRenderThread()) {
-        PostEdit(id, heard, KorrinMailbox::kTellEdit);
+        PostToMailbox(id, heard, KorrinMailbox::kTellEdit);
     } else {
         CallHost(audioMasterAutomate, VstInt32(id), 0, nullptr, Normalised(p, heard));
         CallHost(audioMasterIdle);
@@ -213,23 +213,10 @@ void VSTKorrinHost::Override(uint32_t id, bool on)
         // that follows posts its own.
         KorrinSettings* settings = PeekSettings();
         KorrinParm* p = settings ? settings->GetParameter(id) : nullptr;
-        if (on && p)
-            PostEdit(id,
-                     p->GetParmType() == kParmTypeFloat ? KorrinSettings::FloatOf(p)
-                                                        : float(KorrinSettings::LongOf(p)),
-                     KorrinMailbox::kTellGesture);
+        if (on && p) PostToMailbox(id, KorrinSettings::ReadingOf(p), KorrinMailbox::kTellGesture);
         return;
     }
     CallHost(on ? audioMasterBeginEdit : audioMasterEndEdit, VstInt32(id));
-}
-
-// Render thread: lock-free, allocates nothing. The slot is the parameter's public index; slots the
-// host has no index for (the bypass) are dropped when the mailbox is drained.
-void VSTKorrinHost::PostEdit(uint32_t id, float value, uint8_t what)
-{
-    KorrinSettings* settings = PeekSettings();
-    const int32_t slot = settings ? settings->PublicIndexOf(id) : -1;
-    if (slot >= 0) GetMailbox().Post(uint32_t(slot), value, what);
 }
 
 // The host's index of a slot is the slot itself (the public index equals the ID below numParams).
@@ -242,7 +229,7 @@ void VSTKorrinHost::SendDeferredNotifications()
 {
     KorrinMailbox& mailbox = GetMailbox();
     KorrinSettings* settings = PeekSettings();
-    if (OnRenderThread() || !mailbox.HasPosts()) return;
+    if (OnRenderThread()) return;
     bool automated = false, display = false;
     mailbox.Drain([&](uint32_t slot, float value, uint8_t what) {
         if (!settings || slot >= uint32_t(std::max(0, fEffect.numParams))) return;

@@ -120,9 +120,6 @@ private:
 
     // True on the thread inside one of this instance's render entries right now (the mailbox's mark).
     bool OnRenderThread() { return GetMailbox().OnRenderThread(); }
-    // Render thread: the edit the process made, for SendDeferredNotifications (the value as the
-    // process reads it).
-    void PostEdit(uint32_t id, float value, uint8_t what);
     float Normalised(KorrinParm* p, float v) const;
 
     // Rate, block-size and switch-on changes against the render: a change waits for a running render
