@@ -233,10 +233,10 @@ void KorrinHost::SetCPUMeter(CpuMeter* meter)
     fCPUMeter = meter;
 }
 
-void KorrinHost::PostToMailbox(uint32_t id, float value, uint8_t what)
+void KorrinHost::PostToMailbox(uint32_t id, uint8_t what)
 {
     const int32_t slot = fSettings ? fSettings->PublicIndexOf(id) : -1;
-    if (slot >= 0) fMailbox.Post(uint32_t(slot), value, what);
+    if (slot >= 0) fMailbox.Post(uint32_t(slot), what);
 }
 
 void KorrinHost::ReceiveMidi(unsigned char status, unsigned char data1, unsigned char data2, int32_t offset)

@@ -84,9 +84,9 @@ public:
     // What the process changed during a render, for the adapter's next main-thread call to tell the
     // host; the settings make its slots with their public parameters.
     KorrinMailbox& GetMailbox() { return fMailbox; }
-    // Render thread: posts `what` with the value to the slot of the public parameter `id` (nothing for
-    // an ID without one). Lock-free, allocates nothing.
-    void PostToMailbox(uint32_t id, float value, uint8_t what);
+    // Render thread, after the parameter `id` holds its new value: posts `what` to its public slot
+    // (nothing for an ID without one). Lock-free, allocates nothing.
+    void PostToMailbox(uint32_t id, uint8_t what);
 
 protected:
     std::vector<KorrinControl*> fPanels;

@@ -1,6 +1,5 @@
 #include "framework/core/KorrinMailbox.h"
 
-static_assert(std::atomic<float>::is_always_lock_free);
 static_assert(std::atomic<uint8_t>::is_always_lock_free);
 static_assert(std::atomic<std::thread::id>::is_always_lock_free);
 
@@ -11,14 +10,12 @@ void KorrinMailbox::Make(uint32_t count)
     fCount = count;
 }
 
-// The value is stored before the flag is raised (release), so the drain that takes the flag
-// (acquire) reads this value or a later one.
-bool KorrinMailbox::Post(uint32_t slot, float value, uint8_t what)
+// The parameter holds its new value before the flag is raised (release), so the drain that takes the
+// flag (acquire) reads this value or a later one.
+bool KorrinMailbox::Post(uint32_t slot, uint8_t what)
 {
     if (!fSlots || slot >= fCount || what == 0) return false;
-    Slot& s = fSlots[slot];
-    s.value.store(value, std::memory_order_relaxed);
-    s.what.fetch_or(what, std::memory_order_release);
+    fSlots[slot].what.fetch_or(what, std::memory_order_release);
     fAny.store(true, std::memory_order_release);
     return true;
 }

@@ -7,8 +7,12 @@
 // mailbox and tells the host in its own way.
 //
 // One slot per public parameter (the settings' public index: the ID for the plug-ins' parameters
-// 0..n-1, the bypass last). Each slot holds the latest value (later posts win) and what the host is
-// to hear of it; the flags of posts between two drains add up.
+// 0..n-1, the bypass last). A slot holds only what the host is to hear of the parameter (the flags of
+// posts between two drains add up), never a value: the drain tells the value the process reads at the
+// moment it tells (KorrinSettings::ReadingOf), so that whatever the main thread did to the parameter
+// since the post (the user's edit, a restore, the host's playback) is what the host hears, and never
+// an older value. A slot the adapter cannot tell yet (a parameter the user holds) stays owed: the
+// drain after the release tells it.
 //
 // The mailbox also marks which thread is inside one of the adapter's render entries (the render
 // itself and MIDI delivered on the audio thread), so that the host object can tell a render's change
@@ -42,22 +46,30 @@ public:
     void Make(uint32_t count);
     uint32_t GetCount() const { return fCount; }
 
-    // Render thread. False (and nothing kept) for a slot beyond the count or without a flag.
-    bool Post(uint32_t slot, float value, uint8_t what);
+    // Render thread, after the parameter holds its new value. False (and nothing kept) for a slot
+    // beyond the count or without a flag.
+    bool Post(uint32_t slot, uint8_t what);
 
-    // Main thread: calls tell(slot, value, what) once for every slot posted since the last drain, in
-    // slot order, with its latest value, and empties it. A post that lands during the drain is told
-    // by this drain or the next. True when anything was told.
+    // Main thread: calls tell(slot, what) once for every slot posted since the last drain, in slot
+    // order. tell reads the parameter's value itself: it is at least as new as every post it answers
+    // (a post that lands during the drain is told by this drain or the next, perhaps with the same
+    // value once more). tell returns false to keep the slot owed (its flags stay for the next drain,
+    // with whatever is posted meanwhile). True when anything was told.
     template <class Tell> bool Drain(Tell&& tell)
     {
         if (!fSlots || !fAny.exchange(false, std::memory_order_acquire)) return false;
-        bool told = false;
+        bool told = false, owed = false;
         for (uint32_t slot = 0; slot < fCount; ++slot) {
             const uint8_t what = fSlots[slot].what.exchange(0, std::memory_order_acquire);
             if (what == 0) continue;
-            tell(slot, fSlots[slot].value.load(std::memory_order_relaxed), what);
-            told = true;
+            if (tell(slot, what)) {
+                told = true;
+            } else {
+                fSlots[slot].what.fetch_or(what, std::memory_order_relaxed);
+                owed = true;
+            }
         }
+        if (owed) fAny.store(true, std::memory_order_relaxed);
         return told;
     }
     // Main thread: forgets every post (nobody is there to tell).
@@ -91,8 +103,9 @@ public:
 
 private:
     struct Slot {
-        std::atomic<float> value{0.0f}; // writer: Post; reader: Drain
-        std::atomic<uint8_t> what{0};   // writer: Post (or), Drain (exchange); publishes the value
+        // writers: Post (or, release: publishes the parameter's new value), Drain (exchange, acquire;
+        // or, giving back what stays owed); reader: Drain
+        std::atomic<uint8_t> what{0};
     };
     std::unique_ptr<Slot[]> fSlots;
     uint32_t fCount = 0;

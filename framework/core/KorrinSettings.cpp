@@ -122,9 +122,7 @@ void KorrinSettings::NoteValueChange(KorrinParm* parameter)
     if (!mailbox.OnRenderThread() || !(parameter->GetAutomatable() || parameter->GetConsolable())) return;
     const int32_t slot = PublicIndexOf(parameter->GetParmID());
     if (slot < 0 || GetParameter(parameter->GetParmID()) != parameter) return;
-    const float value =
-        parameter->GetParmType() == kParmTypeFloat ? FloatOf(parameter) : float(LongOf(parameter));
-    mailbox.Post(uint32_t(slot), value, KorrinMailbox::kTellDisplay);
+    mailbox.Post(uint32_t(slot), KorrinMailbox::kTellDisplay);
 }
 
 KorrinParm* KorrinSettings::GetParamFromMap(uint32_t id)

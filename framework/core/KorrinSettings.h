@@ -134,8 +134,8 @@ public:
     void CountValueChange() { fValueRevision.fetch_add(1, std::memory_order_release); }
     // Called by a parameter after it stored a value (any thread): counts the change, and when the
     // process made it during a render (the host's mailbox marks the thread) on a parameter the host
-    // knows (automatable or consolable), posts the value the process now reads to the host's mailbox
-    // as a display update. Lock-free, allocates nothing.
+    // knows (automatable or consolable), posts a display update of it to the host's mailbox (the drain
+    // tells the value the process reads then). Lock-free, allocates nothing.
     void NoteValueChange(KorrinParm* parameter);
     // The public index of a parameter ID (its slot in the host's mailbox): the position in ID order,
     // the bypass last; -1 when the ID has no public parameter. No allocation.

@@ -73,15 +73,15 @@ void AUKorrinHost::Idle()
 // The value is stored in the parameter first, then the first view tells the AU host: the host's
 // listeners read the value back from the unit and must see the new one. The host hears the value as
 // the process reads it: nothing outside the range, and no NaN. Inside a render the host is not called:
-// the edit waits in the mailbox for the first view's idle (the settings post the new value as a display
-// update as well; the edit includes it).
+// the edit waits in the mailbox for the first view's idle, which tells the value the process reads
+// then (the settings post a display update as well; the edit includes it).
 void AUKorrinHost::PutFloat(uint32_t id, float v)
 {
     KorrinParm* p = fSettings ? fSettings->GetParameter(id) : nullptr;
     const float toHost = KorrinSettings::ClampFloat(p, v);
     if (p) p->SetFloatValue(v);
     if (fMailbox.OnRenderThread())
-        PostFromRender(p, toHost, KorrinMailbox::kTellEdit);
+        PostFromRender(p, KorrinMailbox::kTellEdit);
     else if (!fViews.empty())
         fViews.front()->PutFloat(id, toHost);
 }
@@ -92,18 +92,16 @@ void AUKorrinHost::PutLong(uint32_t id, int32_t v)
     const float toHost = float(KorrinSettings::ClampLong(p, v));
     if (p) p->SetLongValue(v);
     if (fMailbox.OnRenderThread())
-        PostFromRender(p, toHost, KorrinMailbox::kTellEdit);
+        PostFromRender(p, KorrinMailbox::kTellEdit);
     else if (!fViews.empty())
         fViews.front()->PutFloat(id, toHost);
 }
 
-// A touch or release inside a render goes with the edit it surrounds; its value is the one the process
-// reads now (an edit posted before or after it carries the same).
+// A touch or release inside a render goes with the edit it surrounds.
 void AUKorrinHost::Override(uint32_t id, bool on)
 {
     if (fMailbox.OnRenderThread()) {
-        KorrinParm* p = fSettings ? fSettings->GetParameter(id) : nullptr;
-        PostFromRender(p, KorrinSettings::ReadingOf(p), KorrinMailbox::kTellGesture);
+        PostFromRender(fSettings ? fSettings->GetParameter(id) : nullptr, KorrinMailbox::kTellGesture);
         return;
     }
     if (!fViews.empty()) fViews.front()->Override(id, on);
@@ -111,9 +109,9 @@ void AUKorrinHost::Override(uint32_t id, bool on)
 
 // Render thread: lock-free, allocates nothing. Without a view nobody will tell the host, so nothing
 // is posted (what the settings post on their own is dropped when the first view registers).
-void AUKorrinHost::PostFromRender(KorrinParm* p, float value, uint8_t what)
+void AUKorrinHost::PostFromRender(KorrinParm* p, uint8_t what)
 {
-    if (p && fViewOpen.load(std::memory_order_acquire)) PostToMailbox(p->GetParmID(), value, what);
+    if (p && fViewOpen.load(std::memory_order_acquire)) PostToMailbox(p->GetParmID(), what);
 }
 
 void AUKorrinHost::AddAUControl(KorrinControlRefClass* view)
@@ -142,22 +140,26 @@ void AUKorrinHost::SetViewOpen(bool open)
 void AUKorrinHost::TellRenderChanges(KorrinControlRefClass* view)
 {
     if (fViews.empty() || fViews.front() != view || !fSettings || !fEffect) return;
-    fMailbox.Drain([&](uint32_t slot, float value, uint8_t what) {
+    fMailbox.Drain([&](uint32_t slot, uint8_t what) {
         KorrinParm* p = fSettings->GetParameterFromIndex(int32_t(slot));
         // A listener may have closed the first view while an earlier slot was told: the next view
         // tells the rest, and with none left nobody does.
-        if (!p || fViews.empty() || !fEffect->Globals()->HasParameterID(p->GetParmID())) return;
+        if (!p || fViews.empty() || !fEffect->Globals()->HasParameterID(p->GetParmID())) return true;
         KorrinControlRefClass* first = fViews.front();
         const uint32_t id = p->GetParmID();
         if (what & KorrinMailbox::kTellEdit) {
             // The user's own touch of the parameter stays open: a release here would end it.
             const bool gesture = (what & KorrinMailbox::kTellGesture) && !p->Overridden();
             if (gesture) first->Override(id, true);
-            first->PutFloat(id, value);
+            first->PutFloat(id, KorrinSettings::ReadingOf(p));
             if (gesture && !fViews.empty() && fViews.front() == first) first->Override(id, false);
-        } else if ((what & KorrinMailbox::kTellDisplay) && !p->Overridden()) {
+        } else if (what & KorrinMailbox::kTellDisplay) {
+            // The user's drag owns what the host shows of a parameter it holds; what the process set
+            // meanwhile stays owed, and the first idle after the release tells it.
+            if (p->Overridden()) return false;
             first->TellValueChanged(id);
         }
+        return true;
     });
 }
 

@@ -59,10 +59,11 @@ public:
     void AddAUControl(KorrinControlRefClass* view);    // null and already listed views are ignored
     void RemoveAUControl(KorrinControlRefClass* view); // its entry, if listed
     // Main thread, from a view's idle: when `view` is the first registered one, tells the AU host through
-    // it what renders changed since the last call, each parameter once with its latest value. An edit is
-    // the view's PutFloat (with a touch and release around it when the process made them and the user
-    // is not holding the parameter); a value the process set directly is one value-change event, except
-    // for a parameter the user is holding. Parameters that are not the unit's are skipped.
+    // it what renders changed since the last call, each parameter once with the value the process reads
+    // now. An edit is the view's PutFloat (with a touch and release around it when the process made
+    // them and the user is not holding the parameter); a value the process set directly is one
+    // value-change event, which waits while the user holds the parameter and is told at the first idle
+    // after the release. Parameters that are not the unit's are skipped.
     void TellRenderChanges(KorrinControlRefClass* view);
     const std::vector<KorrinControlRefClass*>& GetViews() const { return fViews; }
     // Whether the object is a live host object of this deliverable (a view checks what property 64000
@@ -71,8 +72,8 @@ public:
     KorrinAUBase* GetEffect() const { return fEffect; }
 
 private:
-    // Inside a render: posts `what` for the parameter with the value the process reads now.
-    void PostFromRender(KorrinParm* parameter, float value, uint8_t what);
+    // Inside a render, after the parameter took its new value: posts `what` for it.
+    void PostFromRender(KorrinParm* parameter, uint8_t what);
     void SetViewOpen(bool open);
 
     double fSampleRate = 44100.0;

@@ -92,7 +92,8 @@ void MasKorrinHost::SetPlugInLatency(uint32_t samples)
 // ramp would count as a change at every slice.
 // During a slice (the process moved a parameter, as the equaliser's design moves a cut-off): the ramp
 // set locks and records, so it is not called. The parameter is set at once, so that the next block
-// reads it, and the value, as the process reads it, waits in the mailbox for the next drain.
+// reads it, and the edit waits in the mailbox for the next drain, which tells the value the process
+// reads then.
 void MasKorrinHost::PutFloat(uint32_t id, float v)
 {
     KorrinSettings* settings = PeekSettings();
@@ -100,7 +101,7 @@ void MasKorrinHost::PutFloat(uint32_t id, float v)
     if (!p) return;
     if (fMailbox.OnRenderThread()) {
         p->SetFloatValue(v);
-        PostToMailbox(id, KorrinSettings::ClampFloat(p, v), KorrinMailbox::kTellEdit);
+        PostToMailbox(id, KorrinMailbox::kTellEdit);
         return;
     }
     if (fMasSettings) fMasSettings->SetFloat(id, KorrinSettings::ClampFloat(p, v));
@@ -114,7 +115,7 @@ void MasKorrinHost::PutLong(uint32_t id, int32_t v)
     if (!p) return;
     if (fMailbox.OnRenderThread()) {
         p->SetLongValue(v);
-        PostToMailbox(id, float(KorrinSettings::ClampLong(p, v)), KorrinMailbox::kTellEdit);
+        PostToMailbox(id, KorrinMailbox::kTellEdit);
         return;
     }
     if (fMasSettings) fMasSettings->SetLong(id, KorrinSettings::ClampLong(p, v));
@@ -131,14 +132,11 @@ int32_t MasKorrinHost::GetLong(uint32_t id)
     return fMasSettings ? fMasSettings->GetLong(id) : 0;
 }
 
-// During a slice the touch or release is posted with the value the process reads now (a later post of
-// the slot's edit brings the edited value); the ramp set is not called.
+// During a slice the touch or release is posted; the ramp set is not called.
 void MasKorrinHost::Override(uint32_t id, bool on)
 {
     if (fMailbox.OnRenderThread()) {
-        KorrinSettings* settings = PeekSettings();
-        if (KorrinParm* p = settings ? settings->GetParameter(id) : nullptr)
-            PostToMailbox(id, KorrinSettings::ReadingOf(p), KorrinMailbox::kTellGesture);
+        PostToMailbox(id, KorrinMailbox::kTellGesture);
         return;
     }
     if (fMasSettings) fMasSettings->Override(id, on);
@@ -171,10 +169,11 @@ void MasKorrinHost::Idle()
     DrainMailbox();
 }
 
-// Each posted parameter goes to its ramp's override value, which is where the host reads a setting
-// (GetFloat) and what it records: an edit as an editor's edit of an untouched control goes, and a
-// display update the same way, for MAS has no notification of its own that only shows a value; but a
-// display update of a parameter the user is touching is left alone (the ramp follows the user then).
+// Each posted parameter goes to its ramp's override value, with the value the process reads now, which
+// is where the host reads a setting (GetFloat) and what it records: an edit as an editor's edit of an
+// untouched control goes, and a display update the same way, for MAS has no notification of its own
+// that only shows a value; but a display update of a parameter the user is touching waits (the ramp
+// follows the user then) and goes at the first drain after the release.
 // A gesture is not passed on: the ramp set's override is one flag per setting that the user's touch
 // owns (while it is set the ramp plays the override value and the slices leave the parameter to the
 // editor), so a release from here could end the user's own touch, and a touch and release told in one
@@ -186,11 +185,12 @@ void MasKorrinHost::DrainMailbox()
         fMailbox.Clear();
         return;
     }
-    fMailbox.Drain([&](uint32_t slot, float value, uint8_t what) {
+    fMailbox.Drain([&](uint32_t slot, uint8_t what) {
         KorrinParm* p = settings->GetParameterFromIndex(int32_t(slot));
-        if (!p) return;
-        if (!(what & KorrinMailbox::kTellEdit) && p->Overridden()) return;
-        fMasSettings->TellProcessValue(p->GetParmID(), value);
+        if (!p) return true;
+        if (!(what & KorrinMailbox::kTellEdit) && p->Overridden()) return false;
+        fMasSettings->TellProcessValue(p->GetParmID(), KorrinSettings::ReadingOf(p));
+        return true;
     });
 }
 

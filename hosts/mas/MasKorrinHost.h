@@ -67,7 +67,8 @@ public:
     void GetPlugInFolder(FSSpec* spec);
 
     // Main thread: tells the MAS settings what the process changed during the slices since the last
-    // call, each parameter once with its latest value (forgotten when there are no MAS settings).
+    // call, each parameter once with the value the process reads now (forgotten when there are no MAS
+    // settings).
     void DrainMailbox();
 
     MasKorrinClass* GetMasClass() const { return fClass; }

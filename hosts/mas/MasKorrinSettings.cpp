@@ -282,10 +282,14 @@ void MasKorrinSettings::MakeRamps()
     fLast =
         reinterpret_cast<MasRampValueRecord*>(NewTrackedPtrClear(n * int32_t(sizeof(MasRampValueRecord))));
     if (!fRampIDs || !fCurrent || !fLast) throw MasException(kMasErrNoMemory, "no memory for the ramps");
+    // Each ramp starts at the value the process reads, and the record of the value last applied with
+    // it: the first slice applies nothing, so a MIDI change delivered before it stays.
     for (int32_t k = 0; k < n; ++k) {
         fRampIDs[k] = automated[size_t(k)]->GetParmID();
+        const float initial = KorrinSettings::ReadingOf(automated[size_t(k)]);
         MasExceptionRecord e;
-        MasEffectRampSet_AddRamp(fRampSet, &e, fRampIDs[k], automated[size_t(k)]->GetFloatValue());
+        MasEffectRampSet_AddRamp(fRampSet, &e, fRampIDs[k], initial);
+        fLast[k].value = initial;
     }
     fNumRamps = n;
 }

@@ -70,8 +70,8 @@ void DigiKorrinHost::PutLong(uint32_t id, int32_t v)
 // also set at once, an untouched one only by that echo. The control refuses the echo while touched,
 // so it is given the touched parameter's new value here.
 // A change the process makes during a render (Verrimond moves a cut-off when the bands would collide)
-// is set on the parameter at once, so that the next block designs with it, and posted to the mailbox
-// with the value the process reads; the library hears of it from the next main-thread call
+// is set on the parameter at once, so that the next block designs with it, and posted to the mailbox;
+// the library hears of it, with the value the process reads then, from the next main-thread call
 // (DigiKorrinProcess::SendDeferredControlValues): a render must not call into the host, which
 // records, echoes and redraws the view.
 void DigiKorrinHost::Put(uint32_t id, float normalised, float plain, bool isLong, int32_t longValue)
@@ -82,9 +82,7 @@ void DigiKorrinHost::Put(uint32_t id, float normalised, float plain, bool isLong
             p->SetLongValue(longValue);
         else
             p->SetFloatValue(plain);
-        const float heard =
-            isLong ? float(KorrinSettings::ClampLong(p, longValue)) : KorrinSettings::ClampFloat(p, plain);
-        PostToMailbox(id, heard, KorrinMailbox::kTellEdit);
+        PostToMailbox(id, KorrinMailbox::kTellEdit);
         return;
     }
     if (std::isnan(normalised)) normalised = p->GetValueNormalized();

@@ -230,22 +230,24 @@ bool DigiKorrinProcess::ShowParameter(uint32_t id)
 
 // A slot is the parameter's public index (KorrinSettings::PublicIndexOf); a slot without a control
 // tells nothing. An edit is handed to the library with the control value the editor's change of the
-// same value gives (DigiKorrinHost::Put): the library records it and echoes it (UpdateControlValue
-// sets the parameter again, to the value it already has); a control the editor touches refuses the
-// echo, so it is brought up to its parameter here. A slot with only a display change has its control
-// take the parameter's value without SetValue: the host reads it, nothing is recorded; a control the
-// editor touches is left to the editor. The view redraws from the parameters at its next idle (the
-// callers drain before they idle the view).
+// value the process reads now gives (DigiKorrinHost::Put): the library records it and echoes it
+// (UpdateControlValue sets the parameter again, to the value it already has); a control the editor
+// touches refuses the echo, so it is brought up to its parameter here. A slot with only a display
+// change has its control take the parameter's value without SetValue: the host reads it, nothing is
+// recorded; a control the editor touches is left to the editor until the first call after the
+// release. The view redraws from the parameters at its next idle (the callers drain before they idle
+// the view).
 void DigiKorrinProcess::SendDeferredControlValues()
 {
     KorrinSettings* settings = fHost ? fHost->PeekSettings() : nullptr;
     if (!settings || !IsInitialised() || OnRenderThread()) return;
-    fHost->GetMailbox().Drain([&](uint32_t slot, float value, uint8_t what) {
+    fHost->GetMailbox().Drain([&](uint32_t slot, uint8_t what) {
         KorrinParm* parm = settings->GetParameterFromIndex(int32_t(slot));
         const int32_t index = parm ? ControlIndexFromParmID(parm->GetParmID()) : 0;
         auto* control = index > 0 ? dynamic_cast<DigiParmControl*>(GetControl(index)) : nullptr;
-        if (!control) return;
+        if (!control) return true;
         if (what & KorrinMailbox::kTellEdit) {
+            const float value = KorrinSettings::ReadingOf(parm);
             float normalised = parm->GetParmType() == kParmTypeLong
                                    ? parm->GetValueNormalized(LongParm::SaturateToLong(double(value), 0))
                                    : parm->GetValueNormalized(value);
@@ -253,8 +255,10 @@ void DigiKorrinProcess::SendDeferredControlValues()
             SetControlValue(index, DigiKorrinHost::ControlValueFromNormalized(normalised));
             if (parm->Overridden()) control->ShowParameter(true);
         } else if (what & KorrinMailbox::kTellDisplay) {
+            if (parm->Overridden()) return false;
             control->ShowParameter();
         }
+        return true;
     });
 }
 

@@ -55,11 +55,12 @@ public:
     // The same for the control of one parameter ID, also while the editor touches it (the editor's own
     // value). True when its value changed.
     bool ShowParameter(uint32_t id);
-    // Tells the library what the renders posted to the host object's mailbox since the last call. An
-    // edit the process made through the settings (DigiKorrinHost::Put) is handed over as the editor's
-    // changes are: the library records and echoes it. A parameter the process set directly only has
-    // its control show the new value (nothing recorded), unless the editor touches it. Does nothing
-    // on the render thread.
+    // Tells the library what the renders posted to the host object's mailbox since the last call, each
+    // parameter with the value the process reads now. An edit the process made through the settings
+    // (DigiKorrinHost::Put) is handed over as the editor's changes are: the library records and echoes
+    // it. A parameter the process set directly only has its control show the new value (nothing
+    // recorded); while the editor touches it, that waits for the first call after the release. Does
+    // nothing on the render thread.
     void SendDeferredControlValues();
 
     // Chunks (DigiKorrinChunk.cpp).

@@ -160,13 +160,13 @@ void VSTKorrinHost::PutFloat(uint32_t id, float v)
     KorrinSettings* settings = PeekSettings();
     KorrinParm* p = settings ? settings->GetParameter(id) : nullptr;
     if (!p) return;
-    const float heard = KorrinSettings::ClampFloat(p, v);
     if (OnRenderThread()) {
-        PostToMailbox(id, heard, KorrinMailbox::kTellEdit);
-    } else {
-        CallHost(audioMasterAutomate, VstInt32(id), 0, nullptr, Normalised(p, heard));
-        CallHost(audioMasterIdle);
+        p->SetFloatValue(v);
+        PostToMailbox(id, KorrinMailbox::kTellEdit);
+        return;
     }
+    CallHost(audioMasterAutomate, VstInt32(id), 0, nullptr, Normalised(p, KorrinSettings::ClampFloat(p, v)));
+    CallHost(audioMasterIdle);
     p->SetFloatValue(v);
 }
 
@@ -175,13 +175,14 @@ void VSTKorrinHost::PutLong(uint32_t id, int32_t v)
     KorrinSettings* settings = PeekSettings();
     KorrinParm* p = settings ? settings->GetParameter(id) : nullptr;
     if (!p) return;
-    const float heard = float(KorrinSettings::ClampLong(p, v));
     if (OnRenderThread()) {
-        PostToMailbox(id, heard, KorrinMailbox::kTellEdit);
-    } else {
-        CallHost(audioMasterAutomate, VstInt32(id), 0, nullptr, Normalised(p, heard));
-        CallHost(audioMasterIdle);
+        p->SetLongValue(v);
+        PostToMailbox(id, KorrinMailbox::kTellEdit);
+        return;
     }
+    CallHost(audioMasterAutomate, VstInt32(id), 0, nullptr,
+             Normalised(p, float(KorrinSettings::ClampLong(p, v))));
+    CallHost(audioMasterIdle);
     p->SetLongValue(v);
 }
 
@@ -209,11 +210,8 @@ void VSTKorrinHost::Override(uint32_t id, bool on)
 {
     if (OnRenderThread()) {
         // A gesture the process makes around its own change: sent whole (begin, automation, end)
-        // with the edit it surrounds. The value posted is the one the process reads now; the edit
-        // that follows posts its own.
-        KorrinSettings* settings = PeekSettings();
-        KorrinParm* p = settings ? settings->GetParameter(id) : nullptr;
-        if (on && p) PostToMailbox(id, KorrinSettings::ReadingOf(p), KorrinMailbox::kTellGesture);
+        // with the edit it surrounds.
+        if (on) PostToMailbox(id, KorrinMailbox::kTellGesture);
         return;
     }
     CallHost(on ? audioMasterBeginEdit : audioMasterEndEdit, VstInt32(id));
@@ -223,28 +221,31 @@ void VSTKorrinHost::Override(uint32_t id, bool on)
 // An edit is automation the host may record; a gesture without an edit tells nothing. A slot the
 // process only set directly is a display change: the host cannot record it (it has no gesture and
 // the value may be a continuous follow of MIDI), so one audioMasterUpdateDisplay makes it read
-// getParameter again. A parameter the editor is touching is the editor's: its display is not
-// announced (the editor's own edit follows).
+// getParameter again. A parameter the editor is touching is the editor's: its display is announced at
+// the first call after the release (the user may let go without moving again). Every value told is
+// the one the process reads at the call, whatever the main thread did to the parameter since the post.
 void VSTKorrinHost::SendDeferredNotifications()
 {
     KorrinMailbox& mailbox = GetMailbox();
     KorrinSettings* settings = PeekSettings();
     if (OnRenderThread()) return;
     bool automated = false, display = false;
-    mailbox.Drain([&](uint32_t slot, float value, uint8_t what) {
-        if (!settings || slot >= uint32_t(std::max(0, fEffect.numParams))) return;
+    mailbox.Drain([&](uint32_t slot, uint8_t what) {
+        if (!settings || slot >= uint32_t(std::max(0, fEffect.numParams))) return true;
         KorrinParm* p = settings->GetParameterFromIndex(int32_t(slot));
-        if (!p) return;
+        if (!p) return true;
         const auto index = VstInt32(slot);
         if (what & KorrinMailbox::kTellEdit) {
             const bool gesture = (what & KorrinMailbox::kTellGesture) != 0;
             if (gesture) CallHost(audioMasterBeginEdit, index);
-            CallHost(audioMasterAutomate, index, 0, nullptr, Normalised(p, value));
+            CallHost(audioMasterAutomate, index, 0, nullptr, Normalised(p, KorrinSettings::ReadingOf(p)));
             if (gesture) CallHost(audioMasterEndEdit, index);
             automated = true;
-        } else if ((what & KorrinMailbox::kTellDisplay) && !p->Overridden()) {
+        } else if (what & KorrinMailbox::kTellDisplay) {
+            if (p->Overridden()) return false;
             display = true;
         }
+        return true;
     });
     if (automated) CallHost(audioMasterIdle);
     if (display) CallHost(audioMasterUpdateDisplay);

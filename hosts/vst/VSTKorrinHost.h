@@ -73,13 +73,14 @@ public:
     int32_t IsInputConnected(int32_t) { return 1; }
     int32_t IsOutputConnected(int32_t) { return 1; }
 
-    // Main thread: tells the host what the renders posted to the mailbox since the last call. An edit
-    // the process made through the settings (PutFloat, PutLong) is sent as automation, with a gesture
-    // around it when the process made one, then one audioMasterIdle; a parameter the process set
-    // directly (the host cannot record it) is announced by one audioMasterUpdateDisplay for the
-    // whole call, so that the host reads getParameter again, unless the editor is touching it. Called
-    // by the dispatcher's main-thread opcodes and by Idle; never blocks, safe against a running
-    // render; does nothing inside a render entry.
+    // Main thread: tells the host what the renders posted to the mailbox since the last call, each
+    // parameter with the value the process reads now. An edit the process made through the settings
+    // (PutFloat, PutLong) is sent as automation, with a gesture around it when the process made one,
+    // then one audioMasterIdle; a parameter the process set directly (the host cannot record it) is
+    // announced by one audioMasterUpdateDisplay for the whole call, so that the host reads
+    // getParameter again; while the editor touches that parameter the announcement waits for the
+    // first call after the release. Called by the dispatcher's main-thread opcodes and by Idle; never
+    // blocks, safe against a running render; does nothing inside a render entry.
     void SendDeferredNotifications();
 
 private:

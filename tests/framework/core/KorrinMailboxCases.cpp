@@ -1,9 +1,11 @@
 // The mailbox that carries what a render tells the host to the host's main thread, and the settings'
 // part in it: a value the process stores during a render on a parameter the host knows is posted as a
-// display update, any other change is not.
+// display update, any other change is not. (What each format's drain tells, and when, is tested
+// through the simulated hosts: tests/hosts/processchanges.)
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "framework/core/KorrinHost.h"
@@ -16,50 +18,74 @@ namespace
 {
 struct Told {
     uint32_t slot;
-    float value;
     uint8_t what;
+    bool operator==(const Told&) const = default;
 };
 
 std::vector<Told> DrainAll(KorrinMailbox& mailbox)
 {
     std::vector<Told> told;
-    mailbox.Drain([&](uint32_t slot, float value, uint8_t what) { told.push_back({slot, value, what}); });
+    mailbox.Drain([&](uint32_t slot, uint8_t what) {
+        told.push_back({slot, what});
+        return true;
+    });
     return told;
 }
 
-TEST(KorrinMailbox, TellsEachPostedSlotOnceWithItsLatestValueAndEveryFlag)
+TEST(KorrinMailbox, TellsEachPostedSlotOnceWithEveryFlag)
 {
     KorrinMailbox mailbox;
     mailbox.Make(4);
-    EXPECT_TRUE(mailbox.Post(2, 0.25f, KorrinMailbox::kTellEdit));
-    EXPECT_TRUE(mailbox.Post(2, 0.75f, KorrinMailbox::kTellGesture));
-    EXPECT_TRUE(mailbox.Post(0, 3.0f, KorrinMailbox::kTellDisplay));
+    EXPECT_TRUE(mailbox.Post(2, KorrinMailbox::kTellEdit));
+    EXPECT_TRUE(mailbox.Post(2, KorrinMailbox::kTellGesture));
+    EXPECT_TRUE(mailbox.Post(0, KorrinMailbox::kTellDisplay));
 
-    const std::vector<Told> told = DrainAll(mailbox);
-    ASSERT_EQ(told.size(), 2u);
-    EXPECT_EQ(told[0].slot, 0u);
-    EXPECT_EQ(told[0].value, 3.0f);
-    EXPECT_EQ(told[0].what, KorrinMailbox::kTellDisplay);
-    EXPECT_EQ(told[1].slot, 2u);
-    EXPECT_EQ(told[1].value, 0.75f);
-    EXPECT_EQ(told[1].what, KorrinMailbox::kTellEdit | KorrinMailbox::kTellGesture);
-
+    const std::vector<Told> expected{{0, KorrinMailbox::kTellDisplay},
+                                     {2, KorrinMailbox::kTellEdit | KorrinMailbox::kTellGesture}};
+    EXPECT_EQ(DrainAll(mailbox), expected);
     EXPECT_TRUE(DrainAll(mailbox).empty()) << "a second drain tells nothing";
+}
+
+// A slot the adapter cannot tell yet (the user holds the parameter) is offered again by every drain,
+// with what was posted since added, until it is told; the others go as usual.
+TEST(KorrinMailbox, ASlotKeptOwedIsOfferedAgainUntilItIsTold)
+{
+    KorrinMailbox mailbox;
+    mailbox.Make(4);
+    mailbox.Post(1, KorrinMailbox::kTellDisplay);
+    mailbox.Post(3, KorrinMailbox::kTellEdit);
+    std::vector<Told> offered;
+    auto holdOne = [&](uint32_t slot, uint8_t what) {
+        offered.push_back({slot, what});
+        return slot != 1;
+    };
+    EXPECT_TRUE(mailbox.Drain(holdOne));
+    EXPECT_TRUE(mailbox.HasPosts()) << "slot 1 is still owed";
+    mailbox.Post(1, KorrinMailbox::kTellEdit);
+    EXPECT_FALSE(mailbox.Drain(holdOne)) << "nothing was told";
+    const std::vector<Told> expected{{1, KorrinMailbox::kTellDisplay},
+                                     {3, KorrinMailbox::kTellEdit},
+                                     {1, KorrinMailbox::kTellDisplay | KorrinMailbox::kTellEdit}};
+    EXPECT_EQ(offered, expected);
+
+    const std::vector<Told> released{{1, KorrinMailbox::kTellDisplay | KorrinMailbox::kTellEdit}};
+    EXPECT_EQ(DrainAll(mailbox), released);
+    EXPECT_TRUE(DrainAll(mailbox).empty());
 }
 
 TEST(KorrinMailbox, RefusesSlotsItDoesNotHaveAndForgetsOnClear)
 {
     KorrinMailbox none;
-    EXPECT_FALSE(none.Post(0, 1.0f, KorrinMailbox::kTellEdit));
+    EXPECT_FALSE(none.Post(0, KorrinMailbox::kTellEdit));
 
     KorrinMailbox mailbox;
     mailbox.Make(3);
-    EXPECT_FALSE(mailbox.Post(3, 1.0f, KorrinMailbox::kTellEdit));
-    EXPECT_FALSE(mailbox.Post(uint32_t(-1), 1.0f, KorrinMailbox::kTellEdit));
-    EXPECT_FALSE(mailbox.Post(1, 1.0f, 0));
+    EXPECT_FALSE(mailbox.Post(3, KorrinMailbox::kTellEdit));
+    EXPECT_FALSE(mailbox.Post(uint32_t(-1), KorrinMailbox::kTellEdit));
+    EXPECT_FALSE(mailbox.Post(1, 0));
     EXPECT_FALSE(mailbox.HasPosts());
 
-    mailbox.Post(1, 1.0f, KorrinMailbox::kTellEdit);
+    mailbox.Post(1, KorrinMailbox::kTellEdit);
     mailbox.Clear();
     EXPECT_TRUE(DrainAll(mailbox).empty());
 }
@@ -72,7 +98,7 @@ TEST(KorrinMailbox, PostingAllocatesNothingAndTakesNoLock)
     {
         KorrinMailbox::RenderScope render(mailbox);
         for (uint32_t slot = 0; slot < 64; ++slot)
-            mailbox.Post(slot, float(slot), KorrinMailbox::kTellEdit);
+            mailbox.Post(slot, KorrinMailbox::kTellEdit);
     }
     scope.Stop();
     EXPECT_TRUE(scope.Clean()) << scope.Describe();
@@ -150,16 +176,17 @@ TEST(KorrinMailbox, AChangeDuringARenderToAParameterTheHostKnowsIsPostedAsADispl
     scope.Stop();
     EXPECT_TRUE(scope.Clean()) << scope.Describe();
 
-    const std::vector<Told> told = DrainAll(mailbox);
-    ASSERT_EQ(told.size(), 3u);
-    EXPECT_EQ(told[0].slot, 0u);
-    EXPECT_EQ(told[0].value, 0.125f);
-    EXPECT_EQ(told[1].slot, 1u);
-    EXPECT_EQ(told[1].value, 10.0f);
-    EXPECT_EQ(told[2].slot, 6u);
-    EXPECT_EQ(told[2].value, 440.0f);
-    for (const Told& t : told)
-        EXPECT_EQ(t.what, KorrinMailbox::kTellDisplay);
+    // Drained as an adapter does: the value is the one the process reads when it is told.
+    std::vector<std::pair<Told, float>> told;
+    mailbox.Drain([&](uint32_t slot, uint8_t what) {
+        told.push_back(
+            {{slot, what}, KorrinSettings::ReadingOf(settings->GetParameterFromIndex(int32_t(slot)))});
+        return true;
+    });
+    const std::vector<std::pair<Told, float>> expected{{{0, KorrinMailbox::kTellDisplay}, 0.125f},
+                                                       {{1, KorrinMailbox::kTellDisplay}, 10.0f},
+                                                       {{6, KorrinMailbox::kTellDisplay}, 440.0f}};
+    EXPECT_EQ(told, expected);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // built inside the view's custom control, driven by the host's window, clock and clicks.
 #include "AuFixturePlugin.h"
 #include "TestPanel.h"
+#include "UserAndProcess.h"
 #include "platform/audiounit/sim/AuHost.h"
 #include "platform/toolbox/Resources.h"
 #include "tests/support/CountingAllocator.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -592,4 +594,97 @@ TEST_F(AUView, ViewsOpenAndCloseWhileTheUnitRenders)
     IdleOnce(host);
     EXPECT_EQ(host.events, (Heard{{kValue, testpanel::kLevel, 77.0f}, {kValue, testpanel::kLevel, 77.0f}}));
     EXPECT_EQ(host.Get(testpanel::kLevel), 77.0f);
+}
+
+// ---- the user and the process on one parameter between two idles ----
+
+namespace
+{
+// "Level" (0..100) of a fresh fixture unit, with its view open. The user acts through the live
+// settings as the panel's control does (touch, set through the view, release). The host knows the
+// value its listener last heard for the parameter; after a restore, the one it reads back
+// (GetParameter).
+class AuUserAndProcess : public userandprocess::Leg
+{
+public:
+    AuUserAndProcess()
+    {
+        std::string error;
+        EXPECT_TRUE(fHost.Open(kFixture, &error)) << error;
+        EXPECT_EQ(fHost.SetFormat(2, 2, 44100), noErr);
+        EXPECT_EQ(fHost.Initialize(), noErr);
+        EXPECT_EQ(fHost.OpenView(), noErr);
+        fHost.AdvanceClock(0.25); // the view's idle timer is running
+        fTouch = Export<AuFixtureTouchFn>("AuFixtureTouch");
+        fPut = Export<AuFixturePutFloatFn>("AuFixturePutFloat");
+        EXPECT_NE(fTouch, nullptr);
+        EXPECT_NE(fPut, nullptr);
+        fHost.events.clear();
+        fKnown = fHost.Get(testpanel::kLevel);
+    }
+    ~AuUserAndProcess() override { fHost.CloseView(); }
+    double ValueOf(uint8_t step) const override { return step; }
+    double Tolerance() const override { return 1e-4; }
+    void Touch(bool on) override { fTouch(testpanel::kLevel, on ? 1 : 0); }
+    void UserSets(uint8_t step) override { fPut(testpanel::kLevel, float(step)); }
+    void ProcessSets(uint8_t step) override { Controller(kFixtureSetLevel, step); }
+    void ProcessPushes(uint8_t step) override { Controller(kFixturePutLevel, step); }
+    void Render() override
+    {
+        float in[64] = {}, out[64] = {};
+        float* ins[] = {in, in};
+        float* outs[] = {out, out};
+        Listen();
+        EXPECT_EQ(fHost.Render(ins, outs, 64), noErr);
+        EXPECT_TRUE(fHost.events.empty()) << "the host heard of it during the render";
+    }
+    void Idle() override { IdleOnce(fHost); }
+    void SaveState() override
+    {
+        OSStatus status = noErr;
+        fState = fHost.SaveStateXML(&status);
+        EXPECT_EQ(status, noErr);
+    }
+    void RestoreState() override
+    {
+        Listen();
+        EXPECT_EQ(fHost.RestoreStateXML(fState), noErr);
+        fHost.events.clear();
+        fKnown = fHost.Get(testpanel::kLevel);
+    }
+    double PluginHolds() override { return fHost.Get(testpanel::kLevel); }
+    double HostKnows() override
+    {
+        Listen();
+        return fKnown;
+    }
+
+private:
+    void Controller(unsigned char controller, uint8_t step)
+    {
+        Listen();
+        EXPECT_EQ(fHost.SendMidi(0xB0, controller, step), noErr);
+        Render();
+    }
+    // Takes what the listener heard since the last call.
+    void Listen()
+    {
+        for (const AuHost::LoggedEvent& e : fHost.events)
+            if (e.type == kValue && e.id == testpanel::kLevel) fKnown = e.value;
+        fHost.events.clear();
+    }
+
+    AuHost fHost;
+    AuFixtureTouchFn fTouch = nullptr;
+    AuFixturePutFloatFn fPut = nullptr;
+    std::vector<uint8_t> fState;
+    double fKnown = 0.0;
+};
+} // namespace
+
+TEST_F(AUView, WhatTheHostWasLastToldIsWhatThePlugInHolds)
+{
+    host.CloseView(); // the fixture's exports act on the unit made last
+    host.CloseUnit();
+    userandprocess::RunEverySequence([] { return std::make_unique<AuUserAndProcess>(); });
 }

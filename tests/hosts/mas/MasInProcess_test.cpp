@@ -4,6 +4,7 @@
 // ramps.
 #include "MasFixtureBundle.h"
 #include "MasFixturePlugin.h"
+#include "UserAndProcess.h"
 
 #include "hosts/mas/MasKorrinClass.h"
 #include "hosts/mas/MasKorrinEffect.h"
@@ -27,6 +28,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -399,3 +401,91 @@ TEST_F(MasInProcess, TheEffectsChoreStopsWithTheEffectEvenInTheMiddleOfATick)
     releaser->Release();
 }
 } // namespace
+
+// ---- the user and the process on one parameter between two idles ---------------------------------
+
+namespace
+{
+// "Gain" (0..2) of a fresh effect in "Insert 1". The user acts through the settings as the panel's
+// control does (the touch overrides the ramp, the value goes to its override value); the process
+// moves Gain on controller 23 (directly) or 20 (through the settings), value / 64. The host knows the
+// ramp's value: what it reads, records and plays back.
+class MasUserAndProcess : public userandprocess::Leg
+{
+public:
+    explicit MasUserAndProcess(MasHost& host) : fInstance(host, 0, 256)
+    {
+        std::string error;
+        EXPECT_TRUE(fInstance.Make(&error)) << error;
+        EXPECT_TRUE(fInstance.MakeProc(&error)) << error;
+        fSettings = static_cast<MasKorrinEffect*>(fInstance.effect)->GetHost()->PeekSettings();
+    }
+    double ValueOf(uint8_t step) const override { return step / 64.0; }
+    double Tolerance() const override { return 1e-6; }
+    void Touch(bool on) override { fSettings->Override(kTestGain, on); }
+    void UserSets(uint8_t step) override { fSettings->SetParamFloat(kTestGain, float(ValueOf(step))); }
+    void ProcessSets(uint8_t step) override { Controller(23, step); }
+    void ProcessPushes(uint8_t step) override { Controller(20, step); }
+    void Render() override
+    {
+        const float* ins[] = {fIn.data()};
+        float* outs[] = {fOut.data()};
+        MasEffectRampSet* ramps = fInstance.settings->GetRampSet();
+        MasEngine::TakeLog(ramps);
+        EXPECT_TRUE(fInstance.RunSlice(ins, outs));
+        EXPECT_EQ(MasEngine::TakeLog(ramps), std::vector<std::string>{}) << "the slice called the ramp set";
+    }
+    void Idle() override { MotuPublicObjects::RunIdleChores(); }
+    void SaveState() override
+    {
+        fState = std::make_unique<MasStream>();
+        std::string error;
+        EXPECT_TRUE(fInstance.WriteSettings(fState.get(), &error)) << error;
+    }
+    void RestoreState() override
+    {
+        std::string error;
+        EXPECT_TRUE(fInstance.ReadSettings(*fState, &error)) << error;
+    }
+    double PluginHolds() override { return fSettings->GetParamFloat(kTestGain); }
+    double HostKnows() override
+    {
+        return MasEffectRampSet_GetCurrentRampValue(fInstance.settings->GetRampSet(), kTestGain);
+    }
+
+private:
+    void Controller(uint8_t cc, uint8_t step)
+    {
+        const MIDIEndpointRef midi = SolvaneMIDI::FindDestination("Insert 1");
+        ASSERT_NE(midi, 0u);
+        ASSERT_EQ(SolvaneMIDI::Send(midi, {0xB0, cc, step}, MIDITimeStamp(fInstance.engineTime + 5)), 0);
+        Render();
+    }
+
+    MasInstance fInstance;
+    KorrinSettings* fSettings = nullptr;
+    std::unique_ptr<MasStream> fState;
+    std::vector<float> fIn = std::vector<float>(256, 0.0f), fOut = std::vector<float>(256);
+};
+} // namespace
+
+TEST_F(MasInProcess, WhatTheHostWasLastToldIsWhatThePlugInHolds)
+{
+    inst.reset(); // each sequence makes its own effect in the same slot
+    userandprocess::RunEverySequence([&] { return std::make_unique<MasUserAndProcess>(host); });
+}
+
+// The slices' record of the value last applied starts from the ramps' own values: MIDI is delivered
+// before the ramps, and a change in the effect's very first slice must not be taken back by them. The
+// next idle hands it to the ramp.
+TEST_F(MasInProcess, AMidiChangeInTheFirstSliceIsKeptAndReachesTheRamp)
+{
+    MasEffectRampSet* set = inst->settings->GetRampSet();
+    Controller(*inst, "Insert 1", 23, 32); // Gain = 0.5 on the parameter itself
+    Slice();
+    EXPECT_EQ(settings->GetParamFloat(kTestGain), 0.5f);
+    MotuPublicObjects::RunIdleChores();
+    EXPECT_EQ(MasEffectRampSet_GetCurrentRampValue(set, kTestGain), 0.5f);
+    Slice();
+    EXPECT_EQ(settings->GetParamFloat(kTestGain), 0.5f);
+}

@@ -16,12 +16,14 @@
 #include "platform/toolbox/Resources.h"
 #include "tests/support/CountingAllocator.h"
 #include "TestPanel.h"
+#include "UserAndProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -69,12 +71,17 @@ public:
         return noErr;
     }
     // Controller 10 sets "Stereo offset" to value - 64 on the parameter object itself, as a process
-    // following MIDI does (the adapter delivers the MIDI inside the render).
+    // following MIDI does (the adapter delivers the MIDI inside the render); controller 11 sets
+    // "Level" to the value the same way, and 12 through the settings, as a design pushes a parameter.
     void ReceiveMidi(unsigned char status, unsigned char data1, unsigned char data2, int32_t offset) override
     {
         gMidi.push_back({status, data1, data2, offset});
-        if (status == 0xB0 && data1 == 10)
+        if (status != 0xB0) return;
+        if (data1 == 10)
             if (KorrinParm* p = fSettings->GetParameter(kStereoOffset)) p->SetLongValue(int32_t(data2) - 64);
+        if (data1 == 11)
+            if (KorrinParm* p = fSettings->GetParameter(testpanel::kLevel)) p->SetFloatValue(float(data2));
+        if (data1 == 12) fSettings->SetParamFloat(testpanel::kLevel, float(data2));
     }
 
 protected:
@@ -914,4 +921,73 @@ TEST_F(Adapter, TheLibraryDeletesAViewBeforeItsProcess)
     RtasHost::Instance* q = Make(RtasType(1));
     ASSERT_NE(q, nullptr);
     ASSERT_TRUE(q->OpenView());
+}
+
+// ---- the user and the process on one parameter between two idles ----
+
+namespace
+{
+// "Level" (0..100, control 3) of a fresh stereo instance. The user acts through the settings as the
+// editor's control does (touch, set, release); the process moves Level on controller 11 (directly)
+// or 12 (through the settings). The host knows its control's value.
+class RtasUserAndProcess : public userandprocess::Leg
+{
+public:
+    explicit RtasUserAndProcess(RtasHost& host) : fHost(host)
+    {
+        int32_t error = 0;
+        fInstance = fHost.Instantiate(RtasType(1), 48000, &error);
+        EXPECT_NE(fInstance, nullptr) << "error " << error;
+        if (fInstance)
+            fSettings = dynamic_cast<DigiKorrinProcess*>(reinterpret_cast<CProcess*>(fInstance->Handle()))
+                            ->GetDigiHost()
+                            ->GetSettings();
+    }
+    ~RtasUserAndProcess() override
+    {
+        if (fInstance) fHost.Delete(fInstance);
+    }
+    double ValueOf(uint8_t step) const override { return step; }
+    double Tolerance() const override { return 1e-3; }
+    void Touch(bool on) override { fSettings->Override(testpanel::kLevel, on); }
+    void UserSets(uint8_t step) override { fSettings->SetParamFloat(testpanel::kLevel, float(step)); }
+    void ProcessSets(uint8_t step) override { Controller(11, step); }
+    void ProcessPushes(uint8_t step) override { Controller(12, step); }
+    void Render() override
+    {
+        float* i[2] = {fIn.data(), fIn.data()};
+        float* o[2] = {fLeft.data(), fRight.data()};
+        const int32_t before = fInstance->Value(kLevelControl);
+        fInstance->Render(i, o, 32);
+        EXPECT_EQ(fInstance->Value(kLevelControl), before) << "the host heard of it during the render";
+    }
+    void Idle() override { fInstance->Idle(); }
+    void SaveState() override { fState = fInstance->SaveChunk(); }
+    void RestoreState() override { EXPECT_EQ(fInstance->RestoreChunk(fState), 0); }
+    double PluginHolds() override { return fSettings->GetParamFloat(testpanel::kLevel); }
+    double HostKnows() override
+    {
+        return 100.0 * (double(fInstance->Value(kLevelControl)) + 2147483648.0) / 4294967295.0;
+    }
+
+private:
+    static constexpr int32_t kLevelControl = int32_t(testpanel::kLevel) + 1;
+    void Controller(uint8_t cc, uint8_t step)
+    {
+        EXPECT_EQ(fInstance->SendMidi(0xB0, cc, step), 0);
+        Render();
+    }
+
+    RtasHost& fHost;
+    RtasHost::Instance* fInstance = nullptr;
+    KorrinSettings* fSettings = nullptr;
+    std::vector<uint8_t> fState;
+    std::vector<float> fIn = std::vector<float>(32, 0.0f), fLeft = std::vector<float>(32),
+                       fRight = std::vector<float>(32);
+};
+} // namespace
+
+TEST_F(Adapter, WhatTheHostWasLastToldIsWhatThePlugInHolds)
+{
+    userandprocess::RunEverySequence([&] { return std::make_unique<RtasUserAndProcess>(host); });
 }

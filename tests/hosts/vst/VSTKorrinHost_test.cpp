@@ -9,6 +9,7 @@
 #include "platform/toolbox/CoreFoundation.h"
 #include "platform/toolbox/Files.h"
 #include "tests/support/CountingAllocator.h"
+#include "UserAndProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -1023,4 +1024,113 @@ TEST_F(VSTHostTest, ThePlugInFolderIsThatOfItsResourceFile)
     ASSERT_EQ(FSpMakePath(&spec, path, sizeof path), noErr);
     EXPECT_EQ(std::string(path), std::string(QUINTAVEL_BUNDLE_DIR) + "/Resources/quintavel-vst.rsrc");
 #endif
+}
+
+// ---- the user and the process on one parameter between two idles ----
+
+namespace
+{
+// "Level" (0..2) of a fresh, switched-on instance. The user acts through the settings as the editor's
+// control does (begin edit, automation, end edit); the process moves Level on controller 9 (directly)
+// or 7 (through the settings), value / 64. The host knows the value of its last automation of index
+// 0, or, after an update of the display or a restore, what getParameter gives.
+class VstUserAndProcess : public userandprocess::Leg
+{
+public:
+    VstUserAndProcess()
+    {
+        gMaster = &fMaster;
+        fHost = std::make_unique<VSTKorrinHost>(&AudioMaster);
+        fEffect = fHost->GetVSTEffect();
+        Dispatch(effMainsChanged, 0, 1);
+        fKnown = Reads();
+    }
+    double ValueOf(uint8_t step) const override { return step / 64.0; }
+    double Tolerance() const override { return 1e-6; }
+    void Touch(bool on) override { fHost->PeekSettings()->Override(0, on); }
+    void UserSets(uint8_t step) override { fHost->PeekSettings()->SetParamFloat(0, float(ValueOf(step))); }
+    void ProcessSets(uint8_t step) override { Controller(9, step); }
+    void ProcessPushes(uint8_t step) override { Controller(7, step); }
+    void Render() override
+    {
+        Listen();
+        float buffer[16] = {};
+        float* io[6] = {buffer, buffer, buffer, buffer, buffer, buffer};
+        fEffect->processReplacing(fEffect, io, io, 16);
+        EXPECT_TRUE(fMaster.automated.empty()) << "the host heard of it during the render";
+    }
+    void Idle() override { Dispatch(effEditIdle); }
+    void SaveState() override
+    {
+        void* block = nullptr;
+        const VstIntPtr size = Dispatch(effGetChunk, 0, 0, &block);
+        ASSERT_GT(size, 0);
+        fState.assign(static_cast<uint8_t*>(block), static_cast<uint8_t*>(block) + size);
+    }
+    void RestoreState() override
+    {
+        Listen();
+        Dispatch(effSetChunk, 0, VstIntPtr(fState.size()), fState.data());
+        fMaster.calls.clear();
+        fKnown = Reads();
+    }
+    double PluginHolds() override { return fHost->PeekSettings()->GetParamFloat(0); }
+    double HostKnows() override
+    {
+        Listen();
+        return fKnown;
+    }
+
+private:
+    VstIntPtr Dispatch(VstInt32 op, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr)
+    {
+        return fEffect->dispatcher(fEffect, op, index, value, ptr, 0);
+    }
+    double Reads() { return 2.0 * double(fEffect->getParameter(fEffect, 0)); }
+    void Controller(uint8_t cc, uint8_t step)
+    {
+        VstMidiEvent event{};
+        event.type = kVstMidiType;
+        event.byteSize = sizeof event;
+        event.midiData[0] = char(0xB0);
+        event.midiData[1] = char(cc);
+        event.midiData[2] = char(step);
+        struct {
+            VstInt32 numEvents;
+            VstIntPtr reserved;
+            VstEvent* events[2];
+        } events{1, 0, {reinterpret_cast<VstEvent*>(&event), nullptr}};
+        Listen();
+        Dispatch(effProcessEvents, 0, 0, &events);
+        Render();
+    }
+    // Takes what the host heard since the last call, in order.
+    void Listen()
+    {
+        size_t automation = 0;
+        for (const auto& [opcode, index] : fMaster.calls) {
+            if (opcode == audioMasterAutomate && automation < fMaster.automated.size()) {
+                const float value = fMaster.automated[automation++];
+                if (index == 0) fKnown = 2.0 * double(value);
+            } else if (opcode == audioMasterUpdateDisplay) {
+                fKnown = Reads();
+            }
+        }
+        fMaster.calls.clear();
+        fMaster.automated.clear();
+    }
+
+    Master fMaster;
+    std::unique_ptr<VSTKorrinHost> fHost;
+    AEffect* fEffect = nullptr;
+    std::vector<uint8_t> fState;
+    double fKnown = 0.0;
+};
+} // namespace
+
+TEST_F(VSTHostTest, WhatTheHostWasLastToldIsWhatThePlugInHolds)
+{
+    host.reset();
+    userandprocess::RunEverySequence([] { return std::make_unique<VstUserAndProcess>(); });
+    gMaster = &master;
 }
