@@ -173,7 +173,9 @@ void MasKorrinHost::Idle()
 // is where the host reads a setting (GetFloat) and what it records: an edit as an editor's edit of an
 // untouched control goes, and a display update the same way, for MAS has no notification of its own
 // that only shows a value; but a display update of a parameter the user is touching waits (the ramp
-// follows the user then) and goes at the first drain after the release.
+// follows the user then) and goes at the first drain after the release, and so does anything the host
+// moved the ramp of since the last slice (the next slice applies the host's newer value, which the
+// drain after it tells back, harmlessly, as the value the process then reads).
 // A gesture is not passed on: the ramp set's override is one flag per setting that the user's touch
 // owns (while it is set the ramp plays the override value and the slices leave the parameter to the
 // editor), so a release from here could end the user's own touch, and a touch and release told in one
@@ -189,8 +191,7 @@ void MasKorrinHost::DrainMailbox()
         KorrinParm* p = settings->GetParameterFromIndex(int32_t(slot));
         if (!p) return true;
         if (!(what & KorrinMailbox::kTellEdit) && p->Overridden()) return false;
-        fMasSettings->TellProcessValue(p->GetParmID(), KorrinSettings::ReadingOf(p));
-        return true;
+        return fMasSettings->TellProcessValue(p->GetParmID()) != MasKorrinSettings::Telling::kHostPending;
     });
 }
 

@@ -329,17 +329,24 @@ void MasKorrinSettings::HoldRestoredValue(MasSettingID id)
 
 // The override value is handed over before the record follows it: a slice in between finds the
 // handover and records the value without applying it, so it never puts the ramp's old value back nor
-// the handed value over a newer one of the process.
-bool MasKorrinSettings::TellProcessValue(MasSettingID id, float value)
+// the handed value over a newer one of the process. The value is read once the handover is marked, so
+// it is the process's latest.
+MasKorrinSettings::Telling MasKorrinSettings::TellProcessValue(MasSettingID id)
 {
     const int32_t k = RampIndexOf(id);
-    if (!fRampSet || k < 0) return false;
+    KorrinSettings* settings = Settings();
+    KorrinParm* p = settings ? settings->GetParameter(id) : nullptr;
+    if (!fRampSet || k < 0 || !p) return Telling::kNoRamp;
+    // Read before the iterator's lock, which is the ramp set's own: a slice in between records it.
+    const float playing = MasEffectRampSet_GetCurrentRampValue(fRampSet, id);
+    float value = 0.0f;
     {
         IteratorLock lock(fRampIter);
-        if (lock.Held()) {
-            fHandoverRamp = k;
-            fHandoverValue = value;
-        }
+        if (!lock.Held()) return Telling::kNoRamp;
+        if (!(playing == fLast[k].value) && !p->Overridden()) return Telling::kHostPending;
+        value = KorrinSettings::ReadingOf(p);
+        fHandoverRamp = k;
+        fHandoverValue = value;
     }
     SetFloat(id, value);
     const bool plays = MasEffectRampSet_GetCurrentRampValue(fRampSet, id) == value;
@@ -348,7 +355,7 @@ bool MasKorrinSettings::TellProcessValue(MasSettingID id, float value)
         if (plays) fLast[k].value = value;
         fHandoverRamp = -1;
     }
-    return true;
+    return Telling::kTold;
 }
 
 void MasKorrinSettings::UpdateFromRampAtInterrupt()

@@ -73,15 +73,21 @@ public:
     void UpdateFromRampAtInterrupt();
     // The effect is going away: forget the host object (a host may still hold this object).
     void Detach();
-    // Main thread: a value the process set on an automated parameter during a slice, told to the host
-    // as an editor's edit of an untouched control is (SetFloat: the ramp's override value). When the
-    // ramp then plays that value (no automation curve, or the user touches the setting), the record
-    // of the value last applied agrees, so no slice applies it again or puts the ramp's old value back
-    // over the process's; while a curve plays, the record stays the curve's value and the curve's next
-    // change is applied as any automation is. A slice that runs while the value is being handed over
-    // leaves the parameter alone (it holds that value or a newer one of the process). False, and
-    // nothing told, for a setting without a ramp (the host automates only those).
-    bool TellProcessValue(MasSettingID id, float value);
+    // Main thread: the value the process now reads of an automated parameter it changed during a
+    // slice, told to the host as an editor's edit of an untouched control is (SetFloat: the ramp's
+    // override value). When the ramp then plays that value (no automation curve, or the user touches
+    // the setting), the record of the value last applied agrees, so no slice applies it again or puts
+    // the ramp's old value back over the process's; while a curve plays, the record stays the curve's
+    // value and the curve's next change is applied as any automation is. A slice that runs while the
+    // value is being handed over leaves the parameter alone (it holds that value or a newer one of the
+    // process).
+    enum class Telling {
+        kTold,
+        kNoRamp,      // nothing told: a setting without a ramp (the host automates only those)
+        kHostPending, // nothing told: the host moved the untouched ramp since the last slice, which
+                      // applies the host's newer value; tell again after it
+    };
+    Telling TellProcessValue(MasSettingID id);
 
     int32_t GetNumRamps() const { return fNumRamps; }
 

@@ -629,6 +629,13 @@ public:
     void UserSets(uint8_t step) override { fPut(testpanel::kLevel, float(step)); }
     void ProcessSets(uint8_t step) override { Controller(kFixtureSetLevel, step); }
     void ProcessPushes(uint8_t step) override { Controller(kFixturePutLevel, step); }
+    void HostPlays(uint8_t step) override
+    {
+        Listen();
+        EXPECT_EQ(fHost.Set(testpanel::kLevel, float(step)), noErr);
+        fHost.events.clear();
+        fKnown = step;
+    }
     void Render() override
     {
         float in[64] = {}, out[64] = {};

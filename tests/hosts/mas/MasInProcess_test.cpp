@@ -365,12 +365,13 @@ TEST_F(MasInProcess, ASliceDuringTheHandoverKeepsTheProcessesNewerValue)
         gain->SetFloatValue(0.6f);           // the next slice's MIDI sets a newer value
         racing->UpdateFromRampAtInterrupt(); // and its ramps run now
     };
-    EXPECT_TRUE(racing->TellProcessValue(kTestGain, 0.5f));
+    EXPECT_EQ(racing->TellProcessValue(kTestGain), MasKorrinSettings::Telling::kTold);
     racing->afterSet = nullptr;
     EXPECT_EQ(gain->GetFloatValue(), 0.6f);
     racing->UpdateFromRampAtInterrupt();
     EXPECT_EQ(gain->GetFloatValue(), 0.6f);
-    EXPECT_FALSE(racing->TellProcessValue(kTestLabel, 0.0f)) << "a setting without a ramp";
+    EXPECT_EQ(racing->TellProcessValue(kTestLabel), MasKorrinSettings::Telling::kNoRamp)
+        << "a setting without a ramp";
     racing->Detach();
     racing->Release();
     korrin->SetMasSettings(own);
@@ -426,6 +427,10 @@ public:
     void UserSets(uint8_t step) override { fSettings->SetParamFloat(kTestGain, float(ValueOf(step))); }
     void ProcessSets(uint8_t step) override { Controller(23, step); }
     void ProcessPushes(uint8_t step) override { Controller(20, step); }
+    void HostPlays(uint8_t step) override
+    {
+        MasEffectRampSet_SetOverrideValue(fInstance.settings->GetRampSet(), kTestGain, float(ValueOf(step)));
+    }
     void Render() override
     {
         const float* ins[] = {fIn.data()};

@@ -77,6 +77,16 @@ const Sequence kSequences[] = {
          Settle(leg);
          ExpectBothHold(leg, kUser);
      }},
+    // The process pushes the parameter; before the idle the host plays its own value of it. (A MAS
+    // host's value reaches the parameter at the next slice: both agree once it has run.)
+    {"the host's playback before the idle is not overwritten by the process's push",
+     [](Leg& leg) {
+         leg.ProcessPushes(kProcess);
+         leg.HostPlays(kUser);
+         leg.Idle();
+         Settle(leg);
+         ExpectBothHold(leg, kUser);
+     }},
     // The process pushes the parameter; before the idle the host restores a state. The idle tells the
     // restored value, not the pushed one.
     {"a restore before the idle is not overwritten by the process's push",

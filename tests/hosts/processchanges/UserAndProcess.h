@@ -28,6 +28,9 @@ public:
     // MIDI that makes the next render set the parameter, then that render.
     virtual void ProcessSets(uint8_t step) = 0;
     virtual void ProcessPushes(uint8_t step) = 0;
+    // The host's own change of the parameter from the main thread (its automation playing, or its
+    // own control for the parameter), which it knows.
+    virtual void HostPlays(uint8_t step) = 0;
     virtual void Render() = 0;
     // The adapter's main-thread call that tells the host what the renders changed (an idle).
     virtual void Idle() = 0;

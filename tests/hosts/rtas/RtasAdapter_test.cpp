@@ -953,6 +953,10 @@ public:
     void UserSets(uint8_t step) override { fSettings->SetParamFloat(testpanel::kLevel, float(step)); }
     void ProcessSets(uint8_t step) override { Controller(11, step); }
     void ProcessPushes(uint8_t step) override { Controller(12, step); }
+    void HostPlays(uint8_t step) override
+    {
+        fInstance->Automate(kLevelControl, int32_t(std::trunc(step / 100.0 * 4294967295.0 - 2147483648.0)));
+    }
     void Render() override
     {
         float* i[2] = {fIn.data(), fIn.data()};

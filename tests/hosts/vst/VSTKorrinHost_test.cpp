@@ -1051,6 +1051,12 @@ public:
     void UserSets(uint8_t step) override { fHost->PeekSettings()->SetParamFloat(0, float(ValueOf(step))); }
     void ProcessSets(uint8_t step) override { Controller(9, step); }
     void ProcessPushes(uint8_t step) override { Controller(7, step); }
+    void HostPlays(uint8_t step) override
+    {
+        Listen();
+        fEffect->setParameter(fEffect, 0, float(ValueOf(step) / 2.0));
+        fKnown = ValueOf(step);
+    }
     void Render() override
     {
         Listen();
