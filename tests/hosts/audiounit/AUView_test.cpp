@@ -670,8 +670,7 @@ private:
     void Controller(unsigned char controller, uint8_t step)
     {
         Listen();
-        EXPECT_EQ(fHost.SendMidi(0xB0, controller, step), noErr);
-        Render();
+        ControllerAndRender(fHost, controller, step);
     }
     // Takes what the listener heard since the last call.
     void Listen()

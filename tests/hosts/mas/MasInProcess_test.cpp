@@ -37,6 +37,14 @@ extern "C" void MasKorrinUnloadFunction();
 
 namespace
 {
+// Controller `cc` with `value` for the next slice of the effect in slot `slot`.
+void Controller(MasInstance& target, const char* slot, uint8_t cc, uint8_t value)
+{
+    const MIDIEndpointRef midi = SolvaneMIDI::FindDestination(slot);
+    ASSERT_NE(midi, 0u);
+    ASSERT_EQ(SolvaneMIDI::Send(midi, {0xB0, cc, value}, MIDITimeStamp(target.engineTime + 5)), 0);
+}
+
 class MasInProcess : public ::testing::Test
 {
 protected:
@@ -77,20 +85,6 @@ protected:
         *counts = scope.Describe();
         const solvane_test::AllocationCounts n = scope.Counts();
         return ran && n.allocations == 0 && n.frees == 0 && n.locks == 1;
-    }
-
-    // Controller `cc` with `value` for the next slice of the effect in slot `slot`.
-    static void Controller(MasInstance& target, const char* slot, uint8_t cc, uint8_t value)
-    {
-        const MIDIEndpointRef midi = SolvaneMIDI::FindDestination(slot);
-        ASSERT_NE(midi, 0u);
-        ASSERT_EQ(SolvaneMIDI::Send(midi, {0xB0, cc, value}, MIDITimeStamp(target.engineTime + 5)), 0);
-    }
-
-    static float Reading(KorrinParm* p)
-    {
-        return p->GetParmType() == kParmTypeFloat ? KorrinSettings::FloatOf(p)
-                                                  : float(KorrinSettings::LongOf(p));
     }
 
     std::string folder;
@@ -285,7 +279,7 @@ TEST_F(MasInProcess, AChangeTheProcessMakesInASliceIsToldOnceAtTheNextIdle)
         std::string counts;
         EXPECT_TRUE(CleanSlice(&counts)) << counts;
         EXPECT_EQ(MasEngine::TakeLog(set), std::vector<std::string>{}) << "the slice called the ramp set";
-        EXPECT_EQ(Reading(p), c.reads);
+        EXPECT_EQ(KorrinSettings::ReadingOf(p), c.reads);
         EXPECT_EQ(MasEffectRampSet_GetOverrideValue(set, c.id), before);
 
         MotuPublicObjects::RunIdleChores();
@@ -297,7 +291,7 @@ TEST_F(MasInProcess, AChangeTheProcessMakesInASliceIsToldOnceAtTheNextIdle)
         for (int s = 0; s < 3; ++s)
             Slice();
         EXPECT_EQ(settings->GetValueRevision(), revision) << "a slice applied the value again";
-        EXPECT_EQ(Reading(p), c.reads);
+        EXPECT_EQ(KorrinSettings::ReadingOf(p), c.reads);
     }
 }
 
@@ -425,8 +419,8 @@ public:
     double Tolerance() const override { return 1e-6; }
     void Touch(bool on) override { fSettings->Override(kTestGain, on); }
     void UserSets(uint8_t step) override { fSettings->SetParamFloat(kTestGain, float(ValueOf(step))); }
-    void ProcessSets(uint8_t step) override { Controller(23, step); }
-    void ProcessPushes(uint8_t step) override { Controller(20, step); }
+    void ProcessSets(uint8_t step) override { ControllerAndSlice(23, step); }
+    void ProcessPushes(uint8_t step) override { ControllerAndSlice(20, step); }
     void HostPlays(uint8_t step) override
     {
         MasEffectRampSet_SetOverrideValue(fInstance.settings->GetRampSet(), kTestGain, float(ValueOf(step)));
@@ -459,11 +453,9 @@ public:
     }
 
 private:
-    void Controller(uint8_t cc, uint8_t step)
+    void ControllerAndSlice(uint8_t cc, uint8_t step)
     {
-        const MIDIEndpointRef midi = SolvaneMIDI::FindDestination("Insert 1");
-        ASSERT_NE(midi, 0u);
-        ASSERT_EQ(SolvaneMIDI::Send(midi, {0xB0, cc, step}, MIDITimeStamp(fInstance.engineTime + 5)), 0);
+        Controller(fInstance, "Insert 1", cc, step);
         Render();
     }
 

@@ -144,6 +144,15 @@ void XcmdHook(int32_t selector, int32_t value, void* data)
                             (data ? " data" : " null"));
 }
 
+DigiKorrinProcess* Adapted(RtasHost::Instance* p)
+{
+    return dynamic_cast<DigiKorrinProcess*>(reinterpret_cast<CProcess*>(p->Handle()));
+}
+KorrinSettings* Settings(RtasHost::Instance* p)
+{
+    return Adapted(p)->GetDigiHost()->GetSettings();
+}
+
 class Adapter : public ::testing::Test
 {
 protected:
@@ -178,15 +187,6 @@ protected:
         EXPECT_NE(p, nullptr) << "error " << error;
         return p;
     }
-    static DigiKorrinProcess* Adapted(RtasHost::Instance* p)
-    {
-        return dynamic_cast<DigiKorrinProcess*>(reinterpret_cast<CProcess*>(p->Handle()));
-    }
-    static KorrinSettings* Settings(RtasHost::Instance* p)
-    {
-        return Adapted(p)->GetDigiHost()->GetSettings();
-    }
-
     RtasHost host;
     int16_t savedFile = 0;
     int16_t resFile = -1;
@@ -938,10 +938,7 @@ public:
         int32_t error = 0;
         fInstance = fHost.Instantiate(RtasType(1), 48000, &error);
         EXPECT_NE(fInstance, nullptr) << "error " << error;
-        if (fInstance)
-            fSettings = dynamic_cast<DigiKorrinProcess*>(reinterpret_cast<CProcess*>(fInstance->Handle()))
-                            ->GetDigiHost()
-                            ->GetSettings();
+        if (fInstance) fSettings = Settings(fInstance);
     }
     ~RtasUserAndProcess() override
     {
@@ -955,7 +952,7 @@ public:
     void ProcessPushes(uint8_t step) override { Controller(12, step); }
     void HostPlays(uint8_t step) override
     {
-        fInstance->Automate(kLevelControl, int32_t(std::trunc(step / 100.0 * 4294967295.0 - 2147483648.0)));
+        fInstance->Automate(kLevelControl, ::ValueOf(step / 100.0)); // the control value of the step
     }
     void Render() override
     {
